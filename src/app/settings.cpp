@@ -1,0 +1,243 @@
+#include "app/settings.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/game_state.h"
+#include "platform/file_util.h"
+
+namespace zmx {
+
+bool musicEnabled;
+int32_t musicVolume;
+bool soundEnabled;
+int32_t soundVolume;
+bool mono;
+bool fullscreen;
+int32_t beg_level;
+int32_t no_sync;
+int32_t fps_max;
+int32_t frameInterval;
+int32_t fps_show;
+int32_t move_cnt;
+int32_t wait_vblank;
+bool mode3dEnabled;
+int32_t num_of_wins;
+int32_t difficulty;
+std::array<std::array<int32_t, 7>, 5> ControlKeys;
+
+namespace {
+
+constexpr int32_t kDefaultKeys[4][6] = {
+    {38, 40, 37, 39, 32, 17},
+    {104, 98, 100, 102, 101, 96},
+    {112, 113, 114, 115, 116, 117},
+    {49, 50, 51, 52, 53, 54},
+};
+
+// Setting names in the order they are tried; the first prefix match wins.
+enum class Key { Keys, Music, Sound, Mono, Fullscreen, BegLevel, NoSync, FpsMax, FpsShow,
+                 MoveCnt, WaitVBlank, Mode3d, NumOfWins, Difficulty };
+struct NamedKey {
+  const char* name;
+  Key key;
+};
+constexpr NamedKey kNames[] = {
+    {"keys", Key::Keys},         {"music", Key::Music},          {"sound", Key::Sound},
+    {"mono", Key::Mono},         {"fullscreen", Key::Fullscreen}, {"beg_level", Key::BegLevel},
+    {"no_sync", Key::NoSync},    {"fps_max", Key::FpsMax},        {"fps_show", Key::FpsShow},
+    {"move_cnt", Key::MoveCnt},  {"wait_vblank", Key::WaitVBlank}, {"mode3d", Key::Mode3d},
+    {"num_of_wins", Key::NumOfWins}, {"difficulty", Key::Difficulty},
+};
+
+std::string FieldOf(std::string_view s, int n) {
+  // Field n (from 1) of a comma-separated text, untrimmed.
+  int field = 1;
+  size_t start = 0;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    if (i == s.size() || s[i] == ',') {
+      if (field == n) return std::string(s.substr(start, i - start));
+      ++field;
+      start = i + 1;
+    }
+  }
+  return {};
+}
+
+void ApplyIntSetting(std::string_view value, int32_t& target) {
+  if (auto v = ParseDecimal(value)) target = *v;
+}
+
+}  // namespace
+
+std::string TrimBlanks(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string LowerCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+std::optional<int32_t> ParseDecimal(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  size_t i = 0;
+  bool negative = false;
+  if (s[0] == '+' || s[0] == '-') {
+    negative = s[0] == '-';
+    i = 1;
+  }
+  if (i >= s.size()) return std::nullopt;
+  int64_t v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    v = v * 10 + (s[i] - '0');
+    if (v > int64_t(INT32_MAX) + 1) return std::nullopt;
+  }
+  if (negative) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return int32_t(v);
+}
+
+void SetDefaultControlKeys() {
+  for (int p = 1; p <= 4; ++p) {
+    ControlKeys[p][0] = 0;
+    for (int a = 1; a <= 6; ++a) ControlKeys[p][a] = kDefaultKeys[p - 1][a - 1];
+  }
+}
+
+void SetDefaultSettings() {
+  SetDefaultControlKeys();
+  musicEnabled = true;
+  musicVolume = 12;
+  soundEnabled = true;
+  soundVolume = 16;
+  mono = false;
+  fullscreen = true;
+  beg_level = 0;
+  no_sync = 0;
+  fps_max = 60;
+  frameInterval = 16;
+  fps_show = 0;
+  move_cnt = 16;
+  wait_vblank = 1;
+  mode3dEnabled = false;
+  num_of_wins = 5;
+  difficulty = 1;
+}
+
+void ApplySettingsLine(std::string_view rawLine, bool readWins) {
+  std::string line = LowerCase(TrimBlanks(rawLine));
+  if (auto semi = line.find(';'); semi != std::string::npos) line = TrimBlanks(line.substr(0, semi));
+  if (line.empty()) return;
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos || eq == 0) return;
+  const std::string key = TrimBlanks(line.substr(0, eq));
+  const std::string value = TrimBlanks(line.substr(eq + 1));
+
+  const NamedKey* match = nullptr;
+  for (const NamedKey& nk : kNames) {
+    if (key.compare(0, std::string_view(nk.name).size(), nk.name) == 0) {
+      match = &nk;
+      break;
+    }
+  }
+  if (!match) return;
+
+  switch (match->key) {
+    case Key::Keys: {
+      if (line.size() < 6 || line[5] != '=') return;
+      const int player = line[4] - '0';
+      if (player < 1 || player > 4) return;  // the table has four players only
+      for (int a = 1; a <= 6; ++a) ApplyIntSetting(FieldOf(value, a), ControlKeys[player][a]);
+      break;
+    }
+    case Key::Music:
+      if (auto v = ParseDecimal(value)) {
+        musicEnabled = value != "0";
+        musicVolume = *v;
+      }
+      break;
+    case Key::Sound:
+      if (auto v = ParseDecimal(value)) {
+        soundEnabled = value != "0";
+        soundVolume = *v;
+      }
+      break;
+    case Key::Mono: mono = value != "0"; break;
+    case Key::Fullscreen: fullscreen = value != "0"; break;
+    case Key::BegLevel: ApplyIntSetting(value, beg_level); break;
+    case Key::NoSync: ApplyIntSetting(value, no_sync); break;
+    case Key::FpsMax:
+      if (auto v = ParseDecimal(value)) {
+        fps_max = *v;
+        if (fps_max > 0) frameInterval = 1000 / fps_max;
+      }
+      break;
+    case Key::FpsShow:
+      if (auto v = ParseDecimal(value)) fps_show = *v >= 1 ? 1 : 0;
+      break;
+    case Key::MoveCnt: ApplyIntSetting(value, move_cnt); break;
+    case Key::WaitVBlank:
+      if (auto v = ParseDecimal(value)) wait_vblank = *v >= 1 ? 1 : 0;
+      break;
+    case Key::Mode3d: mode3dEnabled = value != "0"; break;
+    case Key::NumOfWins:
+      if (!readWins) break;
+      if (auto v = ParseDecimal(value)) num_of_wins = (*v < 1 || *v > 5) ? 5 : *v;
+      break;
+    case Key::Difficulty:
+      if (auto v = ParseDecimal(value)) difficulty = (*v < 1 || *v > 3) ? 1 : *v;
+      break;
+  }
+}
+
+std::string SettingsText(bool invert3d) {
+  std::ostringstream out;
+  for (int p = 1; p <= 4; ++p) {
+    out << "keys" << p << '=';
+    for (int a = 1; a <= 6; ++a) out << (a > 1 ? "," : "") << ControlKeys[p][a];
+    out << '\n';
+  }
+  if (musicVolume < 1) out << "music=0\n"; else out << "music=" << musicVolume << '\n';
+  if (soundVolume < 1) out << "sound=0\n"; else out << "sound=" << soundVolume << '\n';
+  out << "mono=" << (mono ? 1 : 0) << '\n';
+  out << "fullscreen=" << (fullscreen ? 1 : 0) << '\n';
+  if (beg_level > 0) out << "beg_level=" << beg_level << '\n';
+  if (no_sync >= 1) out << "no_sync=" << no_sync << '\n'; else no_sync = 0;
+  out << "fps_max=" << fps_max << '\n';
+  out << "fps_show=" << fps_show << '\n';
+  out << "move_cnt=" << move_cnt << '\n';
+  out << "wait_vblank=" << wait_vblank << '\n';
+  out << "mode3d=" << ((mode3dEnabled != invert3d) ? 1 : 0) << '\n';
+  out << "num_of_wins=" << num_of_wins << '\n';
+  out << "difficulty=" << difficulty << '\n';
+  return out.str();
+}
+
+bool LoadSaveSettings(int mode) {
+  const std::string path = GamePath(kSettingsFileName);
+  if (mode == 2 || mode == 3) return WriteFileAtomically(path, SettingsText(mode == 3));
+
+  const bool readWins = !(mode == 1 && BattlePasswordTaken);
+  if (mode == 0) {
+    SetDefaultSettings();
+  } else {
+    SetDefaultControlKeys();
+    if (readWins) num_of_wins = 5;
+    difficulty = 1;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;  // a missing file is not an error
+  std::string line;
+  while (std::getline(in, line)) ApplySettingsLine(line, readWins);
+  return true;
+}
+
+}  // namespace zmx

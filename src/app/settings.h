@@ -1,0 +1,50 @@
+#pragma once
+// The settings kept in config.ini, and their reader and writer.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zmx {
+
+extern bool musicEnabled;
+extern int32_t musicVolume;
+extern bool soundEnabled;
+extern int32_t soundVolume;
+extern bool mono;
+extern bool fullscreen;
+extern int32_t beg_level;
+extern int32_t no_sync;
+extern int32_t fps_max;
+extern int32_t frameInterval;
+extern int32_t fps_show;
+extern int32_t move_cnt;
+extern int32_t wait_vblank;
+extern bool mode3dEnabled;
+extern int32_t num_of_wins;
+extern int32_t difficulty;
+// ControlKeys[player 1..4][action 1..6]; row and column 0 unused.
+extern std::array<std::array<int32_t, 7>, 5> ControlKeys;
+
+inline constexpr const char* kSettingsFileName = "config.ini";
+
+// 0: defaults, then the file; 1: key table, wins and difficulty to their
+// defaults, then the file; 2: write; 3: write with mode3d inverted.
+// Returns false only when a write failed (the old file is then intact).
+bool LoadSaveSettings(int mode);
+
+// Helpers shared with the readers of other text files.
+std::string TrimBlanks(std::string_view s);  // cuts characters <= ' ' at both ends
+std::string LowerCase(std::string_view s);
+// A decimal integer with an optional sign that fits 32 bits; nothing else.
+std::optional<int32_t> ParseDecimal(std::string_view s);
+
+// Applies one line of config.ini (exposed for tests).
+void ApplySettingsLine(std::string_view rawLine, bool readWins);
+// The text LoadSaveSettings(2 or 3) writes.
+std::string SettingsText(bool invert3d);
+void SetDefaultControlKeys();
+void SetDefaultSettings();
+
+}  // namespace zmx

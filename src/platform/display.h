@@ -1,0 +1,26 @@
+#pragma once
+#include "platform/surface.h"
+
+namespace zmx {
+
+struct DisplayOptions {
+  bool fullscreen = false;
+  bool waitVBlank = false;
+  bool mode3d = false;
+};
+
+// Shows the 640 x 480 back buffer in a window or full screen.
+class IDisplay {
+ public:
+  virtual ~IDisplay() = default;
+  // Opens (or re-opens) the window for the options. False when it cannot.
+  virtual bool Open(const DisplayOptions& options) = 0;
+  virtual void Close() = 0;
+  // False while the display cannot be drawn on (minimised, lost).
+  virtual bool CanDraw() const = 0;
+  // Presents the back buffer. With waitVBlank the call is paced at the
+  // display's refresh rate.
+  virtual void Present(const Surface& backBuffer) = 0;
+};
+
+}  // namespace zmx

@@ -1,0 +1,67 @@
+#include "platform/surface.h"
+
+#include <algorithm>
+
+namespace zmx {
+
+void Surface::Resize(int width, int height, uint32_t fill) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  pixels_.assign(size_t(width_) * size_t(height_), fill);
+}
+
+uint32_t Surface::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return pixels_[size_t(y) * size_t(width_) + size_t(x)];
+}
+
+void Surface::Set(int x, int y, uint32_t c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  pixels_[size_t(y) * size_t(width_) + size_t(x)] = c;
+}
+
+void Surface::Fill(uint32_t c) { std::fill(pixels_.begin(), pixels_.end(), c); }
+
+void Surface::FillRect(Rect r, uint32_t c) {
+  const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+  const int x1 = std::min(width_, r.x + r.w), y1 = std::min(height_, r.y + r.h);
+  for (int y = y0; y < y1; ++y) std::fill(Row(y) + x0, Row(y) + x1, c);
+}
+
+namespace {
+
+// Clips a copy of `from` (inside src) to (x, y) on a dst of dw x dh.
+// Returns false when nothing is left.
+bool Clip(const Surface& src, Rect& from, int& x, int& y, int dw, int dh) {
+  if (from.x < 0) { from.w += from.x; x -= from.x; from.x = 0; }
+  if (from.y < 0) { from.h += from.y; y -= from.y; from.y = 0; }
+  from.w = std::min(from.w, src.Width() - from.x);
+  from.h = std::min(from.h, src.Height() - from.y);
+  if (x < 0) { from.x -= x; from.w += x; x = 0; }
+  if (y < 0) { from.y -= y; from.h += y; y = 0; }
+  from.w = std::min(from.w, dw - x);
+  from.h = std::min(from.h, dh - y);
+  return from.w > 0 && from.h > 0;
+}
+
+}  // namespace
+
+void Surface::Blit(const Surface& src, Rect from, int x, int y) {
+  if (!Clip(src, from, x, y, width_, height_)) return;
+  for (int j = 0; j < from.h; ++j) {
+    const uint32_t* s = src.Row(from.y + j) + from.x;
+    std::copy(s, s + from.w, Row(y + j) + x);
+  }
+}
+
+void Surface::BlitKeyed(const Surface& src, Rect from, int x, int y, uint32_t key) {
+  if (!Clip(src, from, x, y, width_, height_)) return;
+  for (int j = 0; j < from.h; ++j) {
+    const uint32_t* s = src.Row(from.y + j) + from.x;
+    uint32_t* d = Row(y + j) + x;
+    for (int i = 0; i < from.w; ++i)
+      if (s[i] != key) d[i] = s[i];
+  }
+}
+
+}  // namespace zmx
