@@ -5,6 +5,7 @@
 
 #include "platform/dx_draw.h"
 #include "platform/dx_input.h"
+#include "platform/picture_collection.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 #include "world/sprite_engine.h"
@@ -29,6 +30,7 @@ class TMainForm final : public IEventSink {
   TDXDraw DXDraw;
   TDXTimer DXTimer;
   TDXInput DXInput;
+  TPictureCollection ImageList;
   TSpriteEngine SpriteEngine;
 
   // Start-up and shutdown
