@@ -1,9 +1,3 @@
-#include <zlib.h>
-
-#include <filesystem>
-#include <fstream>
-
-#include "assets/archive.h"
 #include "audio_fixture.h"
 
 namespace zmx::test {
@@ -190,26 +184,11 @@ TEST_F(ModuleLoadTest, MusicLinesOfTheCatalogue) {
 
 // The music entry is fetched from resource.dat; the last music line wins.
 TEST_F(ModuleLoadTest, LoadModuleTakesTheLastMusicLine) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zmx_audio_module_test";
-  std::filesystem::create_directories(dir);
-  const std::string oldFolder = GameFolder;
-  GameFolder = dir.string();
   S3mModule first, second;
   first.speed = 3;
   second.speed = 5;
-  std::vector<uint8_t> archive;
-  std::vector<std::string> lines;
-  for (const S3mModule* m : {&first, &second}) {
-    const std::vector<uint8_t> raw = m->Build();
-    std::vector<uint8_t> packed(compressBound(raw.size()));
-    uLongf size = packed.size();
-    ASSERT_EQ(compress(packed.data(), &size, raw.data(), raw.size()), Z_OK);
-    lines.push_back("music,song.s3m," + std::to_string(archive.size()) + "," + std::to_string(size));
-    archive.insert(archive.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size));
-  }
-  std::ofstream(dir / "resource.dat", std::ios::binary)
-      .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
-  ArchiveDataStart = 0;
+  MusicArchive archive({first, second});
+  const std::vector<std::string> lines = CatalogLines;
 
   CatalogLines = {"help,help.rtf,0,5"};
   LoadModule();
@@ -219,10 +198,6 @@ TEST_F(ModuleLoadTest, LoadModuleTakesTheLastMusicLine) {
   LoadModule();
   EXPECT_TRUE(ModuleLoaded);
   EXPECT_EQ(SongSpeed, 5);
-
-  CatalogLines.clear();
-  GameFolder = oldFolder;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
