@@ -12,6 +12,7 @@
 #include "flow/controls.h"
 #include "flow/screens.h"
 #include "platform/text.h"
+#include "render/help.h"
 #include "render/presentation.h"
 
 namespace zmx {
@@ -157,9 +158,6 @@ void TMainForm::DrawFrame() {
     case 7: DrawEnding(back); break;
     case 3:
       DrawFarewell(back);
-      // The farewell screen's first drawn frame ends the program.
-      DXDraw.Flip();
-      Close();
       break;
     case 4: DrawHelp(back); break;
     default: break;
