@@ -69,7 +69,6 @@ void OpenScreenMode(int mode) {
       MenuInput = 0;
       LastMenuInput = 0;
       if (MenuPage == 1) BattlePasswordTaken = false;
-      SetupMainMenu();
       break;
     case 2: SetUpPlay(); break;
     case 3: MenuPointerPos = 1.0; break;

@@ -8,11 +8,4 @@ void QuitConfirmInput() {}
 void DrawStatusBoards(Surface&) {}
 void DrawBonusPanels(Surface&) {}
 void DrawPlayOverlays(Surface&) {}
-void MainMenuTick() {}
-void DrawMainMenu(Surface&) {}
-void MoveMenuSprites() {}
-void DrawMainMenuBackground(Surface&) {}
-void DrawPasswordScreen(Surface&) {}
-void SetupMainMenu() {}
-void SetupPasswordScreen() {}
 }  // namespace zmx

@@ -19,7 +19,6 @@ void DrawMainMenu(Surface& target);
 void MoveMenuSprites();
 void DrawMainMenuBackground(Surface& target);
 void DrawPasswordScreen(Surface& target);
-void SetupMainMenu();
 void SetupPasswordScreen();
 
 // Keys
