@@ -8,6 +8,7 @@ class Surface;
 
 // Play
 void StageStep();               // stage logic; builds the stage when StagePhase is 0
+void BuildStagePassword();      // StagePassword of the stage being built
 void QuitConfirmInput();        // input of the quit confirmation (PlayOverlay 8)
 void DrawStatusBoards(Surface& layer);
 void DrawBonusPanels(Surface& target);

@@ -10,6 +10,7 @@ void PrepareHelp() {}
 void DrawHelp(Surface&) {}
 void DrawEnding(Surface&) {}
 void DrawFarewell(Surface&) {}
+void AddPictureQuads(int, int, int, int) {}
 void FlushQuadBatch() {}
 void DimScreen(Surface&) {}
 }  // namespace zmx
