@@ -49,11 +49,12 @@ void TMyImageSprite::Move(int moveCount) {
       if (FramePos < 0.0) FramePos += FrameCount;
     }
   } else {
+    // Either end stops the animation; one that stops past its last frame
+    // keeps FrameCount - 1 even when that is -1 (no frames: nothing drawn).
     if (FramePos >= FrameCount) {
       FramePos = FrameCount - 1;
       FrameRate = 0.0;
-    }
-    if (FramePos < 0.0) {
+    } else if (FramePos < 0.0) {
       FramePos = 0.0;
       FrameRate = 0.0;
     }
