@@ -1,0 +1,20 @@
+#include "flow/screens.h"
+
+// Screen logic and drawing that the stage flow, menus, passwords and the
+// control set-up fill in. The shell calls each at its place in the tick.
+namespace zmx {
+void StageStep() {}
+void QuitConfirmInput() {}
+void DrawStatusBoards(Surface&) {}
+void DrawBonusPanels(Surface&) {}
+void DrawPlayOverlays(Surface&) {}
+void MainMenuTick() {}
+void DrawMainMenu(Surface&) {}
+void MoveMenuSprites() {}
+void DrawMainMenuBackground(Surface&) {}
+void DrawPasswordScreen(Surface&) {}
+void DrawControlSetup(Surface&) {}
+void SetupMainMenu() {}
+void SetupPasswordScreen() {}
+void BindControlKeys() {}
+}  // namespace zmx
