@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "assets/archive.h"
 #include "audio_fixture.h"
 
 namespace zmx::test {
@@ -21,6 +22,11 @@ constexpr int kEffA = 1, kEffC = 3, kEffT = 20;
 struct Rendered {
   std::vector<int16_t> left;  // the left channel, 44100 frames a second
   double seconds = 0;
+  // Rows carrying a speed or tempo change last as long as the values
+  // before them say; this is how much longer that made the song than if
+  // each such row had taken its own new values.
+  double changeRowSeconds = 0;
+  bool complete = true;  // false: still playing after ten minutes
 };
 
 // Positive-going zero crossings a second over [from, to) seconds.
@@ -65,13 +71,19 @@ class OpenMptCheck : public AudioTest {
   Rendered Ours(const S3mModule& m) {
     Load(m);
     Rendered r;
-    int64_t frames = 0;
+    int64_t frames = 0, changeRows = 0;
     while (OrderIndex < OrdNum()) {
+      if (frames > int64_t{600} * 44100) {
+        r.complete = false;
+        break;
+      }
       const int32_t n = PlayRow();
       for (int32_t k = 0; k < n; ++k) r.left.push_back(LeftAt(k));
       frames += n;
+      changeRows += n - RowFrames();
     }
     r.seconds = static_cast<double>(frames) / 44100.0;
+    r.changeRowSeconds = static_cast<double>(changeRows) / 44100.0;
     return r;
   }
 
@@ -131,6 +143,7 @@ TEST_F(OpenMptCheck, SongLengthAndPitchOfHeldNotes) {
     const Rendered theirs = Theirs(m, c.name);
     ASSERT_GT(theirs.seconds, 0) << c.name;
     EXPECT_NEAR(ours.seconds, theirs.seconds, 0.01) << c.name;
+    EXPECT_EQ(ours.changeRowSeconds, 0) << c.name;
     const double f = Frequency(ours.left, 0.5, 2.5), g = Frequency(theirs.left, 0.5, 2.5);
     ASSERT_GT(g, 0) << c.name;
     EXPECT_NEAR(f / g, 1.0, 0.003) << c.name << ": " << f << " Hz against " << g << " Hz";
@@ -175,7 +188,42 @@ TEST_F(OpenMptCheck, ChangedSpeedAndTempoCountFromTheNextRow) {
     const Rendered theirs = Theirs(m, "change" + std::to_string(c.param));
     ASSERT_GT(theirs.seconds, 0);
     EXPECT_NEAR(ours.seconds - theirs.seconds, (c.oldRow - c.newRow) / 44100.0, 0.005) << c.param;
+    EXPECT_NEAR(ours.changeRowSeconds, (c.oldRow - c.newRow) / 44100.0, 1e-9) << c.param;
   }
+}
+
+// The game's own module, when the build's game folder holds a
+// resource.dat with a music line.
+TEST_F(OpenMptCheck, GameModuleSongLength) {
+  const std::string oldFolder = GameFolder;
+  GameFolder = std::string(ZMX_TEST_BINARY_DIR) + "/game";
+  std::optional<std::vector<uint8_t>> module;
+  if (std::filesystem::exists(GamePath(kArchiveFileName)) && ReadCatalog() == CatalogResult::Ok)
+    module = FetchMusicModule();
+  CatalogLines.clear();
+  GameFolder = oldFolder;
+  if (!module) GTEST_SKIP() << "no resource.dat with a music module in the build's game folder";
+
+  const std::filesystem::path file = dir_ / "game.s3m";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(module->data()), static_cast<std::streamsize>(module->size()));
+  ASSERT_TRUE(LoadModuleFromBytes(*module));
+  int64_t frames = 0, changeRows = 0;
+  while (OrderIndex < OrdNum() && frames < int64_t{600} * 44100) {
+    const int32_t n = PlayRow();
+    frames += n;
+    changeRows += n - RowFrames();
+  }
+  if (OrderIndex < OrdNum()) GTEST_SKIP() << "the module loops back on itself";
+  const std::string info = RunCommand("openmpt123 --info '" + file.string() + "' 2>&1");
+  const size_t at = info.find("Duration...: ");
+  ASSERT_NE(at, std::string::npos);
+  int minutes = 0;
+  double seconds = 0;
+  std::sscanf(info.c_str() + at + 13, "%d:%lf", &minutes, &seconds);
+  // Players round a tick's length differently (here each row is rounded
+  // as a whole): a few frames a row.
+  const double theirs = minutes * 60 + seconds;
+  EXPECT_NEAR(frames / 44100.0 - changeRows / 44100.0, theirs, std::max(0.01, 0.002 * theirs));
 }
 
 }  // namespace
