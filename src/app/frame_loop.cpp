@@ -7,9 +7,12 @@
 #include "app/screen_modes.h"
 #include "app/settings.h"
 #include "assets/packs.h"
-#include "audio/music.h"
+#include "audio/mixer.h"
+#include "audio/module.h"
+#include "flow/controls.h"
 #include "flow/screens.h"
 #include "platform/text.h"
+#include "render/help.h"
 #include "render/presentation.h"
 
 namespace zmx {
@@ -155,9 +158,6 @@ void TMainForm::DrawFrame() {
     case 7: DrawEnding(back); break;
     case 3:
       DrawFarewell(back);
-      // The farewell screen's first drawn frame ends the program.
-      DXDraw.Flip();
-      Close();
       break;
     case 4: DrawHelp(back); break;
     default: break;

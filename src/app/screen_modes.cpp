@@ -4,7 +4,9 @@
 #include "app/main_form.h"
 #include "app/settings.h"
 #include "assets/packs.h"
+#include "flow/controls.h"
 #include "flow/screens.h"
+#include "render/help.h"
 #include "render/presentation.h"
 
 namespace zmx {
@@ -72,7 +74,7 @@ void OpenScreenMode(int mode) {
     case 2: SetUpPlay(); break;
     case 3: MenuPointerPos = 1.0; break;
     case 4:
-      PrepareHelp();
+      LoadHelpText();
       HelpScroll = 30;
       MenuPointerPos = 1.0;
       break;

@@ -11,8 +11,6 @@ extern int32_t QuadCount;
 extern int32_t QuadCapacity;
 
 void DrawBackdrop(Surface& layer);
-void PrepareHelp();
-void DrawHelp(Surface& target);
 void DrawEnding(Surface& target);
 void DrawFarewell(Surface& target);
 void FlushQuadBatch();

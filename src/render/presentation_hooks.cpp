@@ -5,11 +5,6 @@
 namespace zmx {
 int32_t QuadCount;
 int32_t QuadCapacity;
-void DrawBackdrop(Surface&) {}
-void PrepareHelp() {}
-void DrawHelp(Surface&) {}
-void DrawEnding(Surface&) {}
-void DrawFarewell(Surface&) {}
 void FlushQuadBatch() {}
 void DimScreen(Surface&) {}
 }  // namespace zmx
