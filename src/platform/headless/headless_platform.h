@@ -32,6 +32,7 @@ class HeadlessClock final : public IClock {
 
 class HeadlessDisplay final : public IDisplay {
  public:
+  explicit HeadlessDisplay(HeadlessClock& clock) : clock_(clock) {}
   bool Open(const DisplayOptions& options) override {
     if (failOpen) return false;
     open = true;
@@ -44,12 +45,18 @@ class HeadlessDisplay final : public IDisplay {
   void Present(const Surface& backBuffer) override {
     shown = backBuffer;
     ++presents;
+    // A present that waits for the vertical blank takes one refresh period.
+    if (lastOptions.waitVBlank) clock_.now += vblankMs;
   }
   bool open = false, canDraw = true, failOpen = false;
   int openCount = 0;
   uint64_t presents = 0;
   DisplayOptions lastOptions;
   Surface shown;  // the last presented frame
+  uint32_t vblankMs = 16;
+
+ private:
+  HeadlessClock& clock_;
 };
 
 struct HeadlessEvent {
@@ -130,7 +137,7 @@ class HeadlessSound final : public ISoundDevice {
 
 struct HeadlessPlatform {
   HeadlessClock clock;
-  HeadlessDisplay display;
+  HeadlessDisplay display{clock};
   HeadlessInput input;
   HeadlessMessageBox messageBox;
   HeadlessInstanceMarker instanceMarker;
