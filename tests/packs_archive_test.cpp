@@ -21,7 +21,7 @@ class ArchiveReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetGameState();
-    GameFolder = folder.path.string();
+    GameFolder = folder.Path();
     CatalogLines.clear();
     CatalogOwners.clear();
     CatalogCount = 0;
@@ -54,7 +54,7 @@ TEST_F(ArchiveReaderTest, CatalogueLineEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
-    archive.Write(folder.path, &c.text);
+    archive.Write(std::filesystem::path(folder.Path()), &c.text);
     ASSERT_EQ(ReadCatalog(), CatalogResult::Ok);
     EXPECT_EQ(CatalogLines, c.lines);
     EXPECT_EQ(CatalogCount, int32_t(c.lines.size()));
@@ -64,7 +64,7 @@ TEST_F(ArchiveReaderTest, CatalogueLineEnds) {
 
 TEST_F(ArchiveReaderTest, DataStartFollowsCatalogueLength) {
   archive.Line("x,x.txt,0,1");
-  archive.Write(folder.path);
+  archive.Write(std::filesystem::path(folder.Path()));
   ASSERT_EQ(ReadCatalog(), CatalogResult::Ok);
   const auto packedLength = test::Deflate(archive.CatalogText()).size();
   EXPECT_EQ(ArchiveDataStart, int64_t(archive.header.size() + 4 + packedLength));
@@ -74,7 +74,7 @@ TEST_F(ArchiveReaderTest, HeaderChecks) {
   EXPECT_EQ(ReadCatalog(), CatalogResult::NotFound);
 
   archive.Line("keep,k.txt,0,1");
-  archive.Write(folder.path);
+  archive.Write(std::filesystem::path(folder.Path()));
   ASSERT_EQ(ReadCatalog(), CatalogResult::Ok);
 
   for (const char* header : {"tovrin's resource file", "TOVRIN'S RESOURCE FILE", "Tovrin's resource fil",
@@ -83,7 +83,7 @@ TEST_F(ArchiveReaderTest, HeaderChecks) {
     ArchiveWriter other;
     other.header = header;
     other.Line("other,o.txt,0,1");
-    other.Write(folder.path);
+    other.Write(std::filesystem::path(folder.Path()));
     EXPECT_EQ(ReadCatalog(), CatalogResult::Corrupted);
     EXPECT_EQ(CatalogLines, std::vector<std::string>{"keep,k.txt,0,1"});  // left as it was
   }
@@ -128,7 +128,7 @@ TEST_F(ArchiveReaderTest, SixteenBitPictureConverts) {
   EXPECT_TRUE(std::equal(bmp.begin() + 6, bmp.begin() + 28, converted->begin() + 6));
 
   archive.Picture("p", bmp);
-  archive.Write(folder.path);
+  archive.Write(std::filesystem::path(folder.Path()));
   ASSERT_EQ(ReadCatalog(), CatalogResult::Ok);
   const auto s = LoadByLine(0);
   ASSERT_TRUE(s);
@@ -164,7 +164,7 @@ TEST_F(ArchiveReaderTest, TwentyFourBitIgnoresThirdByte) {
   archive.Picture("a", ArchiveBitmap(8, 4, colors, 24, zeros));
   archive.Picture("b", ArchiveBitmap(8, 4, colors, 24, varied));
   archive.Picture("c", ArchiveBitmap(8, 4, colors, 16));
-  archive.Write(folder.path);
+  archive.Write(std::filesystem::path(folder.Path()));
   ASSERT_EQ(ReadCatalog(), CatalogResult::Ok);
   const auto a = LoadByLine(0), b = LoadByLine(1), c = LoadByLine(2);
   ASSERT_TRUE(a && b && c);
@@ -179,7 +179,7 @@ TEST_F(ArchiveReaderTest, LargeTwentyFourBitPictureHasNoSeams) {
   const int w = 160, h = 160;
   const auto colors = Pattern(w, h);
   archive.Picture("big", ArchiveBitmap(w, h, colors, 24));
-  archive.Write(folder.path);
+  archive.Write(std::filesystem::path(folder.Path()));
   ASSERT_EQ(ReadCatalog(), CatalogResult::Ok);
   const auto s = LoadByLine(0);
   ASSERT_TRUE(s);
@@ -193,7 +193,7 @@ TEST_F(ArchiveReaderTest, LargeTwentyFourBitPictureHasNoSeams) {
 }
 
 TEST_F(ArchiveReaderTest, DamagedEntriesReadAsMissing) {
-  const Bytes good = test::Deflate(Bytes{1, 2, 3, 4});
+  const Bytes good = test::DeflateBytes(Bytes{1, 2, 3, 4});
   Bytes garbage = {0x12, 0x34, 0x56, 0x78, 0x9A};
   Bytes truncated(good.begin(), good.begin() + long(good.size() / 2));
   Bytes badChecksum = good;
@@ -203,7 +203,7 @@ TEST_F(ArchiveReaderTest, DamagedEntriesReadAsMissing) {
   const std::string truncatedAt = archive.AddStream(truncated);
   const std::string checksumAt = archive.AddStream(badChecksum);
   archive.Line("x,x.txt,0,1");
-  archive.Write(folder.path);
+  archive.Write(std::filesystem::path(folder.Path()));
   ASSERT_EQ(ReadCatalog(), CatalogResult::Ok);
 
   auto fetch = [](const std::string& where) {
@@ -233,12 +233,12 @@ TEST_F(ArchiveReaderTest, MissingArchiveAtPictureLoadIsReported) {
   HeadlessPlatform hp;
   TMainForm form(hp.platform);
   archive.Picture("p", test::PlainBitmap(4, 4));
-  archive.Write(folder.path);
+  archive.Write(std::filesystem::path(folder.Path()));
   ASSERT_EQ(ReadCatalog(), CatalogResult::Ok);
   ASSERT_TRUE(LoadByLine(0));
   EXPECT_TRUE(hp.messageBox.shown.empty());
 
-  std::filesystem::remove(folder.path / "resource.dat");
+  std::filesystem::remove(std::filesystem::path(folder.Path()) / "resource.dat");
   EXPECT_FALSE(LoadByLine(0));
   EXPECT_EQ(hp.messageBox.shown, std::vector<std::string>{"Error: Not found resource file \"\"!"});
 }

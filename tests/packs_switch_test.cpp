@@ -30,7 +30,7 @@ class PackSwitchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetGameState();
-    GameFolder = folder.path.string();
+    GameFolder = folder.Path();
     form = std::make_unique<TMainForm>(hp.platform);
     LoadedMode = LoadedWorld = 0;
     mode3dEnabled = false;
@@ -49,7 +49,7 @@ class PackSwitchTest : public ::testing::Test {
   }
 
   void Open() {
-    archive.Write(folder.path);
+    archive.Write(std::filesystem::path(folder.Path()));
     ASSERT_EQ(ReadCatalog(), CatalogResult::Ok);
   }
   void Enter(int mode, int world = 0) {
@@ -124,11 +124,11 @@ TEST_F(PackSwitchTest, PlayKeepsItsPackUntilTheWorldChanges) {
   Mark("0000_1");
   Mark("stone");
   // Without the archive any read would fail loudly.
-  std::filesystem::rename(folder.path / "resource.dat", folder.path / "away.dat");
+  std::filesystem::rename(std::filesystem::path(folder.Path()) / "resource.dat", std::filesystem::path(folder.Path()) / "away.dat");
   Enter(2, 1);
   EXPECT_TRUE(hp.messageBox.shown.empty());
   EXPECT_TRUE(Marked("0000_1"));
-  std::filesystem::rename(folder.path / "away.dat", folder.path / "resource.dat");
+  std::filesystem::rename(std::filesystem::path(folder.Path()) / "away.dat", std::filesystem::path(folder.Path()) / "resource.dat");
 
   Enter(2, 2);
   EXPECT_EQ(Names(), (std::vector<std::string>{"stone", "0000_2"}));

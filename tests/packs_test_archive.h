@@ -1,5 +1,5 @@
 #pragma once
-// A small writer of resource archives for the tests: header line, CR LF,
+// A writer of resource archives with typed entries for the pack tests: header line, CR LF,
 // 16-bit catalogue length, zlib catalogue, zlib entries; and builders of the
 // archive's 16- and 24-bit bitmaps.
 #include <zlib.h>
@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace zmx::test {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes Deflate(const Bytes& in) {
+inline Bytes DeflateBytes(const Bytes& in) {
   uLongf size = compressBound(uLong(in.size()));
   Bytes out(size);
   if (compress2(out.data(), &size, in.data(), uLong(in.size()), 9) != Z_OK) std::abort();
   out.resize(size);
   return out;
 }
-
-inline Bytes Deflate(const std::string& text) { return Deflate(Bytes(text.begin(), text.end())); }
 
 inline void Put16(Bytes& b, uint32_t v) {
   b.push_back(uint8_t(v));
@@ -82,7 +82,7 @@ class ArchiveWriter {
     data_.insert(data_.end(), compressed.begin(), compressed.end());
     return where;
   }
-  std::string AddEntry(const Bytes& content) { return AddStream(Deflate(content)); }
+  std::string AddEntry(const Bytes& content) { return AddStream(DeflateBytes(content)); }
 
   void Line(const std::string& line) { lines_.push_back(line); }
 
@@ -106,7 +106,7 @@ class ArchiveWriter {
 
   // Writes folder/resource.dat with the catalogue text given, or the lines.
   void Write(const std::filesystem::path& folder, const std::string* catalog = nullptr) const {
-    const Bytes packed = Deflate(catalog ? *catalog : CatalogText());
+    const std::string packed = Deflate(catalog ? *catalog : CatalogText());
     Bytes file(header.begin(), header.end());
     file.push_back('\r');
     file.push_back('\n');
@@ -120,23 +120,6 @@ class ArchiveWriter {
  private:
   std::vector<std::string> lines_;
   Bytes data_;
-};
-
-// A fresh temporary folder, removed again at the end of the test.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zmx_packs_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::filesystem::path path;
 };
 
 }  // namespace zmx::test
