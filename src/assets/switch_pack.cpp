@@ -135,6 +135,7 @@ bool IsPlayerPicture(std::string_view name) { return name.size() >= 8 && StartsW
 void SwitchPack(const std::string& oldPack, const std::string& newPack) {
   if (!MainForm) return;
   TPictureCollection& list = MainForm->ImageList;
+  CatalogOwners.resize(CatalogLines.size());
 
   // 1. The music stays silent while entries are read.
   const bool musicWasOn = musicEnabled;
