@@ -14,7 +14,7 @@ class SettingsTest : public ::testing::Test {
     GameFolder = folder.Path();
     SetDefaultSettings();
   }
-  void TearDown() override { GameFolder = "."; }
+  void TearDown() override { GameFolder = std::string("."); }
   test::TempFolder folder;
 };
 

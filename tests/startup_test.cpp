@@ -69,7 +69,7 @@ TEST(Startup, GoodArchiveReachesTheMainMenu) {
   EXPECT_FALSE(game.hp.display.lastOptions.waitVBlank);
   EXPECT_FALSE(fullscreen);
   EXPECT_TRUE(soundEnabled);
-  EXPECT_TRUE(game.hp.sound.initialized);
+  EXPECT_TRUE(game.hp.sound.Initialized());
   EXPECT_EQ(VersionText, "version 1.0");
   EXPECT_TRUE(game.hp.instanceMarker.Exists(kInstanceMarkerName));
   game.form->Close();
@@ -80,7 +80,7 @@ TEST(Startup, SoundDeviceFailureTurnsSoundOffForTheRun) {
   TempFolder folder;
   folder.Write("resource.dat", BuildArchive(";x\r\n", {}));
   HeadlessGame game(folder.Path());
-  game.hp.sound.failInit = true;
+  game.hp.sound.FailInitialize = true;
   game.form->FormCreate();
   EXPECT_TRUE(StartupDone);
   EXPECT_FALSE(soundEnabled);

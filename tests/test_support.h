@@ -80,7 +80,7 @@ struct HeadlessGame {
   }
   ~HeadlessGame() {
     form.reset();
-    GameFolder = ".";
+    GameFolder = std::string(".");
   }
   // Runs message-loop passes until the virtual clock reaches `ms` later.
   void RunFor(uint32_t ms) {

@@ -8,7 +8,10 @@
 #include "app/settings.h"
 #include "assets/archive.h"
 #include "assets/packs.h"
-#include "audio/music.h"
+#include "audio/mixer.h"
+#include "audio/audio_state.h"
+#include "audio/module.h"
+#include "audio/sound_effects.h"
 #include "flow/screens.h"
 #include "render/presentation.h"
 
@@ -32,6 +35,7 @@ TMainForm::TMainForm(Platform& platform) : P(platform), DXDraw(platform.display)
   DXDraw.OnFinalizeSurface = [this] { DXDrawFinalizeSurface(); };
   DXDraw.OnFinalize = [this] { DXDrawFinalize(); };
   MainForm = this;
+  SoundDevice = &P.sound;
 }
 
 TMainForm::~TMainForm() {
@@ -40,6 +44,7 @@ TMainForm::~TMainForm() {
   P.display.Close();
   if (P.sound.Initialized()) P.sound.Finalize();
   if (MainForm == this) MainForm = nullptr;
+  if (SoundDevice == &P.sound) SoundDevice = nullptr;
   PlayfieldSurface = nullptr;
 }
 
@@ -95,6 +100,7 @@ void TMainForm::FormCreate() {
   // 11
   soundEnabled = !soundEnabled;
   SoundChange();
+  SetEffectsVolume();
   // 12
   fullscreen = !fullscreen;
   FullScreenChange();
@@ -149,14 +155,7 @@ void TMainForm::FullScreenChange() {
   if (!DXDraw.Initialize()) Fail("The display could not be opened.");
 }
 
-void TMainForm::SoundChange() {
-  soundEnabled = !soundEnabled;
-  if (soundEnabled && !P.sound.Initialized()) {
-    if (!P.sound.Initialize()) soundEnabled = false;
-  } else if (!soundEnabled && P.sound.Initialized()) {
-    P.sound.Finalize();
-  }
-}
+void TMainForm::SoundChange() { ApplySoundChange(); }
 
 void TMainForm::DXDrawInitializing() {
   // Border and cursor follow DXDraw.FullScreen; the platform display applies

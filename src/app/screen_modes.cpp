@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "app/settings.h"
 #include "assets/packs.h"
+#include "flow/controls.h"
 #include "flow/screens.h"
 #include "render/presentation.h"
 

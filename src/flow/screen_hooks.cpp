@@ -13,8 +13,6 @@ void DrawMainMenu(Surface&) {}
 void MoveMenuSprites() {}
 void DrawMainMenuBackground(Surface&) {}
 void DrawPasswordScreen(Surface&) {}
-void DrawControlSetup(Surface&) {}
 void SetupMainMenu() {}
 void SetupPasswordScreen() {}
-void BindControlKeys() {}
 }  // namespace zmx

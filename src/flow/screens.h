@@ -19,10 +19,8 @@ void DrawMainMenu(Surface& target);
 void MoveMenuSprites();
 void DrawMainMenuBackground(Surface& target);
 void DrawPasswordScreen(Surface& target);
-void DrawControlSetup(Surface& target);
 void SetupMainMenu();
 void SetupPasswordScreen();
-void BindControlKeys();
 
 // Keys
 void DispatchKeyDown(uint16_t& key);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless_sound_device.h"
 #include "platform/platform.h"
 
 namespace zmx {
@@ -123,18 +124,6 @@ class HeadlessProgram final : public IProgram {
   }
 };
 
-class HeadlessSound final : public ISoundDevice {
- public:
-  bool Initialize() override {
-    if (failInit) return false;
-    initialized = true;
-    return true;
-  }
-  void Finalize() override { initialized = false; }
-  bool Initialized() const override { return initialized; }
-  bool initialized = false, failInit = false;
-};
-
 struct HeadlessPlatform {
   HeadlessClock clock;
   HeadlessDisplay display{clock};
@@ -142,7 +131,7 @@ struct HeadlessPlatform {
   HeadlessMessageBox messageBox;
   HeadlessInstanceMarker instanceMarker;
   HeadlessProgram program;
-  HeadlessSound sound;
+  HeadlessSoundDevice sound;
   Platform platform{clock, display, input, input, messageBox, instanceMarker, program, sound};
 };
 

@@ -9,20 +9,10 @@
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_message_box.h"
+#include "platform/sdl/sdl_sound_device.h"
 #include "platform/sdl/unix_instance_marker.h"
 
 namespace zmx {
-
-// Sound output that plays nothing; the audio device replaces it.
-class SilentSoundDevice final : public ISoundDevice {
- public:
-  bool Initialize() override { return initialized_ = true; }
-  void Finalize() override { initialized_ = false; }
-  bool Initialized() const override { return initialized_; }
-
- private:
-  bool initialized_ = false;
-};
 
 class SdlPlatform {
  public:
@@ -41,7 +31,7 @@ class SdlPlatform {
   SdlMessageBox messageBox_;
   UnixInstanceMarker marker_;
   LinuxProgram program_;
-  SilentSoundDevice sound_;
+  SdlSoundDevice sound_;
   Platform platform_{clock_, display_, events_, input_, messageBox_, marker_, program_, sound_};
 };
 

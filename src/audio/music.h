@@ -1,6 +1,0 @@
-#pragma once
-// Music entry points the shell calls.
-namespace zmx {
-void LoadModule();
-void RenderMusic();
-}  // namespace zmx
