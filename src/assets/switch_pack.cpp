@@ -11,7 +11,7 @@
 #include "assets/level_file.h"
 #include "assets/pack_sounds.h"
 #include "assets/packs.h"
-#include "audio/music.h"
+#include "audio/module.h"
 #include "platform/file_util.h"
 #include "platform/picture_collection.h"
 
