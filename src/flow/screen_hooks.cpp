@@ -9,8 +9,4 @@ namespace zmx {
 void StageStep() {
   if (StagePhase == 0) StageBuild();
 }
-void QuitConfirmInput() {}
-void DrawStatusBoards(Surface&) {}
-void DrawBonusPanels(Surface&) {}
-void DrawPlayOverlays(Surface&) {}
 }  // namespace zmx

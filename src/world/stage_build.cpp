@@ -11,6 +11,7 @@
 #include "assets/archive.h"
 #include "audio/mixer.h"
 #include "flow/passwords.h"
+#include "flow/status_boards.h"
 #include "flow/screens.h"
 #include "world/boss_state.h"
 #include "world/enemy.h"
@@ -388,7 +389,8 @@ bool StageBuild() {
   GameClock = TickClock;
   PausedTotal = 0;
   Paused = PausedByKey = WasPaused = false;
-  // 11 (the battle board's last-drawn values are reset by the boards)
+  // 11
+  ResetBattleBoardMemory();
   engine.FindPicture("big_digits");
   RenderMusic();
   ScoreShown = TimeShown = LivesShown = -1;
