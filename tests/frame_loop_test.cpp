@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "app/screen_modes.h"
 #include "app/settings.h"
+#include "assets/level_file.h"
 #include "platform/vk.h"
 #include "test_support.h"
 
@@ -23,9 +24,12 @@ class FrameLoopTest : public ::testing::Test {
   // Puts a running stage on screen without building one.
   void StartRunningStage() {
     GameKind = 1;
+    // Entering play builds the stage: give it an empty one.
+    SetLevelLines("#1\rempty\r-\r-\r0\r");
     PendingScreenMode = 2;
     Tick();
     ASSERT_EQ(ScreenMode, 2);
+    ASSERT_FALSE(game->form->Closed());
     StagePhase = 2;
     StepBase = clock().now;
     GameClock = StepBase;
@@ -116,7 +120,7 @@ TEST_F(FrameLoopTest, FrameCapKeepsFramesApartButNotSteps) {
   const uint32_t start = clock().now;
   uint32_t lastFrame = 0;
   uint32_t minGap = UINT32_MAX;
-  while (clock().now - start < 1000) {
+  while (clock().now - start < 1000 && !game->form->Closed()) {
     const uint64_t before = game->hp.display.presents;
     RunMessageLoopOnce(*game->form);
     if (game->hp.display.presents != before) {

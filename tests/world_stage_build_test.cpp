@@ -13,7 +13,7 @@
 #include "platform/picture_collection.h"
 #include "world/boss_state.h"
 #include "world/enemy.h"
-#include "world/level_lines.h"
+#include "assets/level_file.h"
 #include "world/player.h"
 #include "world/player_state.h"
 #include "world/playfield.h"
