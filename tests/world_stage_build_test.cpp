@@ -468,6 +468,17 @@ TEST_F(StageBuildTest, ExtraPointsByCode) {
   EXPECT_EQ(got, want);
 }
 
+TEST_F(StageBuildTest, FlameOwnersOutliveTheBuildButFlamesDoNot) {
+  FlameOwnerGrid.fill(3);
+  FlameGrid.fill(2);
+  ExtraGrid.fill(6001);
+  SetLevel(Story(1, {"1,5"}));
+  ASSERT_TRUE(Build(1));
+  EXPECT_EQ(CellsWhere(FlameOwnerGrid, 3).size(), size_t(kGridCells));
+  EXPECT_EQ(CellsWhere(FlameGrid, 0).size(), size_t(kGridCells));
+  EXPECT_EQ(CellsWhere(ExtraGrid, 0).size(), size_t(kGridCells));
+}
+
 TEST_F(StageBuildTest, AnOverlayKeepsThePlayersOut) {
   PlayOverlay = 1;
   PlayerCount = 2;
