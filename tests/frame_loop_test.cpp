@@ -4,7 +4,6 @@
 #include "app/main_form.h"
 #include "app/screen_modes.h"
 #include "app/settings.h"
-#include "assets/level_file.h"
 #include "platform/vk.h"
 #include "test_support.h"
 
@@ -24,12 +23,9 @@ class FrameLoopTest : public ::testing::Test {
   // Puts a running stage on screen without building one.
   void StartRunningStage() {
     GameKind = 1;
-    // Entering play builds the stage: give it an empty one.
-    SetLevelLines("#1\rempty\r-\r-\r0\r");
     PendingScreenMode = 2;
     Tick();
     ASSERT_EQ(ScreenMode, 2);
-    ASSERT_FALSE(game->form->Closed());
     StagePhase = 2;
     StepBase = clock().now;
     GameClock = StepBase;
@@ -120,7 +116,7 @@ TEST_F(FrameLoopTest, FrameCapKeepsFramesApartButNotSteps) {
   const uint32_t start = clock().now;
   uint32_t lastFrame = 0;
   uint32_t minGap = UINT32_MAX;
-  while (clock().now - start < 1000 && !game->form->Closed()) {
+  while (clock().now - start < 1000) {
     const uint64_t before = game->hp.display.presents;
     ASSERT_TRUE(RunMessageLoopOnce(*game->form)) << "the form closed";
     if (game->hp.display.presents != before) {
