@@ -26,6 +26,7 @@ namespace zmx {
 int32_t StageTimeLimit;
 bool TimeUpEnemiesSent;
 bool PowersInitialised;
+int32_t DroppedPlacements;
 
 namespace {
 
@@ -244,7 +245,11 @@ void PlaceObjectLine(const std::string& line, int32_t& bossNo) {
       // drawing it again could never succeed, so this placement goes to a
       // random cell instead.
       fixed = false;
-      if (++rejected >= kMaxRejectedDraws) return;  // the line's remaining placements are dropped
+      if (++rejected >= kMaxRejectedDraws) {
+        // The line's remaining placements are dropped.
+        DroppedPlacements += int32_t(count - k + 1);
+        return;
+      }
     }
     switch (cls) {
       case 0:
@@ -300,6 +305,7 @@ TWall* CreatePointer(const char* picture, int32_t i, int32_t j) {
 bool StageBuild() {
   if (!MainForm) return false;
   TSpriteEngine& engine = Engine();
+  DroppedPlacements = 0;
   // 1
   FullRedraw = true;
   StagePhase = 1;
