@@ -1,0 +1,67 @@
+#include "game_names.h"
+
+namespace zmx::tools {
+
+namespace {
+
+void Add(std::vector<NeededName>& out, const std::string& pack, std::initializer_list<std::string> names, bool actor = false) {
+  for (const std::string& n : names) out.push_back({n, pack, ScreenOfPack(pack), actor});
+}
+
+}  // namespace
+
+std::string ScreenOfPack(const std::string& pack) {
+  if (pack == "pack_static") return "start-up";
+  if (pack == "pack_menu") return "main menu (mode 1)";
+  if (pack.rfind("pack_stage", 0) == 0) return "play in world " + pack.substr(10) + " (mode 2)";
+  if (pack == "pack_goodby") return "farewell (mode 3)";
+  if (pack == "pack_help") return "help (mode 4)";
+  if (pack == "pack_password") return "password entry (mode 5)";
+  if (pack == "pack_keyboard") return "control set-up (mode 6)";
+  if (pack == "pack_congratulations") return "ending (mode 7)";
+  return pack;
+}
+
+std::vector<NeededName> NeededNames() {
+  std::vector<NeededName> v;
+  Add(v, "pack_static", {"passw_symbols", "game_over_passw_symbols", "levels", "explosion", "dead", "bonus", "stuk", "scenemov"});
+  const std::initializer_list<std::string> backdrop = {"zast_mainmenu", "menu_items", "flag1", "flag2", "flag3", "flag4"};
+  Add(v, "pack_menu", backdrop);
+  Add(v, "pack_menu", {"menu_pointer", "num_players", "num_players_battle", "setup", "dvig1", "dvig2", "note_for_3d", "keyb_error"});
+  Add(v, "pack_password", backdrop);
+  Add(v, "pack_password", {"setka", "setka_3d", "password", "passw_cursor"});
+  Add(v, "pack_keyboard", {"zast_mainmenu", "menu_items"});
+  Add(v, "pack_keyboard", {"setka", "setka_3d", "def_controls", "keyb_cursor", "passw_cursor", "hat1", "hat2", "hat3", "hat4"});
+  Add(v, "pack_help", {"help_symbols_green", "help_symbols_red", "help_symbols_cyan", "help_symbols_yellow",
+                       "help_symbols_white", "help_top", "help_bottom", "fon_out"});
+  for (int k = 1; k <= 8; ++k) {
+    std::string d = std::to_string(k);
+    Add(v, "pack_help", {"0001_" + d, "8888_" + d, "wall_shadow_" + d}, true);
+  }
+  for (int k = 5001; k <= 5019; ++k) Add(v, "pack_help", {std::to_string(k)}, true);
+  Add(v, "pack_help", {"shadow1", "boss1_hvost_left", "boss1_seg_left", "boss1_down", "5201", "5207", "boss3_1_down", "5305",
+                       "5401", "pole1"}, true);
+  for (int k : {6001, 6002, 6003, 6004, 6005, 6006, 6007, 6008, 6009, 6014, 6015, 6016, 6017, 6018}) {
+    Add(v, "pack_help", {std::to_string(k)}, true);
+  }
+  Add(v, "pack_congratulations", {"congr_fon", "vertolet", "vint2", "vint3"});
+  Add(v, "pack_congratulations", {"shadow_player", "player1_down", "player2_down", "player3_down", "player4_down"}, true);
+  for (int w = 1; w <= 8; ++w) {
+    std::string d = std::to_string(w), p = "pack_stage" + d;
+    Add(v, p, {"scoreboard", "timeboard", "livesboard", "stageboard", "fragboard", "little_bonuses_ramka", "little_bonuses",
+               "frag1", "frag2", "frag3", "frag4", "big_digits", "little_digits", "stage_digits", "stage_passw_symbols",
+               "setka", "setka_3d", "pause", "stage", "game_over", "game_exit", "menu_pointer", "press_fire2_big",
+               "win_header", "win1", "win2", "win3", "win4", "win_bottom", "kubok"});
+    Add(v, p, {"0000_" + d, d + "_top", d + "_bottom", d + "_left", d + "_right", "0001_" + d, "8888_" + d,
+               "wall_shadow_" + d, "wall_shadow_1", "1_" + d, "5555", "shadow_player", "pointer", "pointer_door", "bomb",
+               "shadow1", "flame", "explos_0", "explos_u", "explos_d", "explos_l", "explos_r", "pole1", "pole2"},
+        true);
+    for (int n = 1; n <= 4; ++n) {
+      std::string pl = "player" + std::to_string(n);
+      Add(v, p, {pl + "_dead", pl + "_left", pl + "_right", pl + "_up", pl + "_down", pl + "_out"}, true);
+    }
+  }
+  return v;
+}
+
+}  // namespace zmx::tools
