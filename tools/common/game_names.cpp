@@ -53,9 +53,10 @@ std::vector<NeededName> NeededNames() {
                "setka", "setka_3d", "pause", "stage", "game_over", "game_exit", "menu_pointer", "press_fire2_big",
                "win_header", "win1", "win2", "win3", "win4", "win_bottom", "kubok"});
     Add(v, p, {"0000_" + d, d + "_top", d + "_bottom", d + "_left", d + "_right", "0001_" + d, "8888_" + d,
-               "wall_shadow_" + d, "wall_shadow_1", "1_" + d, "5555", "shadow_player", "pointer", "pointer_door", "bomb",
+               "wall_shadow_" + d, "1_" + d, "5555", "shadow_player", "pointer", "pointer_door", "bomb",
                "shadow1", "flame", "explos_0", "explos_u", "explos_d", "explos_l", "explos_r", "pole1", "pole2"},
         true);
+    if (w != 1) Add(v, p, {"wall_shadow_1"}, true);  // the boss stage's exit shadow
     for (int n = 1; n <= 4; ++n) {
       std::string pl = "player" + std::to_string(n);
       Add(v, p, {pl + "_dead", pl + "_left", pl + "_right", pl + "_up", pl + "_down", pl + "_out"}, true);

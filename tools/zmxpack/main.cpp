@@ -242,7 +242,15 @@ int Verify(const fs::path& file, bool strict) {
   }
   for (const std::string& e : errors) std::fprintf(stderr, "zmxpack: %s: %s\n", file.string().c_str(), e.c_str());
   for (const auto& [where, list] : missing) {
-    std::fprintf(stderr, "zmxpack: %s: missing for %s: %s\n", strict ? "error" : "warning", where.c_str(), Join(list).c_str());
+    // Long lists of playfield pictures are cut short unless --strict asks for all.
+    std::vector<std::string> shown = list;
+    std::string more;
+    if (!strict && shown.size() > 12) {
+      more = " ... and " + std::to_string(shown.size() - 12) + " more";
+      shown.resize(12);
+    }
+    std::fprintf(stderr, "zmxpack: %s: missing for %s: %s%s\n", strict ? "error" : "warning", where.c_str(),
+                 Join(shown).c_str(), more.c_str());
   }
   std::printf("%s: %zu catalogue lines, %zu errors, %zu names the game asks for are missing (%zu of them playfield pictures)\n",
               file.string().c_str(), a->catalog.size(), errors.size(), missingCount, actorMissing);
