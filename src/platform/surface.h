@@ -1,6 +1,7 @@
 #pragma once
 // A software drawing surface: the back buffer, the playfield layer and every
 // picture are one of these. Pixels are 0x00RRGGBB.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,0 +1,167 @@
+// One tick of the frame timer: clocks, pending screen mode, music, input,
+// fixed steps of play, and the frame when one is due.
+#include <string>
+
+#include "app/game_state.h"
+#include "app/main_form.h"
+#include "app/screen_modes.h"
+#include "app/settings.h"
+#include "assets/packs.h"
+#include "audio/mixer.h"
+#include "audio/module.h"
+#include "flow/controls.h"
+#include "flow/screens.h"
+#include "platform/text.h"
+#include "render/help.h"
+#include "render/presentation.h"
+
+namespace zmx {
+
+void TMainForm::RunFixedSteps() {
+  const int64_t elapsed = int64_t(uint32_t(GameClock - StepBase));
+  if (elapsed <= 0) return;
+  while (int64_t(move_cnt) > StepAccumulator / elapsed) {
+    RenderMusic();
+    if (StagePhase != 0) SpriteEngine.Move(16);
+    SpriteEngine.FreeKilledSprites();
+    if (StagePhase == 2) StageStep();
+    StepAccumulator += 267;
+  }
+}
+
+bool TMainForm::DXTimerTimer() {
+  // 1
+  if (!StartupDone) return false;
+  // 2
+  if (PendingScreenMode != 0) {
+    OpenScreenMode(PendingScreenMode);
+    PendingScreenMode = 0;
+  }
+  // 3
+  LoadPacksForMode();
+  // 4
+  TickClock = P.clock.TickCount();
+  RenderMusic();
+  TickClock = P.clock.TickCount();
+  // 5
+  if (!Paused) {
+    if (WasPaused) PausedTotal += int32_t(TickClock - PauseStart);
+    GameClock = TickClock - uint32_t(PausedTotal);
+    if (!(ScreenMode == 2 && StagePhase == 0)) DXInput.Update(P.input);
+  }
+  // 6
+  WasPaused = Paused;
+  // 7
+  switch (ScreenMode) {
+    case 1:
+      MenuInput = 0;
+      if (DXInput.State(2)) MenuInput = 3;
+      if (DXInput.State(3)) MenuInput = 4;
+      if (DXInput.State(0)) MenuInput = 1;
+      if (DXInput.State(1)) MenuInput = 2;
+      if (DXInput.State(4) || DXInput.State(5)) MenuInput = 5;
+      MainMenuTick();
+      break;
+    case 2:
+      if (!ScreenReady) break;
+      if (StagePhase == 0 && StageNumber != 65) StageStep();
+      if (StageNumber == 65) {
+        SpriteEngine.RemoveAllSprites();
+        PendingScreenMode = 7;
+        StagePhase = 0;
+      }
+      // Signed comparison of the unsigned difference keeps this right across
+      // a wrap of the tick counter.
+      if (StagePhase == 2 && int32_t(GameClock - StepBase) > 0) RunFixedSteps();
+      if (PlayOverlay == 8) QuitConfirmInput();
+      break;
+    case 4:
+      DXInput.Update(P.input);
+      if (DXInput.State(1)) HelpScroll -= 2;
+      if (DXInput.State(0)) HelpScroll += 2;
+      break;
+    default: break;
+  }
+  if (closed_) return false;
+  // 8
+  const bool due = no_sync != 0 || wait_vblank != 0 || int32_t(TickClock - NextFrameTime) >= 0;
+  if (!due) return false;
+  // 9
+  LoadPacksForMode();
+  if (!DXDraw.CanDraw() || !ScreenReady) return false;
+  // 10
+  QuadCount = 0;
+  if (fps_max > 0) NextFrameTime = TickClock + uint32_t(frameInterval);
+  // 11
+  DrawFrame();
+  if (closed_) return true;
+  // 12
+  if (mode3dEnabled) FlushQuadBatch();
+  Surface& back = DXDraw.BackBuffer();
+  // 13
+  if (fps_show) TextOut(back, 0, 10, std::to_string(FramesPerSecond), Rgb(255, 0, 0), 10);
+  // 14
+  if (TickClock - FpsMark >= 1024) {
+    FramesPerSecond = uint32_t((uint64_t(FrameCounter) * 1024) / (TickClock - FpsMark));
+    FpsMark = TickClock;
+    FrameCounter = 0;
+  }
+  ++FrameCounter;
+  // 15
+  if (ScreenMode == 1) TextOut(back, 0, 468, VersionText, Rgb(255, 255, 255), 8);
+  // 16
+  DXDraw.Flip();
+  // 17
+  FullRedraw = false;
+  // 18
+  if (ScreenMode == 2 && StagePhase == 1) {
+    StagePhase = 2;
+    KillAllRequest = false;
+    StepBase = TickClock;
+    GameClock = StepBase;
+    Paused = PausedByKey = WasPaused = false;
+    PausedTotal = 0;
+    StepAccumulator = 0;
+  }
+  return true;
+}
+
+void TMainForm::DrawFrame() {
+  Surface& back = DXDraw.BackBuffer();
+  switch (ScreenMode) {
+    case 2:
+      if (StageNumber <= 64 && PlayfieldSurface &&
+          (StagePhase == 0 || FullRedraw || mode3dEnabled))
+        DrawBackdrop(*PlayfieldSurface);
+      if (StagePhase != 0) {
+        if (PlayfieldSurface) DrawStatusBoards(*PlayfieldSurface);
+        if (BoardOffset < 0) ++BoardOffset;
+        if (!mode3dEnabled && PlayfieldSurface)
+          back.Blit(*PlayfieldSurface, {0, 0, kScreenWidth, kScreenHeight}, 0, 0);
+        DrawBonusPanels(back);
+        SpriteEngine.Draw(back);
+        DrawPlayOverlays(back);
+      }
+      break;
+    case 1: DrawMainMenu(back); break;
+    case 5:
+      MoveMenuSprites();
+      DrawMainMenuBackground(back);
+      SpriteEngine.Draw(back);
+      DimScreen(back);
+      DrawPasswordScreen(back);
+      break;
+    case 6:
+      DrawMainMenuBackground(back);
+      DrawControlSetup(back);
+      break;
+    case 7: DrawEnding(back); break;
+    case 3:
+      DrawFarewell(back);
+      break;
+    case 4: DrawHelp(back); break;
+    default: break;
+  }
+}
+
+}  // namespace zmx

@@ -1,0 +1,213 @@
+#include "app/main_form.h"
+
+#include <cstdio>
+
+#include "app/game_state.h"
+#include "app/random.h"
+#include "app/screen_modes.h"
+#include "app/settings.h"
+#include "assets/archive.h"
+#include "assets/packs.h"
+#include "audio/mixer.h"
+#include "audio/audio_state.h"
+#include "audio/module.h"
+#include "audio/sound_effects.h"
+#include "flow/screens.h"
+#include "render/presentation.h"
+
+namespace zmx {
+
+TMainForm* MainForm;
+
+std::string MakeVersionText(const std::string& fileVersion) {
+  size_t stops = 0;
+  for (size_t i = 0; i < fileVersion.size(); ++i) {
+    if (fileVersion[i] == '.' && ++stops == 2) return "version " + fileVersion.substr(0, i);
+  }
+  return "version " + fileVersion;
+}
+
+TMainForm::TMainForm(Platform& platform) : P(platform), DXDraw(platform.display) {
+  DXDraw.OnInitializing = [this] { DXDrawInitializing(); };
+  DXDraw.OnInitializeSurface = [this] { DXDrawInitializeSurface(); };
+  DXDraw.OnInitialize = [this] { DXDrawInitialize(); };
+  DXDraw.OnRestoreSurface = [this] { DXDrawRestoreSurface(); };
+  DXDraw.OnFinalizeSurface = [this] { DXDrawFinalizeSurface(); };
+  DXDraw.OnFinalize = [this] { DXDrawFinalize(); };
+  MainForm = this;
+  SoundDevice = &P.sound;
+}
+
+TMainForm::~TMainForm() {
+  FormDestroy();
+  DXDraw.Finalize();
+  P.display.Close();
+  if (P.sound.Initialized()) P.sound.Finalize();
+  if (MainForm == this) MainForm = nullptr;
+  if (SoundDevice == &P.sound) SoundDevice = nullptr;
+  PlayfieldSurface = nullptr;
+}
+
+void TMainForm::Fail(const char* text) {
+  P.messageBox.ShowError("Error", text);
+  ExitCode = 1;
+  Close();
+}
+
+void TMainForm::FormCreate() {
+  // 1
+  BattlePasswordTaken = false;
+  StartupDone = false;
+  QuadCount = QuadCapacity = 0;
+  TickClock = P.clock.TickCount();
+  // 2
+  CheatCodes[0] = "QORVANDEX";
+  CheatCodes[1] = "BRISKOLT";
+  // 3
+  SecondInstance = false;
+  VersionText = MakeVersionText(P.program.FileVersion());
+  // 4
+  if (P.instanceMarker.Exists(kInstanceMarkerName)) {
+    SecondInstance = true;
+    ExitCode = 0;
+    closed_ = true;  // ends at once: no window, no settings, no archive
+    return;
+  }
+  markerAdded_ = P.instanceMarker.Add(kInstanceMarkerName);
+  // 5
+  beg_level = 0;
+  no_sync = 0;
+  KeyErrorNotice = 0;
+  FpsMark = 0;
+  NextFrameTime = 0;
+  NextMenuMoveTime = 0;
+  // 6
+  Randomize(P.clock.TickCount());
+  // 7
+  MenuPage = 1;
+  // 8
+  LoadSaveSettings(0);
+  LoadSaveSettings(2);
+  // 9
+  CatalogCount = 0;
+  switch (ReadCatalog()) {
+    case CatalogResult::Ok: break;
+    case CatalogResult::NotFound: Fail("Resource file not found!"); return;
+    case CatalogResult::Corrupted: Fail("Resource file was corrupted!"); return;
+  }
+  // 10
+  SwitchPack("", "pack_static");
+  // 11
+  soundEnabled = !soundEnabled;
+  SoundChange();
+  SetEffectsVolume();
+  // 12
+  fullscreen = !fullscreen;
+  FullScreenChange();
+  if (closed_) return;
+  // 13, 14: the password glyph sheets are looked up by their screens; the
+  // activation events are wired by the message loop.
+  // 15
+  LoadedMode = 0;
+  // 16
+  if (musicEnabled) LoadModule();
+  // 17
+  StartupDone = true;
+  AppActive = true;
+  // 18
+  OpenScreenMode(1);
+}
+
+void TMainForm::Close() {
+  if (closed_) return;
+  closed_ = true;
+  FormClose();
+}
+
+void TMainForm::FormClose() {
+  DXTimer.Enabled = false;
+  if (!SecondInstance && markerAdded_ && P.instanceMarker.Exists(kInstanceMarkerName)) {
+    P.instanceMarker.Remove(kInstanceMarkerName);
+    markerAdded_ = false;
+  }
+}
+
+void TMainForm::FormDestroy() { FormClose(); }
+
+void TMainForm::AppActivate() { AppActive = true; }
+
+void TMainForm::AppDeactivate() {
+  if (ScreenMode == 2 && ScreenReady && PlayOverlay == 0 && !Paused) {
+    Paused = true;
+    PauseStart = TickClock;
+    PausedByKey = true;
+  }
+  AppActive = false;
+}
+
+void TMainForm::FullScreenChange() {
+  const bool old = fullscreen;
+  fullscreen = !old;
+  DXDraw.Finalize();
+  DXDraw.FullScreen = !old;
+  DXDraw.WaitVBlank = wait_vblank > 0;
+  DXDraw.Use3D = mode3dEnabled;
+  if (!DXDraw.Initialize()) Fail("The display could not be opened.");
+}
+
+void TMainForm::SoundChange() { ApplySoundChange(); }
+
+void TMainForm::DXDrawInitializing() {
+  // Border and cursor follow DXDraw.FullScreen; the platform display applies
+  // both when it opens.
+}
+
+void TMainForm::DXDrawInitialize() { DXTimer.Enabled = true; }
+void TMainForm::DXDrawFinalize() { DXTimer.Enabled = false; }
+
+void TMainForm::DXDrawInitializeSurface() {
+  if (!mode3dEnabled) {
+    playfield_ = std::make_unique<Surface>();
+    PlayfieldSurface = playfield_.get();
+  }
+}
+
+void TMainForm::DXDrawFinalizeSurface() {
+  DXTimer.Enabled = false;
+  if (!mode3dEnabled) {
+    playfield_.reset();
+    PlayfieldSurface = nullptr;
+  }
+}
+
+void TMainForm::DXDrawRestoreSurface() {
+  if (!mode3dEnabled && playfield_) {
+    playfield_->Resize(kScreenWidth, kScreenHeight);
+    FullRedraw = true;
+  }
+}
+
+void TMainForm::FormKeyDown(uint16_t& key) { DispatchKeyDown(key); }
+void TMainForm::FormKeyUp(uint16_t& key) { DispatchKeyUp(key); }
+
+bool RunMessageLoopOnce(TMainForm& form) {
+  form.P.events.Pump(form);
+  if (form.Closed()) return false;
+  bool drew = false;
+  if (form.DXTimer.Enabled) drew = form.DXTimerTimer();
+  if (form.Closed()) return false;
+  // A tick that drew nothing gives the processor away instead of spinning.
+  if (!drew) form.P.clock.SleepMs(1);
+  return true;
+}
+
+int RunGame(Platform& platform) {
+  ResetGameState();
+  TMainForm form(platform);
+  form.FormCreate();
+  while (!form.Closed() && RunMessageLoopOnce(form)) {
+  }
+  return form.ExitCode;
+}
+
+}  // namespace zmx

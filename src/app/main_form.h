@@ -1,0 +1,98 @@
+#pragma once
+// The one window of the game and the components it owns.
+#include <cstdint>
+#include <memory>
+
+#include "platform/dx_draw.h"
+#include "platform/dx_input.h"
+#include "platform/picture_collection.h"
+#include "platform/platform.h"
+#include "platform/surface.h"
+#include "world/sprite_engine.h"
+
+namespace zmx {
+
+inline constexpr const char* kInstanceMarkerName = "Tovrin's ZMX fool-protection...";
+inline constexpr const char* kApplicationTitle = "Zumbrix";
+
+struct TDXTimer {
+  bool Enabled = false;
+};
+
+class TMainForm final : public IEventSink {
+ public:
+  explicit TMainForm(Platform& platform);
+  ~TMainForm() override;
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
+
+  Platform& P;
+  TDXDraw DXDraw;
+  TDXTimer DXTimer;
+  TDXInput DXInput;
+  TPictureCollection ImageList;
+  TSpriteEngine SpriteEngine;
+
+  // Start-up and shutdown
+  void FormCreate();
+  void FormClose();
+  void FormDestroy();
+  void Close();  // closes the form: FormClose, then the message loop ends
+  bool Closed() const { return closed_; }
+  // Exit status of the program once the form is closed.
+  int ExitCode = 0;
+
+  // Application and device events
+  void AppActivate();
+  void AppDeactivate();
+  void FullScreenChange();
+  void SoundChange();
+  void DXDrawInitializing();
+  void DXDrawInitialize();
+  void DXDrawFinalize();
+  void DXDrawInitializeSurface();
+  void DXDrawFinalizeSurface();
+  void DXDrawRestoreSurface();
+
+  // One tick of the frame loop; true when a frame was presented.
+  bool DXTimerTimer();
+
+  // Keys (virtual-key codes)
+  void FormKeyDown(uint16_t& key);
+  void FormKeyUp(uint16_t& key);
+
+  // IEventSink
+  void KeyDown(uint16_t& key) override { FormKeyDown(key); }
+  void KeyUp(uint16_t& key) override { FormKeyUp(key); }
+  void Activate() override { AppActivate(); }
+  void Deactivate() override { AppDeactivate(); }
+  void CloseRequested() override { Close(); }
+
+  bool SoundInitialized() const { return P.sound.Initialized(); }
+
+ private:
+  void DrawFrame();
+  void RunFixedSteps();
+  void Fail(const char* text);
+
+  bool closed_ = false;
+  bool markerAdded_ = false;
+  std::unique_ptr<Surface> playfield_;
+};
+
+extern TMainForm* MainForm;
+
+// Builds the version text from a file version: "version " and the version
+// cut before its second full stop.
+std::string MakeVersionText(const std::string& fileVersion);
+
+// The program entry: creates the form, runs FormCreate and the message
+// loop until the form closes. Returns the exit status.
+int RunGame(Platform& platform);
+
+// One pass of the message loop: pumps the window events and runs one tick
+// of the frame timer while it is enabled. Returns false once the form is
+// closed.
+bool RunMessageLoopOnce(TMainForm& form);
+
+}  // namespace zmx

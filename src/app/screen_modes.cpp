@@ -1,0 +1,96 @@
+#include "app/screen_modes.h"
+
+#include "app/game_state.h"
+#include "app/main_form.h"
+#include "app/settings.h"
+#include "assets/packs.h"
+#include "flow/controls.h"
+#include "flow/screens.h"
+#include "render/help.h"
+#include "render/presentation.h"
+
+namespace zmx {
+
+namespace {
+
+void TearDown(int mode) {
+  TSpriteEngine& engine = MainForm->SpriteEngine;
+  switch (mode) {
+    case 0: return;
+    case 2:
+      ScreenReady = false;
+      Paused = PausedByKey = WasPaused = false;
+      PausedTotal = 0;
+      GameClock = TickClock;
+      engine.FreeKilledSprites();
+      engine.RemoveAllSprites();
+      return;
+    default:
+      ScreenReady = false;
+      engine.RemoveAllSprites();
+      return;
+  }
+}
+
+void SetUpPlay() {
+  StepBase = TickClock;
+  StepAccumulator = 0;
+  CheatProgress[0] = CheatProgress[1] = 0;
+  NextStageRequest = false;
+  Paused = PausedByKey = WasPaused = false;
+  GameClock = TickClock;
+  HintPointerCount = 0;
+  HintPointersShown = false;
+  RemoteBombsLaid = 0;
+  if (StageNumber == 0) {
+    StageNumber = 1;
+    for (int p = 1; p <= 4; ++p) CarriedFlameLength[size_t(p)] = CarriedMaxBombs[size_t(p)] = 1;
+    if (beg_level > 0) StageNumber = beg_level;
+    WorldNumber = GameKind == 1 ? (StageNumber - 1) / 8 + 1 : (StageNumber - 1) / 2 + 1;
+  }
+  StagePhase = 0;
+  LoadSaveSettings(1);
+  BindControlKeys();
+}
+
+}  // namespace
+
+void OpenScreenMode(int mode) {
+  TearDown(ScreenMode);
+  // A fire press that chose the new mode must not act in it again; held
+  // directions stay.
+  MainForm->DXInput.ClearStatesFrom(4);
+  ScreenMode = uint8_t(mode);
+  LoadPacksForMode();
+  switch (mode) {
+    case 1:
+      MenuAction = 0;
+      MenuPointerPos = 0.0;
+      MenuInput = 0;
+      LastMenuInput = 0;
+      if (MenuPage == 1) BattlePasswordTaken = false;
+      break;
+    case 2: SetUpPlay(); break;
+    case 3: MenuPointerPos = 1.0; break;
+    case 4:
+      LoadHelpText();
+      HelpScroll = 30;
+      MenuPointerPos = 1.0;
+      break;
+    case 5:
+      BlinkMark = TickClock;
+      TypedPassword.clear();
+      SetupPasswordScreen();
+      break;
+    case 6:
+      BlinkMark = TickClock;
+      AwaitingKey = 0;
+      SetupColumn = 1;
+      SetupRow = 1;
+      break;
+    default: break;
+  }
+  ScreenReady = true;
+}
+
+}  // namespace zmx

@@ -1,0 +1,17 @@
+#pragma once
+// Asset packs: named groups of archive entries loaded and freed with the
+// screen mode and the world.
+#include <cstdint>
+#include <string>
+
+namespace zmx {
+
+extern int32_t LoadedMode;
+extern int32_t LoadedWorld;
+
+// The pack of a screen mode ("pack_stage" + world for play; "" for none).
+std::string PackOfMode(int mode, int world);
+void SwitchPack(const std::string& oldPack, const std::string& newPack);
+void LoadPacksForMode();
+
+}  // namespace zmx

@@ -1,0 +1,28 @@
+#pragma once
+// The music renderer: mixes whole rows of the module into RenderBuffer
+// and hands each finished chunk to the sound device.
+#include <cstddef>
+#include <cstdint>
+
+namespace zmx {
+
+// The next chunk is handed over while the device still holds this much
+// queued music (0.2 s), so one chunk follows the other without a gap.
+inline constexpr size_t kMusicLeadFrames = 8820;
+// The end of the song is held this long before the module starts again.
+inline constexpr uint32_t kSongRestartDelay = 15000;
+
+// Polled by the frame loop and the stage construction.
+void RenderMusic();
+
+// Frames of the next row at the current speed and tempo.
+int32_t RowFrames();
+// Linear gain of a pan position (0 left .. 15 right) for one side.
+double PanGain(int32_t share);
+// Reads, starts, mixes (into RenderBuffer from value index start, n
+// frames) and ends one row.
+void RenderRow(int32_t start, int32_t n);
+// Mixes enabled channel c over the n frames of the current row.
+void MixChannelRow(int c, int32_t start, int32_t n);
+
+}  // namespace zmx

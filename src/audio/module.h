@@ -1,0 +1,49 @@
+#pragma once
+// Loading of the background music, an S3M module.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zmx {
+
+// Fetches the module of the catalogue's last music line, parses it into
+// Module, sets the sound device up anew and resets the player. When there
+// is no music line or the module cannot be read, ModuleLoaded stays false
+// and the music is silent.
+void LoadModule();
+
+// The parsing and reset part of LoadModule for a module already in
+// memory. False (ModuleLoaded false) for a module shorter than its
+// 96-byte header; any other damage is skipped over: parts that lie
+// outside the module read as empty (no sample, empty pattern, silence).
+bool LoadModuleFromBytes(const std::vector<uint8_t>& bytes);
+
+// Is this catalogue line a music line? (cut at its first ';', trimmed,
+// field 1 trimmed is "music" and it contains ".s3m")
+bool IsMusicLine(std::string_view line);
+// The inflated module of the last music line; nullopt when there is none
+// or it cannot be fetched.
+std::optional<std::vector<uint8_t>> FetchMusicModule();
+
+// Finalizes and initializes the sound device, dropping every buffer.
+void ResetSoundDevice();
+
+// Header fields of the loaded module.
+int32_t OrdNum();
+int32_t InsNum();
+int32_t PatNum();
+
+// What the player needs of instrument i (1-based).
+struct TSampleInfo {
+  bool valid = false;  // an instrument of type 1 with sample data
+  int32_t base = 0;    // first SamplePool index
+  int32_t length = 0;  // frames (the loop end for a looped sample)
+  int32_t loopBegin = 0;
+  bool looped = false;
+  int32_t c2spd = 8363;
+};
+TSampleInfo InstrumentSample(int32_t instrument);
+
+}  // namespace zmx

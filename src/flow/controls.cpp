@@ -1,0 +1,144 @@
+#include "flow/controls.h"
+
+#include "app/game_state.h"
+#include "app/main_form.h"
+#include "app/settings.h"
+#include "platform/vk.h"
+#include "render/picture_draw.h"
+#include "render/presentation.h"
+
+namespace zmx {
+
+bool ControlsComplete(int playerCount) {
+  for (int p = 1; p <= playerCount && p <= 4; ++p)
+    for (int a = 1; a <= 6; ++a)
+      if (ControlKeys[size_t(p)][size_t(a)] == 0) {
+        KeyErrorNotice = 1;
+        return false;
+      }
+  return true;
+}
+
+void BindControlKeys() {
+  if (!MainForm) return;
+  for (int p = 1; p <= 4; ++p)
+    for (int a = 1; a <= 6; ++a)
+      MainForm->DXInput.Keys[size_t(9 + 6 * (p - 1) + a)][0] = ControlKeys[size_t(p)][size_t(a)];
+}
+
+bool IsAssignableKey(int c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c >= vk::F1 && c <= vk::F12) ||
+      (c >= vk::Numpad0 && c <= vk::Numpad9))
+    return true;
+  switch (c) {
+    case 8: case 12: case 13: case 16: case 17: case 18: case 32: case 33: case 34: case 35:
+    case 36: case 37: case 38: case 39: case 40: case 45: case 46: case 106: case 107: case 109:
+    case 110: case 111: case 186: case 187: case 188: case 189: case 190: case 191: case 192:
+    case 219: case 220: case 221: case 222:
+      return true;
+    default: return false;
+  }
+}
+
+std::vector<int> KeyCaption(int c) {
+  if (c >= 'A' && c <= 'Z') return {c - 65};
+  if (c >= '0' && c <= '9') return {c - 22};
+  if (c >= vk::Numpad0 && c <= vk::Numpad9) return {17, 49, c - 70};
+  if (c >= 112 && c <= 120) return {5, c - 85};
+  if (c >= 121 && c <= 123) return {5, 27, c - 95};
+  switch (c) {
+    case 8: return {1, 18, 15};
+    case 12: return {54};
+    case 13: return {4, 13, 19, 4, 17};
+    case 16: return {18, 7, 8, 5, 19};
+    case 17: return {2, 19, 17, 11};
+    case 18: return {0, 11, 19};
+    case 32: return {18, 15, 0, 2, 4};
+    case 33: return {15, 6, 20, 15};
+    case 34: return {15, 6, 3, 13};
+    case 35: return {4, 13, 3};
+    case 36: return {7, 14, 12, 4};
+    case 37: return {50};
+    case 38: return {52};
+    case 39: return {51};
+    case 40: return {53};
+    case 45: return {8, 13, 18};
+    case 46: return {3, 4, 11};
+    case 106: return {47};
+    case 107: return {17, 49, 41};
+    case 109: return {17, 49, 43};
+    case 110: return {49};
+    case 111: return {48};
+    case 186: return {40};
+    case 187: return {41};
+    case 188: return {42};
+    case 189: return {43};
+    case 190: return {44};
+    case 191: return {45};
+    case 192: return {46};
+    case 219: return {36};
+    case 220: return {37};
+    case 221: return {38};
+    case 222: return {39};
+    default: return {};
+  }
+}
+
+void ControlSetupKey(int key, bool altDown) {
+  if (key == vk::Escape && !AwaitingKey) {
+    LoadSaveSettings(2);
+    MenuPage = 4;
+    PendingScreenMode = 1;
+    return;
+  }
+  if (AwaitingKey) {
+    if (key != vk::Escape) {
+      if (key == vk::Control && altDown) key = vk::Menu;  // AltGr
+      if (IsAssignableKey(key)) {
+        for (int p = 1; p <= 4; ++p)
+          for (int a = 1; a <= 6; ++a)
+            if (ControlKeys[size_t(p)][size_t(a)] == key) ControlKeys[size_t(p)][size_t(a)] = 0;
+        ControlKeys[size_t(SetupColumn)][size_t(SetupRow)] = key;
+      }
+    }
+    AwaitingKey = 0;
+    return;
+  }
+  switch (key) {
+    case vk::Return: AwaitingKey = 1; break;
+    case vk::Left: if (SetupColumn > 1) --SetupColumn; break;
+    case vk::Right: if (SetupColumn < 4) ++SetupColumn; break;
+    case vk::Up: if (SetupRow > 1) --SetupRow; break;
+    case vk::Down: if (SetupRow < 6) ++SetupRow; break;
+    default: break;
+  }
+}
+
+void DrawControlSetup(Surface& target) {
+  const uint32_t elapsed = TickClock - BlinkMark;
+  DimScreen(target);
+  DrawPicture(target, "def_controls", 0, 61, 100);
+  if (!AwaitingKey) {
+    DrawPicture(target, "keyb_cursor", elapsed > 250 ? 0 : 1, 26 + 110 * SetupColumn, 101 + 37 * SetupRow);
+  } else if (elapsed > 250) {
+    DrawPicture(target, "passw_cursor", 0, 120 + 110 * SetupColumn, 110 + 37 * SetupRow);
+  }
+  DrawPicture(target, "hat" + std::to_string(SetupColumn), 0, 82, 110);
+  for (int p = 1; p <= 4; ++p) {
+    for (int a = 1; a <= 6; ++a) {
+      const int code = ControlKeys[size_t(p)][size_t(a)];
+      if (code <= 0) continue;
+      const std::vector<int> glyphs = KeyCaption(code);
+      const int w = 10 * int(glyphs.size()) - 56;
+      for (size_t i = 0; i < glyphs.size(); ++i) {
+        const int g = glyphs[i];
+        const int x = 110 * p + 20 * int(i + 1) - w;
+        const int y = 37 * a + (g >= 50 ? 106 : 110);
+        DrawPicture(target, "passw_symbols", g, x, y);
+      }
+    }
+  }
+  if (elapsed > 500) BlinkMark = TickClock;
+}
+
+}  // namespace zmx

@@ -1,0 +1,145 @@
+// The key-down dispatcher and the key-up handler.
+#include "app/game_state.h"
+#include "app/main_form.h"
+#include "app/settings.h"
+#include "audio/sound_effects.h"
+#include "flow/controls.h"
+#include "flow/passwords.h"
+#include "flow/screens.h"
+#include "platform/vk.h"
+
+namespace zmx {
+
+namespace {
+
+void ResumePlay() { Paused = PausedByKey = false; }
+
+void CheatKey(uint16_t key) {
+  const char letter = char(key & 0xFF);
+  for (int i = 0; i < 2; ++i) {
+    const std::string& code = CheatCodes[i];
+    if (code.empty()) continue;
+    ++CheatProgress[i];
+    if (CheatProgress[i] <= int32_t(code.size()) && code[size_t(CheatProgress[i] - 1)] == letter) {
+      if (CheatProgress[i] == int32_t(code.size())) {
+        CheatProgress[i] = 0;
+        if (i == 0) KillAllRequest = true;
+        else NextStageRequest = true;
+      }
+    } else {
+      CheatProgress[i] = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void DispatchKeyDown(uint16_t& key) {
+  // 1. Help screen: a page up or down.
+  if (ScreenMode == 4) {
+    if (key == vk::Prior) HelpScroll += 416;
+    if (key == vk::Next) HelpScroll -= 416;
+  }
+  // 2. Farewell screen: Esc ends the program.
+  if (ScreenMode == 3 && key == vk::Escape) {
+    if (MainForm) MainForm->Close();
+    return;
+  }
+  // 3. The unassigned-key notice is cleared by Esc.
+  if (KeyErrorNotice == 2 && key == vk::Escape) {
+    KeyErrorNotice = 0;
+    key = 0;
+  }
+  // 4. Esc on the top menu page leaves the game.
+  if (ScreenMode == 1 && key == vk::Escape && MenuPage == 1) PendingScreenMode = 3;
+  // 5. Options page.
+  if (MenuPage == 4) {
+    PlaySound("stuk");
+    if (key == vk::Escape) {
+      MenuPage = 1;
+      PendingScreenMode = 1;
+    }
+  }
+  // 6. Password screen.
+  if (MenuPage == 5) {
+    PlaySound("stuk");
+    if (key == vk::Escape) {
+      MenuPage = 1;
+      PendingScreenMode = 1;
+    } else {
+      PasswordScreenKey(key);
+    }
+  }
+  // 7. Control set-up.
+  if (MenuPage == 6) {
+    PlaySound("stuk");
+    const bool alt = MainForm && MainForm->P.input.AltDown();
+    ControlSetupKey(key, alt);
+  }
+  // 8. Esc on the other menu pages goes back to the top page.
+  if (ScreenMode == 1 && key == vk::Escape && (MenuPage == 2 || MenuPage == 3 || MenuPage == 4)) {
+    MenuPage = 1;
+    PendingScreenMode = 1;
+    key = 0;
+  }
+  // 9. Digits choose the number of wins on its item of the battle page.
+  if (ScreenMode == 1 && MenuPage == 3 && MenuPointerPos == 4.0 && !BattlePasswordTaken && key >= '1' &&
+      key <= '5') {
+    num_of_wins = key - '0';
+    LoadSaveSettings(2);
+  }
+  // 10. Digits choose the difficulty on its item of the story page.
+  if (ScreenMode == 1 && MenuPage == 2 && MenuPointerPos == 5.0 && key >= '1' && key <= '3') {
+    difficulty = key - '0';
+    LoadSaveSettings(2);
+  }
+  if (ScreenMode == 2 && StagePhase == 2) {
+    // 11. Esc opens the quit confirmation.
+    if (key == vk::Escape && PlayOverlay == 0 && !Paused) {
+      PlayOverlay = 8;
+      OverlayInputLatch = 0;
+      MenuPointerPos = 1.0;
+      Paused = true;
+      PauseStart = TickClock;
+      PausedByKey = false;
+      key = 0;
+    }
+    // 12. Esc closes an overlay.
+    if (key == vk::Escape && PlayOverlay != 0) {
+      if (PlayOverlay == 8) {
+        PlayOverlay = 0;
+        ResumePlay();
+      } else {
+        PlayOverlay = 0;
+        MenuPage = 1;
+        PendingScreenMode = 1;
+      }
+    }
+    // 13. Pause, and Esc during a pause of the Pause key.
+    if (key == vk::Pause && PlayOverlay == 0) {
+      if (!Paused) {
+        Paused = true;
+        PauseStart = TickClock;
+        PausedByKey = true;
+      } else if (PausedByKey) {
+        ResumePlay();
+      }
+    } else if (key == vk::Escape && PlayOverlay == 0 && Paused && PausedByKey) {
+      ResumePlay();
+    }
+    // 14. Cheat codes.
+    if (!Paused) CheatKey(key);
+  }
+  // 15. Esc leaves the ending and the help screen.
+  if ((ScreenMode == 7 || ScreenMode == 4) && key == vk::Escape) {
+    MenuPage = 1;
+    PendingScreenMode = 1;
+    key = 0;
+  }
+}
+
+void DispatchKeyUp(uint16_t&) {
+  if (KeyErrorNotice == 1) KeyErrorNotice = 2;
+}
+
+}  // namespace zmx

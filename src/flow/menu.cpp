@@ -1,0 +1,274 @@
+#include "flow/menu.h"
+
+#include "app/game_state.h"
+#include "app/main_form.h"
+#include "app/screen_modes.h"
+#include "app/settings.h"
+#include "audio/module.h"
+#include "audio/sound_effects.h"
+#include "flow/controls.h"
+#include "flow/screens.h"
+#include "render/picture_draw.h"
+#include "render/presentation.h"
+
+namespace zmx {
+
+bool PowersInitialised;
+
+namespace {
+
+// The picture that lists the items of each page.
+const char* ItemListPicture(int page) {
+  switch (page) {
+    case 2: return "menu_items_story";
+    case 3: return "menu_items_battle";
+    case 4: return "menu_items_options";
+    default: return "menu_items_main";
+  }
+}
+
+void CreateFlag(TSpriteEngine& engine, const char* name, double x, double y, double framePos) {
+  TMyImageSprite* flag = engine.Create<TMyImageSprite>();
+  flag->LoadPicture(name);
+  flag->X = x;
+  flag->Y = y;
+  flag->FrameCount = 4;
+  flag->FrameRate = 0.01;
+  flag->Looped = true;
+  flag->Z = 10;
+  flag->FramePos = framePos;
+}
+
+void ChangeVolumes(int input) {
+  const int oldMusic = musicVolume, oldSound = soundVolume;
+  const int delta = input == 3 ? -1 : input == 4 ? 1 : 0;
+  if (MenuPointerPos == 1.0 && delta) musicVolume = std::clamp(musicVolume + delta, 0, 16);
+  if (MenuPointerPos == 2.0 && delta) soundVolume = std::clamp(soundVolume + delta, 0, 16);
+  if (musicVolume != oldMusic || soundVolume != oldSound) LoadSaveSettings(2);
+  if (oldMusic == 0 && musicVolume > 0) {
+    LoadModule();
+    musicEnabled = true;
+  }
+  if (musicVolume == 0) musicEnabled = false;
+  SetEffectsVolume();
+  if (oldSound == 0 && soundVolume > 0) {
+    soundEnabled = false;
+    if (MainForm) MainForm->SoundChange();
+  }
+}
+
+void StartGame(int kind) {
+  if (!ControlsComplete(PlayerCount)) return;
+  GameKind = kind;
+  PowersInitialised = false;
+  Score = 0;
+  Lives = 3 * PlayerCount;
+  PlayOverlay = 0;
+  OpenScreenMode(2);
+}
+
+}  // namespace
+
+void CreateMenuFlags() {
+  if (!MainForm) return;
+  TSpriteEngine& engine = MainForm->SpriteEngine;
+  CreateFlag(engine, "flag1", 237, 126, 0);
+  CreateFlag(engine, "flag2", 308, 128, 0);
+  CreateFlag(engine, "flag3", 370, 126, 0);
+  CreateFlag(engine, "flag4", 441, 129, 3);
+}
+
+int MenuPageItems(int page) {
+  switch (page) {
+    case 1: return 6;
+    case 2: return 6;
+    default: return 5;
+  }
+}
+
+TMenuPointer::TMenuPointer(TSpriteEngine& engine) : TMyImageSprite(engine) {
+  if (LoadPicture("menu_pointer")) Width = Picture->FrameWidth();
+}
+
+void TMenuPointer::Move(int moveCount) {
+  TMyImageSprite::Move(moveCount);
+  if (KeyErrorNotice == 0) {
+    int step = 0;
+    if (MenuInput == 0) LastMenuInput = -1;
+    if (MenuInput != 0 && MenuInput != LastMenuInput) {
+      PlaySound("stuk");
+      if (MenuInput == 5) MenuAction = 2;
+      if (MenuInput == 1) step = -1;
+      if (MenuInput == 2) step = 1;
+      if (MenuPage == 4) ChangeVolumes(MenuInput);
+      if (MenuPage == 3 && MenuPointerPos == 4.0 && !BattlePasswordTaken) {
+        const int old = num_of_wins;
+        if (MenuInput == 4 && num_of_wins < 5) ++num_of_wins;
+        if (MenuInput == 3 && num_of_wins > 1) --num_of_wins;
+        if (num_of_wins != old) LoadSaveSettings(2);
+      }
+      if (MenuPage == 2 && MenuPointerPos == 5.0) {
+        const int old = difficulty;
+        if (MenuInput == 4 && difficulty < 3) ++difficulty;
+        if (MenuInput == 3 && difficulty > 1) --difficulty;
+        if (difficulty != old) LoadSaveSettings(2);
+      }
+      LastMenuInput = MenuInput;
+      MenuInput = 0;
+    }
+    MenuPointerPos += step;
+    if (step != 0) PlaySound("stuk");
+    MenuInput = 0;
+    if (MenuPointerPos < 1.0) MenuPointerPos = 1.0;
+    const int highest = MenuPageItems(MenuPage);
+    if (MenuPointerPos > highest) MenuPointerPos = highest;
+    X = MenuPage == 4 ? 130 : 198;
+  }
+  Y = (MenuPointerPos - 1) * 36 + 248;
+}
+
+void CarryOutMenuItem() {
+  const int item = int(MenuPointerPos);
+  switch (MenuPage) {
+    case 1:
+      switch (item) {
+        case 1:
+        case 2:
+          StageNumber = 0;
+          WorldNumber = 0;
+          MenuPage = item == 1 ? 2 : 3;
+          OpenScreenMode(1);
+          break;
+        case 3: MenuPage = 4; OpenScreenMode(1); break;
+        case 4: MenuPage = 5; OpenScreenMode(5); break;
+        case 5: OpenScreenMode(4); break;
+        case 6: OpenScreenMode(3); break;
+        default: break;
+      }
+      break;
+    case 2:
+      if (item == 6) {
+        MenuPage = 1;
+        OpenScreenMode(1);
+      } else if (item >= 1 && item <= 4) {
+        MenuPage = 1;
+        PlayerCount = item;
+        MenuPointerPos = 1.0;
+        StartGame(1);
+      }
+      break;
+    case 3:
+      if (item == 5) {
+        MenuPage = 1;
+        OpenScreenMode(1);
+      } else if (item >= 1 && item <= 3) {
+        MenuPage = 1;
+        PlayerCount = item + 1;
+        MenuPointerPos = 1.0;
+        for (int p = 1; p <= 4; ++p) {
+          if (!BattlePasswordTaken) RoundsWon[size_t(p)] = 0;
+          Frags[size_t(p)] = EnemyFrags[size_t(p)] = 0;
+        }
+        StartGame(2);
+      }
+      break;
+    case 4:
+      if (item == 3) {
+        MenuPage = 6;
+        OpenScreenMode(6);
+      } else if (item == 4) {
+        LoadSaveSettings(3);
+        if (MainForm) {
+          MainForm->P.program.StartSelf();
+          MainForm->Close();
+        }
+      } else if (item == 5) {
+        MenuPage = 1;
+        OpenScreenMode(1);
+      }
+      break;
+    default: break;
+  }
+}
+
+void MainMenuTick() {
+  if (!MainForm) return;
+  TSpriteEngine& engine = MainForm->SpriteEngine;
+  if (MenuPointerPos == 0) {
+    TMenuPointer* pointer = engine.Create<TMenuPointer>();
+    pointer->X = 200;
+    pointer->Y = 262;
+    MenuPointerPos = 1.0;
+    CreateMenuFlags();
+  }
+  MoveMenuSprites();
+  engine.FreeKilledSprites();
+  if (MenuAction == 2) {
+    PlaySound("SceneMov");
+    CarryOutMenuItem();
+    MenuAction = 1;
+  }
+}
+
+void MoveMenuSprites() {
+  if (!MainForm) return;
+  if (int32_t(TickClock - NextMenuMoveTime) >= 0) {
+    MainForm->SpriteEngine.Move(16);
+    NextMenuMoveTime = TickClock + uint32_t(move_cnt);
+    MainForm->SpriteEngine.FreeKilledSprites();
+  }
+}
+
+void DrawMainMenuBackground(Surface& target) {
+  DrawPictureOpaque(target, "zast_mainmenu", 0, 0, 0);
+  const int page = MenuPage >= 1 && MenuPage <= 4 ? MenuPage : 1;
+  DrawPictureOpaque(target, ItemListPicture(page), 0, 0, 192);
+}
+
+void DrawMainMenu(Surface& target) {
+  DrawMainMenuBackground(target);
+  switch (MenuPage) {
+    case 2:
+      DrawPicture(target, "num_players", 0, 213, 229);
+      DrawPicture(target, "passw_symbols", difficulty + 26, 352, 375);
+      break;
+    case 3:
+      DrawPicture(target, "num_players_battle", 0, 213, 229);
+      DrawPicture(target, "passw_symbols", num_of_wins + 26, 440, 339);
+      break;
+    case 4:
+      DrawPicture(target, "setup", 0, 136, 207);
+      DrawPicture(target, "dvig1", musicVolume, 345, 231);
+      DrawPicture(target, "dvig2", soundVolume, 344, 265);
+      if (mode3dEnabled) {
+        DrawPicture(target, "passw_symbols", 14, 380, 338);
+        DrawPicture(target, "passw_symbols", 13, 396, 338);
+      } else {
+        DrawPicture(target, "passw_symbols", 14, 380, 338);
+        DrawPicture(target, "passw_symbols", 5, 396, 338);
+        DrawPicture(target, "passw_symbols", 5, 412, 338);
+      }
+      if (MenuPointerPos == 4.0 && (TickClock & 256)) DrawPicture(target, "note_for_3d", 0, 100, 440);
+      break;
+    default: break;
+  }
+  MainForm->SpriteEngine.Draw(target);
+  if (KeyErrorNotice != 0) DrawPicture(target, "keyb_error", 0, 168, 200);
+}
+
+}  // namespace zmx
+
+namespace zmx {
+
+void SetupPasswordScreen() { CreateMenuFlags(); }
+
+void DrawPasswordScreen(Surface& target) {
+  DrawPicture(target, "password", 0, 158, 240);
+  for (size_t i = 0; i < TypedPassword.size(); ++i)
+    DrawPicture(target, "passw_symbols", TypedPassword[i] - 65, 250 + 20 * int(i + 1), 251);
+  const uint32_t elapsed = TickClock - BlinkMark;
+  if (elapsed > 250) DrawPicture(target, "passw_cursor", 0, 276 + 20 * int(TypedPassword.size()), 251);
+  if (elapsed > 500) BlinkMark = TickClock;
+}
+
+}  // namespace zmx

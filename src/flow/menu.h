@@ -1,0 +1,22 @@
+#pragma once
+// The main menu: its pages, the pointer and the flags.
+#include "world/sprite_engine.h"
+
+namespace zmx {
+
+extern bool PowersInitialised;
+
+class TMenuPointer final : public TMyImageSprite {
+ public:
+  explicit TMenuPointer(TSpriteEngine& engine);
+  void Move(int moveCount) override;
+};
+
+// The four flags of the main menu and the password screen.
+void CreateMenuFlags();
+// The highest item of a menu page.
+int MenuPageItems(int page);
+// Carries out the item under the pointer.
+void CarryOutMenuItem();
+
+}  // namespace zmx

@@ -1,0 +1,126 @@
+#include "flow/passwords.h"
+
+#include "app/game_state.h"
+#include "app/main_form.h"
+#include "app/settings.h"
+#include "audio/sound_effects.h"
+#include "platform/vk.h"
+
+namespace zmx {
+
+namespace {
+
+// Each letter is base + step * value. Story flame lengths of player 1 give
+// A..S, battle numbers of wins Z..V: letter 2 is a story letter below 'U'.
+struct Rule {
+  char base;
+  int step;
+  char Encode(int v) const { return char(base + step * v); }
+  // The value of a letter; `exact` is false when the letter lies between
+  // two values of a step-2 rule.
+  int Decode(char c, bool& exact) const {
+    const int d = c - base;
+    exact = d % step == 0;
+    return d / step;
+  }
+};
+
+constexpr Rule kPlace{'C', 1};
+constexpr Rule kStoryFlame[4] = {{'A' - 1, 1}, {'Y', -1}, {'C', 1}, {'G', 1}};
+constexpr Rule kStoryBombs[4] = {{'Z', -2}, {'B', 2}, {'Q', 1}, {'M', -1}};
+constexpr Rule kWins{'Z' + 1, -1};
+constexpr Rule kRounds[4] = {{'K', 1}, {'T', -1}, {'E', 2}, {'W', -2}};
+constexpr Rule kWorld{'R', -1};
+constexpr char kStoryBoundary = 'U';
+constexpr const char* kCheckLetters = "ZMX";
+
+}  // namespace
+
+std::string MakeStagePassword() {
+  std::string p(10, 'A');
+  if (GameKind == 2) {
+    const int place = StageNumber - 2 * (WorldNumber - 1);
+    p[0] = kPlace.Encode(place);
+    p[1] = kWins.Encode(num_of_wins);
+    for (int i = 0; i < 4; ++i) p[size_t(2 + i)] = kRounds[i].Encode(RoundsWon[size_t(i + 1)]);
+    for (int i = 0; i < 3; ++i) p[size_t(6 + i)] = kCheckLetters[i];
+  } else {
+    const int place = StageNumber - 8 * (WorldNumber - 1);
+    p[0] = kPlace.Encode(place);
+    for (int i = 0; i < 4; ++i) {
+      p[size_t(1 + 2 * i)] = kStoryFlame[i].Encode(CarriedFlameLength[size_t(i + 1)]);
+      p[size_t(2 + 2 * i)] = kStoryBombs[i].Encode(CarriedMaxBombs[size_t(i + 1)]);
+    }
+  }
+  p[9] = kWorld.Encode(WorldNumber);
+  // Out-of-range values would leave the alphabet; keep the text readable.
+  for (char& c : p)
+    if (c < 'A' || c > 'Z') c = 'A';
+  return p;
+}
+
+void BuildStagePassword() {
+  if (GameKind == 2) {
+    for (int p = 1; p <= 4; ++p) CarriedFlameLength[size_t(p)] = CarriedMaxBombs[size_t(p)] = 1;
+  }
+  StagePassword = MakeStagePassword();
+}
+
+bool CheckTypedPassword() {
+  const std::string& t = TypedPassword;
+  if (t.size() != 10) return false;
+  bool exact = true;
+  const int world = kWorld.Decode(t[9], exact);
+  if (world < 1 || world > 8) return false;
+  const int place = kPlace.Decode(t[0], exact);
+
+  if (t[1] >= kStoryBoundary) {
+    StageNumber = 2 * (world - 1) + place;
+    WorldNumber = (StageNumber - 1) / 2 + 1;
+    if (StageNumber < 1 || StageNumber > 16) return false;
+    GameKind = 2;
+    num_of_wins = kWins.Decode(t[1], exact);
+    for (int p = 0; p < 4; ++p) RoundsWon[size_t(p + 1)] = kRounds[p].Decode(t[size_t(2 + p)], exact);
+    return t.compare(6, 3, kCheckLetters) == 0;
+  }
+
+  GameKind = 1;
+  StageNumber = 8 * (world - 1) + place;
+  WorldNumber = (StageNumber - 1) / 8 + 1;
+  if (StageNumber < 1 || StageNumber > 64) return false;
+  bool ok = true;
+  for (int p = 0; p < 4; ++p) {
+    bool e1 = true, e2 = true;
+    const int flame = kStoryFlame[p].Decode(t[size_t(1 + 2 * p)], e1);
+    const int bombs = kStoryBombs[p].Decode(t[size_t(2 + 2 * p)], e2);
+    CarriedFlameLength[size_t(p + 1)] = flame;
+    CarriedMaxBombs[size_t(p + 1)] = bombs;
+    if (!e1 || !e2 || flame < 1 || flame > 19 || bombs < 1 || bombs > 9) ok = false;
+  }
+  return ok;
+}
+
+void PasswordScreenKey(int key) {
+  if (key >= vk::KeyA && key <= vk::KeyZ) {
+    if (TypedPassword.size() < 10) TypedPassword.push_back(char(key));
+  } else if (key == vk::Back) {
+    if (!TypedPassword.empty()) TypedPassword.pop_back();
+  } else if (key == vk::Return) {
+    if (CheckTypedPassword()) {
+      PlaySound("bonus");
+      if (GameKind == 2) {
+        MenuPage = 3;
+        BattlePasswordTaken = true;
+      } else {
+        MenuPage = 2;
+      }
+      PendingScreenMode = 1;
+      if (MainForm) MainForm->DXInput.Update(MainForm->P.input);
+    } else {
+      PlaySound("dead");
+      TypedPassword.clear();
+    }
+  }
+}
+
+}  // namespace zmx

@@ -1,0 +1,19 @@
+#pragma once
+// Stage passwords: ten letters that carry a game's progress.
+#include <string>
+
+namespace zmx {
+
+class Surface;
+
+// Builds StagePassword from the stage being built.
+void BuildStagePassword();
+// The password of the current state (without writing StagePassword).
+std::string MakeStagePassword();
+// Checks TypedPassword and writes what it carries into the game state.
+// True when it was accepted.
+bool CheckTypedPassword();
+// A key on the password screen (letters, Backspace, Enter).
+void PasswordScreenKey(int key);
+
+}  // namespace zmx

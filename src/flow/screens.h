@@ -1,0 +1,28 @@
+#pragma once
+// Per-tick logic and drawing of the screens the frame loop calls.
+#include <cstdint>
+
+namespace zmx {
+
+class Surface;
+
+// Play
+void StageStep();               // stage logic; builds the stage when StagePhase is 0
+void QuitConfirmInput();        // input of the quit confirmation (PlayOverlay 8)
+void DrawStatusBoards(Surface& layer);
+void DrawBonusPanels(Surface& target);
+void DrawPlayOverlays(Surface& target);
+
+// Menus, passwords, control set-up
+void MainMenuTick();
+void DrawMainMenu(Surface& target);
+void MoveMenuSprites();
+void DrawMainMenuBackground(Surface& target);
+void DrawPasswordScreen(Surface& target);
+void SetupPasswordScreen();
+
+// Keys
+void DispatchKeyDown(uint16_t& key);
+void DispatchKeyUp(uint16_t& key);
+
+}  // namespace zmx

@@ -1,0 +1,43 @@
+#pragma once
+// The display component: a 640 x 480 back buffer shown through the
+// platform's display, with the initialisation events of the original
+// component raised in their order.
+#include <functional>
+
+#include "platform/display.h"
+#include "platform/surface.h"
+
+namespace zmx {
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+
+class TDXDraw {
+ public:
+  explicit TDXDraw(IDisplay& display) : display_(display) {}
+
+  // Options (doFullScreen, doWaitVBlank, do3D).
+  bool FullScreen = false;
+  bool WaitVBlank = false;
+  bool Use3D = false;
+
+  // Raised by Initialize in this order, then OnFinalize(Surface) by Finalize.
+  std::function<void()> OnInitializing, OnInitializeSurface, OnInitialize, OnRestoreSurface;
+  std::function<void()> OnFinalizeSurface, OnFinalize;
+
+  // False when the platform display could not be opened.
+  bool Initialize();
+  void Finalize();
+  bool Initialized() const { return initialized_; }
+  bool CanDraw() const { return initialized_ && display_.CanDraw(); }
+  void Flip();
+
+  Surface& BackBuffer() { return backBuffer_; }
+
+ private:
+  IDisplay& display_;
+  bool initialized_ = false;
+  Surface backBuffer_{kScreenWidth, kScreenHeight};
+};
+
+}  // namespace zmx

@@ -1,0 +1,138 @@
+#pragma once
+// A platform without a display: a virtual clock that the caller advances,
+// injected keys and input states, a readable back buffer, recorded message
+// boxes and a silent sound device. Deterministic.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_sound_device.h"
+#include "platform/platform.h"
+
+namespace zmx {
+
+class HeadlessClock final : public IClock {
+ public:
+  uint32_t now = 0;
+  // Milliseconds the clock moves on by itself at every read (0: stands still).
+  uint32_t autoAdvance = 0;
+  uint32_t TickCount() override {
+    const uint32_t t = now;
+    now += autoAdvance;
+    return t;
+  }
+  void SleepMs(uint32_t ms) override {
+    now += ms;
+    slept += ms;
+  }
+  uint64_t slept = 0;
+};
+
+class HeadlessDisplay final : public IDisplay {
+ public:
+  explicit HeadlessDisplay(HeadlessClock& clock) : clock_(clock) {}
+  bool Open(const DisplayOptions& options) override {
+    if (failOpen) return false;
+    open = true;
+    lastOptions = options;
+    ++openCount;
+    return true;
+  }
+  void Close() override { open = false; }
+  bool CanDraw() const override { return open && canDraw; }
+  void Present(const Surface& backBuffer) override {
+    shown = backBuffer;
+    ++presents;
+    // A present that waits for the vertical blank takes one refresh period.
+    if (lastOptions.waitVBlank) clock_.now += vblankMs;
+  }
+  bool open = false, canDraw = true, failOpen = false;
+  int openCount = 0;
+  uint64_t presents = 0;
+  DisplayOptions lastOptions;
+  Surface shown;  // the last presented frame
+  uint32_t vblankMs = 16;
+
+ private:
+  HeadlessClock& clock_;
+};
+
+struct HeadlessEvent {
+  enum Kind { KeyDown, KeyUp, Activate, Deactivate, Close } kind;
+  uint16_t key = 0;
+};
+
+class HeadlessInput final : public IInputDevices, public IEventSource {
+ public:
+  // Presses a key: the key-down event is delivered at the next pump and the
+  // key reads as held until Release.
+  void Press(int vk) {
+    queue.push_back({HeadlessEvent::KeyDown, uint16_t(vk)});
+    held.insert(vk);
+  }
+  void Release(int vk) {
+    queue.push_back({HeadlessEvent::KeyUp, uint16_t(vk)});
+    held.erase(vk);
+  }
+  void Tap(int vk) {
+    Press(vk);
+    Release(vk);
+  }
+  void Push(HeadlessEvent e) { queue.push_back(e); }
+
+  bool KeyDown(int vk) const override { return held.count(vk) != 0; }
+  bool AltDown() const override { return alt; }
+  JoystickState Joystick() override { return joystick; }
+  bool HasFocus() const override { return focus; }
+  void Pump(IEventSink& sink) override;
+
+  std::deque<HeadlessEvent> queue;
+  std::set<int> held;
+  bool alt = false, focus = true;
+  JoystickState joystick;
+};
+
+class HeadlessMessageBox final : public IMessageBox {
+ public:
+  void ShowError(const std::string& caption, const std::string& text) override {
+    shown.push_back(caption + ": " + text);
+  }
+  std::vector<std::string> shown;
+};
+
+// Markers live in one process-wide registry, so two forms in one test see
+// each other's marker as another instance would.
+class HeadlessInstanceMarker final : public IInstanceMarker {
+ public:
+  bool Exists(const std::string& name) override;
+  bool Add(const std::string& name) override;
+  bool Remove(const std::string& name) override;
+  static void ClearAll();
+};
+
+class HeadlessProgram final : public IProgram {
+ public:
+  std::string version = "1.0.0.1";
+  int restarts = 0;
+  std::string FileVersion() override { return version; }
+  bool StartSelf() override {
+    ++restarts;
+    return true;
+  }
+};
+
+struct HeadlessPlatform {
+  HeadlessClock clock;
+  HeadlessDisplay display{clock};
+  HeadlessInput input;
+  HeadlessMessageBox messageBox;
+  HeadlessInstanceMarker instanceMarker;
+  HeadlessProgram program;
+  HeadlessSoundDevice sound;
+  Platform platform{clock, display, input, input, messageBox, instanceMarker, program, sound};
+};
+
+}  // namespace zmx

@@ -1,0 +1,233 @@
+#include "render/help.h"
+
+#include <array>
+
+#include "app/game_state.h"
+#include "app/settings.h"
+#include "assets/archive.h"
+#include "render/picture_draw.h"
+
+namespace zmx {
+
+std::string HelpString;
+
+namespace {
+
+// Animation counters: one per enemy code 5001..5019, one per worm part and
+// one per boss picture.
+std::array<int, 20> EnemyFrame{};
+std::array<int, 7> WormFrame{};
+enum BossPicture { kBoss5201, kBoss5207, kBoss3, kBoss5305, kBoss5401, kPole, kBossPictures };
+std::array<int, kBossPictures> BossFrame{};
+uint32_t NextSlowStep, NextFastStep;
+
+constexpr int kWormFrames[7] = {4, 2, 2, 2, 2, 2, 1};
+constexpr int kBossFrames[kBossPictures] = {4, 2, 4, 4, 4, 3};
+
+int EnemyFrames(int code) {
+  if (code == 5003 || code == 5019) return 8;
+  if (code == 5007) return 2;
+  return 4;
+}
+
+void Advance(int& counter, int frames) { counter = counter + 1 >= frames ? 0 : counter + 1; }
+
+const char* SheetOfColour(int colour) {
+  switch (colour) {
+    case 3: return "help_symbols_cyan";
+    case 7: return "help_symbols_yellow";
+    case 8: return "help_symbols_white";
+    case 18: return "help_symbols_red";
+    default: return "help_symbols_green";  // 4, and any colour without a sheet
+  }
+}
+
+void DrawBosses(Surface& t, int y) {
+  for (int k = 0; k <= 6; ++k) DrawPicture(t, "shadow1", 0, 55 + 32 * k, y + 40);
+  for (int k = 0; k <= 6; ++k) {
+    const char* name = k == 0 ? "boss1_hvost_left" : k == 6 ? "boss1_down" : "boss1_seg_left";
+    DrawPicture(t, name, WormFrame[size_t(k)], 247 - 32 * k, y);
+  }
+  DrawPicture(t, "shadow1", 0, 385, y + 100);
+  DrawPicture(t, "5201", BossFrame[kBoss5201], 385, y + 60);
+  for (auto [x, dy] : {std::pair{330, 100}, {440, 100}, {385, 45}, {385, 155}}) DrawPicture(t, "shadow1", 0, x, y + dy);
+  for (auto [x, dy] : {std::pair{330, 60}, {440, 60}, {385, 5}, {385, 115}})
+    DrawPicture(t, "5207", BossFrame[kBoss5207], x, y + dy);
+  DrawPicture(t, "shadow1", 0, 55, y + 100);
+  DrawPicture(t, "boss3_1_down", BossFrame[kBoss3], 55, y + 60);
+  DrawPicture(t, "shadow1", 0, 110, y + 100);
+  DrawPicture(t, "shadow1", 0, 165, y + 100);
+  DrawPicture(t, "5305", BossFrame[kBoss5305], 110, y + 60);
+  DrawPicture(t, "5305", BossFrame[kBoss5305], 165, y + 60);
+  DrawPicture(t, "shadow1", 0, 550, y + 100);
+  DrawPicture(t, "5401", BossFrame[kBoss5401], 550, y + 60);
+  DrawPicture(t, "pole1", BossFrame[kPole], 518, y + 42);
+}
+
+// Draws picture code n at the current y; returns how far y moves on.
+int DrawPictureCode(Surface& t, int n, int y) {
+  switch (n) {
+    case 1:
+    case 2:
+      for (int k = 1; k <= 8; ++k) {
+        DrawPicture(t, (n == 1 ? "0001_" : "8888_") + std::to_string(k), 0, 55 * k, y);
+        DrawPicture(t, "wall_shadow_" + std::to_string(k), 0, 55 * k, y + 32);
+      }
+      return 32;
+    case 3: {
+      int moved = 0;
+      for (int r = 0; r <= 1; ++r) {
+        for (int c = 1; c <= (r == 0 ? 10 : 9); ++c) {
+          const int code = 5000 + 10 * r + c;
+          DrawPicture(t, "shadow1", 0, 55 * c, y + moved + 40);
+          DrawPicture(t, std::to_string(code), EnemyFrame[size_t(code - 5000)], 55 * c, y + moved);
+        }
+        moved += 60;
+      }
+      return moved;
+    }
+    case 4: DrawBosses(t, y); return 150;
+    default:
+      if ((n >= 5 && n <= 13) || (n >= 18 && n <= 22)) {
+        DrawPicture(t, std::to_string(n + 5996), (TickClock & 512) ? 0 : 1, 55, y);
+      }
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::string ReduceHelpText(std::string_view entry) {
+  enum State { Start, Text, Control } state = Start;
+  std::string out, run;
+  bool body = false;
+
+  auto actOnWord = [&](const std::string& w) {
+    if (w == "\\pard") {
+      body = true;
+    } else if (w.rfind("\\cf", 0) == 0) {
+      std::string colour = w.substr(3, 3);
+      if (colour.size() == 1) colour += ' ';
+      out += '#';
+      out += colour;
+    } else if (!body) {
+      return;
+    } else if (w == "\\par") {
+      out += '\r';
+    } else if (w.rfind("\\'93", 0) == 0 || w.rfind("\\'94", 0) == 0) {
+      out += '"';
+      out += w.substr(4);
+    } else if (w.rfind("\\'", 0) == 0) {
+      out += 'A';
+    }
+  };
+
+  for (char c : entry) {
+    if (c == '\n' || c == '\r' || c == '{' || c == '}') continue;
+    switch (state) {
+      case Start:
+      case Text:
+        if (c == '\\') {
+          if (state == Text && body) out += run;
+          run = "\\";
+          state = Control;
+        } else {
+          if (state == Start) run.clear();
+          run += c;
+          state = Text;
+        }
+        break;
+      case Control:
+        if (c == '\\' || c == ' ') {
+          actOnWord(run);
+          if (c == ' ') {
+            run.clear();
+            state = Text;
+          } else {
+            run = "\\";
+          }
+        } else {
+          run += c;
+        }
+        break;
+    }
+  }
+  return out;
+}
+
+void LoadHelpText() {
+  HelpString.clear();
+  for (const std::string& line : CatalogLines) {
+    if (GetField(line, 1) != "help") continue;
+    const auto offset = ParseDecimal(GetField(line, 3));
+    const auto size = ParseDecimal(GetField(line, 4));
+    if (offset && size) {
+      if (auto bytes = FetchEntry(*offset, *size))
+        HelpString = ReduceHelpText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    }
+    break;
+  }
+  WormFrame.fill(0);
+  BossFrame.fill(0);
+}
+
+void DrawHelp(Surface& t) {
+  if (HelpScroll < -1560) HelpScroll = -1560;
+  if (HelpScroll > 30) HelpScroll = 30;
+  const int s = HelpScroll;
+  for (int i = 0; i <= 7; ++i)
+    for (int j = 0; j <= 25; ++j) {
+      const int y = 80 * j + s - 30;
+      if (y > -80 && y < 480) DrawPicture(t, "fon_out", 0, 80 * i, y);
+    }
+
+  if (int32_t(TickClock - NextSlowStep) > 0) {
+    NextSlowStep = TickClock + 250;
+    for (int code = 5001; code <= 5019; ++code) Advance(EnemyFrame[size_t(code - 5000)], EnemyFrames(code));
+    for (size_t k = 0; k < WormFrame.size(); ++k) Advance(WormFrame[k], kWormFrames[k]);
+    for (int b = 0; b < kPole; ++b) Advance(BossFrame[size_t(b)], kBossFrames[b]);
+  }
+  if (int32_t(TickClock - NextFastStep) > 0) {
+    NextFastStep = TickClock + 50;
+    Advance(BossFrame[kPole], kBossFrames[kPole]);
+  }
+
+  int x = 4, y = s, colour = 4;
+  const std::string& h = HelpString;
+  for (size_t i = 0; i < h.size(); ++i) {
+    const char c = h[i];
+    if (c == '\r') {
+      x = 4;
+      y += 12;
+    } else if (c == '#') {
+      if (i + 1 >= h.size()) break;
+      const char d1 = h[++i];
+      colour = d1 - '0';
+      if (i + 1 < h.size()) {
+        const char d2 = h[i + 1];
+        if (d2 == '\r') {
+          // the mark ends here; the line break is read next
+        } else if (d2 == ' ') {
+          ++i;
+        } else {
+          ++i;
+          colour = colour * 10 + (d2 - '0');
+        }
+      }
+    } else if (c == '$' && i + 2 < h.size() && h[i + 1] >= '0' && h[i + 1] <= '9' && h[i + 2] >= '0' &&
+               h[i + 2] <= '9') {
+      const int n = (h[i + 1] - '0') * 10 + (h[i + 2] - '0');
+      i += 2;
+      y += DrawPictureCode(t, n, y);
+    } else if (c == ' ') {
+      x += 8;
+    } else {
+      if (y > -20 && y < 480) DrawPicture(t, SheetOfColour(colour), int(static_cast<unsigned char>(c)) - 33, x, y);
+      x += 8;
+    }
+  }
+  DrawPicture(t, "help_top", 0, 0, 0);
+  DrawPicture(t, "help_bottom", 0, 0, 448);
+}
+
+}  // namespace zmx

@@ -1,0 +1,19 @@
+#include "render/picture_draw.h"
+
+#include "app/main_form.h"
+
+namespace zmx {
+
+void DrawPicture(Surface& target, std::string_view name, int frame, int x, int y) {
+  if (!MainForm) return;
+  if (const TPictureCollectionItem* item = MainForm->ImageList.Find(name)) item->Draw(target, x, y, frame);
+}
+
+void DrawPictureOpaque(Surface& target, std::string_view name, int frame, int x, int y) {
+  if (!MainForm) return;
+  if (const TPictureCollectionItem* item = MainForm->ImageList.Find(name)) {
+    if (auto r = item->FrameRect(frame)) target.Blit(item->Picture, *r, x, y);
+  }
+}
+
+}  // namespace zmx

@@ -1,0 +1,19 @@
+#pragma once
+// Drawing of the backdrop, the help, ending and farewell screens, and the
+// quad batch of the 3D presentation.
+#include <cstdint>
+
+namespace zmx {
+
+class Surface;
+
+extern int32_t QuadCount;
+extern int32_t QuadCapacity;
+
+void DrawBackdrop(Surface& layer);
+void DrawEnding(Surface& target);
+void DrawFarewell(Surface& target);
+void FlushQuadBatch();
+void DimScreen(Surface& target);
+
+}  // namespace zmx

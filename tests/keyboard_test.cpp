@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include "app/game_state.h"
+#include "app/settings.h"
+#include "flow/controls.h"
+#include "flow/passwords.h"
+#include "platform/vk.h"
+#include "test_support.h"
+
+namespace zmx {
+namespace {
+
+class KeyboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.Write("resource.dat", test::BuildArchive(";x\r\n", {}));
+    game = std::make_unique<test::HeadlessGame>(folder.Path());
+    game->form->FormCreate();
+    ASSERT_TRUE(StartupDone);
+  }
+  void Key(int code) {
+    uint16_t k = uint16_t(code);
+    game->form->FormKeyDown(k);
+  }
+  void Type(const std::string& text) {
+    for (char c : text) Key(c);
+  }
+  void EnterRunningPlay() {
+    ScreenMode = 2;
+    StagePhase = 2;
+    PlayOverlay = 0;
+    Paused = PausedByKey = false;
+  }
+  test::TempFolder folder;
+  std::unique_ptr<test::HeadlessGame> game;
+};
+
+TEST_F(KeyboardTest, PasswordsRoundTrip) {
+  struct Case {
+    int kind, stage, wins;
+    std::array<int, 4> a, b;  // story: flame, bombs; battle: rounds won
+  };
+  const Case cases[] = {
+      {1, 1, 5, {1, 1, 1, 1}, {1, 1, 1, 1}},      {1, 8, 5, {19, 2, 3, 4}, {9, 8, 7, 6}},
+      {1, 9, 5, {5, 19, 1, 19}, {1, 9, 9, 1}},    {1, 64, 5, {19, 19, 19, 19}, {9, 9, 9, 9}},
+      {2, 1, 1, {0, 0, 0, 0}, {}},                {2, 16, 5, {4, 3, 2, 1}, {}},
+      {2, 7, 3, {2, 0, 1, 2}, {}},
+  };
+  for (const Case& c : cases) {
+    GameKind = c.kind;
+    StageNumber = c.stage;
+    WorldNumber = c.kind == 1 ? (c.stage - 1) / 8 + 1 : (c.stage - 1) / 2 + 1;
+    num_of_wins = c.wins;
+    for (int p = 1; p <= 4; ++p) {
+      if (c.kind == 1) {
+        CarriedFlameLength[size_t(p)] = c.a[size_t(p - 1)];
+        CarriedMaxBombs[size_t(p)] = c.b[size_t(p - 1)];
+      } else {
+        RoundsWon[size_t(p)] = c.a[size_t(p - 1)];
+      }
+    }
+    BuildStagePassword();
+    SCOPED_TRACE(StagePassword);
+    ASSERT_EQ(StagePassword.size(), 10u);
+    for (char ch : StagePassword) ASSERT_TRUE(ch >= 'A' && ch <= 'Z');
+
+    GameKind = StageNumber = WorldNumber = 0;
+    num_of_wins = 5;
+    CarriedFlameLength = CarriedMaxBombs = RoundsWon = PlayerTable{};
+    TypedPassword = StagePassword;
+    ASSERT_TRUE(CheckTypedPassword());
+    EXPECT_EQ(GameKind, c.kind);
+    EXPECT_EQ(StageNumber, c.stage);
+    for (int p = 1; p <= 4; ++p) {
+      if (c.kind == 1) {
+        EXPECT_EQ(CarriedFlameLength[size_t(p)], c.a[size_t(p - 1)]);
+        EXPECT_EQ(CarriedMaxBombs[size_t(p)], c.b[size_t(p - 1)]);
+      } else {
+        EXPECT_EQ(RoundsWon[size_t(p)], c.a[size_t(p - 1)]);
+      }
+    }
+    if (c.kind == 2) EXPECT_EQ(num_of_wins, c.wins);
+  }
+}
+
+TEST_F(KeyboardTest, PasswordScreenAcceptsAndRejects) {
+  GameKind = 1;
+  StageNumber = 12;
+  WorldNumber = 2;
+  for (int p = 1; p <= 4; ++p) CarriedFlameLength[size_t(p)] = CarriedMaxBombs[size_t(p)] = 2;
+  BuildStagePassword();
+  const std::string good = StagePassword;
+
+  MenuPage = 5;
+  PendingScreenMode = 5;
+  game->RunFor(20);
+  ASSERT_EQ(ScreenMode, 5);
+
+  // Backspace on nothing does nothing; an eleventh letter is ignored.
+  Key(vk::Back);
+  EXPECT_EQ(TypedPassword, "");
+  Type(good + "Q");
+  EXPECT_EQ(TypedPassword, good);
+
+  // A nine-letter password is rejected without a value being changed.
+  Key(vk::Back);
+  StageNumber = 3;
+  Key(vk::Return);
+  EXPECT_EQ(StageNumber, 3);
+  EXPECT_EQ(TypedPassword, "");
+
+  // A flame length of 20 is rejected.
+  std::string bad = good;
+  bad[1] = 'T';
+  Type(bad);
+  Key(vk::Return);
+  EXPECT_EQ(TypedPassword, "");
+  EXPECT_EQ(PendingScreenMode, 0);
+
+  Type(good);
+  Key(vk::Return);
+  EXPECT_EQ(PendingScreenMode, 1);
+  EXPECT_EQ(MenuPage, 2);
+  EXPECT_EQ(StageNumber, 12);
+  EXPECT_EQ(WorldNumber, 2);
+  EXPECT_FALSE(BattlePasswordTaken);
+}
+
+TEST_F(KeyboardTest, BattlePasswordWithAWrongCheckLetterKeepsWhatItDecoded) {
+  GameKind = 2;
+  StageNumber = 5;
+  WorldNumber = 3;
+  num_of_wins = 4;
+  RoundsWon = {0, 1, 2, 3, 0};
+  BuildStagePassword();
+  std::string typed = StagePassword;
+  typed[7] = typed[7] == 'A' ? 'B' : 'A';
+  num_of_wins = 5;
+  RoundsWon = PlayerTable{};
+  TypedPassword = typed;
+  EXPECT_FALSE(CheckTypedPassword());
+  EXPECT_EQ(num_of_wins, 4);
+  EXPECT_EQ(RoundsWon[3], 3);
+  TypedPassword = StagePassword;
+  EXPECT_TRUE(CheckTypedPassword());
+}
+
+TEST_F(KeyboardTest, ControlSetUpAssignsMovesAndCancels) {
+  MenuPage = 6;
+  PendingScreenMode = 6;
+  game->RunFor(20);
+  ASSERT_EQ(ScreenMode, 6);
+  EXPECT_EQ(SetupColumn, 1);
+  EXPECT_EQ(SetupRow, 1);
+
+  // Player 2's "up" gets the Up arrow, which player 1's "up" loses.
+  Key(vk::Right);
+  Key(vk::Return);
+  EXPECT_EQ(AwaitingKey, 1);
+  Key(vk::Up);
+  EXPECT_EQ(AwaitingKey, 0);
+  EXPECT_EQ(ControlKeys[2][1], vk::Up);
+  EXPECT_EQ(ControlKeys[1][1], 0);
+  EXPECT_FALSE(ControlsComplete(1));
+  EXPECT_EQ(KeyErrorNotice, 1);
+  KeyErrorNotice = 0;
+
+  // Tab, Esc and Pause are never assigned; they only end the wait.
+  for (int k : {vk::Tab, vk::Escape, vk::Pause, vk::Capital}) {
+    Key(vk::Return);
+    Key(k);
+    EXPECT_EQ(AwaitingKey, 0);
+    EXPECT_EQ(ControlKeys[2][1], vk::Up) << k;
+    EXPECT_EQ(ScreenMode, 6);
+    EXPECT_EQ(PendingScreenMode, 0);
+  }
+
+  // Ctrl with Alt down (AltGr) is stored as Alt.
+  game->hp.input.alt = true;
+  Key(vk::Down);
+  Key(vk::Return);
+  Key(vk::Control);
+  EXPECT_EQ(ControlKeys[2][2], vk::Menu);
+  game->hp.input.alt = false;
+
+  // The cursor stays inside the table.
+  for (int i = 0; i < 8; ++i) Key(vk::Right);
+  for (int i = 0; i < 8; ++i) Key(vk::Down);
+  EXPECT_EQ(SetupColumn, 4);
+  EXPECT_EQ(SetupRow, 6);
+
+  // Esc saves and goes back to the options page.
+  Key(vk::Escape);
+  EXPECT_EQ(PendingScreenMode, 1);
+  EXPECT_EQ(MenuPage, 4);
+  EXPECT_NE(folder.Read("config.ini").find("keys2=38,18,"), std::string::npos);
+}
+
+TEST_F(KeyboardTest, KeyCaptionsAndTheirPlace) {
+  EXPECT_EQ(KeyCaption('Q'), (std::vector<int>{16}));
+  EXPECT_EQ(KeyCaption('7'), (std::vector<int>{33}));
+  EXPECT_EQ(KeyCaption(vk::Numpad0 + 5), (std::vector<int>{17, 49, 31}));
+  EXPECT_EQ(KeyCaption(vk::F1 + 8), (std::vector<int>{5, 35}));
+  EXPECT_EQ(KeyCaption(vk::F12), (std::vector<int>{5, 27, 28}));
+  EXPECT_EQ(KeyCaption(vk::Return), (std::vector<int>{4, 13, 19, 4, 17}));
+  EXPECT_TRUE(KeyCaption(vk::Tab).empty());
+  for (int code = 0; code < 256; ++code)
+    EXPECT_EQ(IsAssignableKey(code), !KeyCaption(code).empty()) << code;
+}
+
+TEST_F(KeyboardTest, BindingWritesTheFirstSlotOfStates10To33) {
+  ControlKeys[3][6] = 'P';
+  BindControlKeys();
+  EXPECT_EQ(game->form->DXInput.Keys[10][0], 38);
+  EXPECT_EQ(game->form->DXInput.Keys[12][0], 37);  // the F2 of state 12 gave way to player 1's left
+  EXPECT_EQ(game->form->DXInput.Keys[27][0], 'P');
+  EXPECT_EQ(game->form->DXInput.Keys[33][0], 54);
+}
+
+TEST_F(KeyboardTest, CheatCodesCountOnlyInRunningPlay) {
+  EnterRunningPlay();
+  Type("QORVANDEX");
+  EXPECT_TRUE(KillAllRequest);
+  KillAllRequest = false;
+
+  // A wrong letter in the middle restarts the code.
+  Type("BRISQKOLT");
+  EXPECT_FALSE(NextStageRequest);
+  Type("BRISKOLT");
+  EXPECT_TRUE(NextStageRequest);
+
+  NextStageRequest = false;
+  Key(vk::Pause);
+  ASSERT_TRUE(Paused);
+  Type("QORVANDEX");
+  EXPECT_FALSE(KillAllRequest);
+}
+
+TEST_F(KeyboardTest, EscAndPauseInPlay) {
+  EnterRunningPlay();
+  // Esc with a pause of the Pause key resumes instead of asking to quit.
+  Key(vk::Pause);
+  EXPECT_TRUE(Paused && PausedByKey);
+  Key(vk::Escape);
+  EXPECT_FALSE(Paused);
+  EXPECT_EQ(PlayOverlay, 0);
+
+  Key(vk::Escape);
+  EXPECT_EQ(PlayOverlay, 8);
+  EXPECT_TRUE(Paused);
+  EXPECT_FALSE(PausedByKey);
+  Key(vk::Pause);  // a pause held by an overlay is not ended by Pause
+  EXPECT_TRUE(Paused);
+  Key(vk::Escape);
+  EXPECT_EQ(PlayOverlay, 0);
+  EXPECT_FALSE(Paused);
+
+  PlayOverlay = 1;  // game over: Esc returns to the main menu
+  Key(vk::Escape);
+  EXPECT_EQ(PendingScreenMode, 1);
+  EXPECT_EQ(MenuPage, 1);
+}
+
+TEST_F(KeyboardTest, DigitShortcutsActOnlyOnTheirItem) {
+  ScreenMode = 1;
+  MenuPage = 3;
+  MenuPointerPos = 3.0;
+  Key('2');
+  EXPECT_EQ(num_of_wins, 5);
+  MenuPointerPos = 4.0;
+  Key('2');
+  EXPECT_EQ(num_of_wins, 2);
+  Key('7');
+  EXPECT_EQ(num_of_wins, 2);
+  BattlePasswordTaken = true;
+  Key('4');
+  EXPECT_EQ(num_of_wins, 2);
+
+  MenuPage = 2;
+  MenuPointerPos = 5.0;
+  Key('3');
+  EXPECT_EQ(difficulty, 3);
+  Key('4');
+  EXPECT_EQ(difficulty, 3);
+  EXPECT_NE(folder.Read("config.ini").find("difficulty=3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zmx

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "app/game_state.h"
+#include "app/settings.h"
+#include "test_support.h"
+
+namespace zmx {
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGameState();
+    GameFolder = folder.Path();
+    SetDefaultSettings();
+  }
+  void TearDown() override { GameFolder = std::string("."); }
+  test::TempFolder folder;
+};
+
+struct LineCase {
+  const char* line;
+  int32_t musicVolume;
+  bool musicEnabled;
+  int32_t numOfWins;
+  int32_t difficulty;
+  int32_t fpsShow;
+};
+
+TEST_F(SettingsTest, SingleLinesReadAsStated) {
+  const LineCase cases[] = {
+      {"Music = 0 ; quiet", 0, false, 5, 1, 0},
+      {"music=7", 7, true, 5, 1, 0},
+      {"musicvolume=3", 3, true, 5, 1, 0},     // prefix match
+      {"music=abc", 12, true, 5, 1, 0},        // not a number: unchanged
+      {"music=", 12, true, 5, 1, 0},           // empty value: unchanged
+      {"=7", 12, true, 5, 1, 0},               // "=" first: skipped
+      {"music 7", 12, true, 5, 1, 0},          // no "=": skipped
+      {";music=3", 12, true, 5, 1, 0},         // comment line
+      {"num_of_wins=9", 12, true, 5, 1, 0},
+      {"num_of_wins=0", 12, true, 5, 1, 0},
+      {"num_of_wins=3", 12, true, 3, 1, 0},
+      {"difficulty=0", 12, true, 5, 1, 0},
+      {"difficulty=3", 12, true, 5, 3, 0},
+      {"difficulty=4", 12, true, 5, 1, 0},
+      {"fps_show=5", 12, true, 5, 1, 1},
+      {"fps_show=-2", 12, true, 5, 1, 0},
+      {"  DIFFICULTY=2  ", 12, true, 5, 2, 0},
+  };
+  for (const LineCase& c : cases) {
+    SetDefaultSettings();
+    ApplySettingsLine(c.line, true);
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(musicVolume, c.musicVolume);
+    EXPECT_EQ(musicEnabled, c.musicEnabled);
+    EXPECT_EQ(num_of_wins, c.numOfWins);
+    EXPECT_EQ(difficulty, c.difficulty);
+    EXPECT_EQ(fps_show, c.fpsShow);
+  }
+}
+
+TEST_F(SettingsTest, KeysLines) {
+  struct Case {
+    const char* line;
+    int player;
+    std::array<int32_t, 6> keys;
+  };
+  const Case cases[] = {
+      {"keys2=1,2,3,4,5,6", 2, {1, 2, 3, 4, 5, 6}},
+      {"keys1 =65,66,67,68,69,70", 1, {38, 40, 37, 39, 32, 17}},  // sixth character not "="
+      {"keys3=7,x,9", 3, {7, 113, 9, 115, 116, 117}},               // bad field: that key unchanged
+      {"keys3=7,,9", 3, {7, 113, 9, 115, 116, 117}},                // empty field too
+      {"keys4=-1,0,0,0,0,0", 4, {-1, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SetDefaultControlKeys();
+    ApplySettingsLine(c.line, true);
+    SCOPED_TRACE(c.line);
+    for (int a = 1; a <= 6; ++a) EXPECT_EQ(ControlKeys[size_t(c.player)][size_t(a)], c.keys[size_t(a - 1)]);
+  }
+  // A player character outside 1..4 touches nothing.
+  for (const char* line : {"keys5=1,1,1,1,1,1", "keys0=1,1,1,1,1,1", "keysx=1,1,1,1,1,1"}) {
+    SetDefaultControlKeys();
+    const auto before = ControlKeys;
+    ApplySettingsLine(line, true);
+    EXPECT_EQ(ControlKeys, before) << line;
+  }
+}
+
+TEST_F(SettingsTest, LaterLinesWinAndFpsMaxDerivesInterval) {
+  folder.Write("config.ini", "music=7\r\nfps_max=50\r\nmusic=9\r\nfps_max=0\r\n");
+  LoadSaveSettings(0);
+  EXPECT_EQ(musicVolume, 9);
+  EXPECT_EQ(fps_max, 0);
+  EXPECT_EQ(frameInterval, 20);  // kept from fps_max=50; not computed for 0
+}
+
+TEST_F(SettingsTest, WrittenFileReadsBackToTheSameSettings) {
+  ControlKeys[2][5] = 222;
+  musicVolume = 0;
+  musicEnabled = false;
+  soundVolume = 9;
+  mono = true;
+  fullscreen = false;
+  beg_level = 12;
+  no_sync = 0;
+  fps_max = 75;
+  frameInterval = 13;
+  fps_show = 1;
+  move_cnt = 20;
+  wait_vblank = 0;
+  num_of_wins = 2;
+  difficulty = 3;
+  ASSERT_TRUE(LoadSaveSettings(2));
+  const std::string written = folder.Read("config.ini");
+  EXPECT_NE(written.find("music=0\n"), std::string::npos);
+  EXPECT_NE(written.find("beg_level=12\n"), std::string::npos);
+  EXPECT_EQ(written.find("no_sync"), std::string::npos);
+  EXPECT_EQ(written.rfind("keys1=38,40,37,39,32,17\n", 0), 0u);
+
+  const auto keys = ControlKeys;
+  SetDefaultSettings();
+  LoadSaveSettings(0);
+  EXPECT_EQ(ControlKeys, keys);
+  EXPECT_FALSE(musicEnabled);
+  EXPECT_EQ(musicVolume, 0);
+  EXPECT_EQ(soundVolume, 9);
+  EXPECT_TRUE(mono);
+  EXPECT_FALSE(fullscreen);
+  EXPECT_EQ(beg_level, 12);
+  EXPECT_EQ(fps_max, 75);
+  EXPECT_EQ(frameInterval, 13);
+  EXPECT_EQ(fps_show, 1);
+  EXPECT_EQ(move_cnt, 20);
+  EXPECT_EQ(wait_vblank, 0);
+  EXPECT_EQ(num_of_wins, 2);
+  EXPECT_EQ(difficulty, 3);
+}
+
+TEST_F(SettingsTest, ModeThreeWritesThe3dSettingInverted) {
+  mode3dEnabled = false;
+  ASSERT_TRUE(LoadSaveSettings(3));
+  EXPECT_NE(folder.Read("config.ini").find("mode3d=1\n"), std::string::npos);
+  EXPECT_FALSE(mode3dEnabled);
+}
+
+TEST_F(SettingsTest, NoSyncBelowOneIsZeroedAndNotWritten) {
+  no_sync = -4;
+  ASSERT_TRUE(LoadSaveSettings(2));
+  EXPECT_EQ(no_sync, 0);
+  EXPECT_EQ(folder.Read("config.ini").find("no_sync"), std::string::npos);
+  no_sync = 2;
+  ASSERT_TRUE(LoadSaveSettings(2));
+  EXPECT_NE(folder.Read("config.ini").find("no_sync=2\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, ModeOneResetsOnlyKeysWinsAndDifficulty) {
+  folder.Write("config.ini", "sound=4\n");
+  ControlKeys[1][1] = 90;
+  num_of_wins = 2;
+  difficulty = 3;
+  musicVolume = 3;
+  LoadSaveSettings(1);
+  EXPECT_EQ(ControlKeys[1][1], 38);
+  EXPECT_EQ(num_of_wins, 5);
+  EXPECT_EQ(difficulty, 1);
+  EXPECT_EQ(musicVolume, 3);  // not named by the file: kept
+  EXPECT_EQ(soundVolume, 4);
+
+  // A battle password fixes the number of wins: neither reset nor read.
+  folder.Write("config.ini", "num_of_wins=4\n");
+  BattlePasswordTaken = true;
+  num_of_wins = 2;
+  LoadSaveSettings(1);
+  EXPECT_EQ(num_of_wins, 2);
+}
+
+TEST_F(SettingsTest, MissingFileLeavesDefaultsAndFailedWriteKeepsOldFile) {
+  LoadSaveSettings(0);
+  EXPECT_EQ(musicVolume, 12);
+  EXPECT_TRUE(fullscreen);
+  EXPECT_EQ(wait_vblank, 1);
+
+  folder.Write("config.ini", "difficulty=2\n");
+  // The temporary file cannot be made (a folder stands in its place): the
+  // write fails and the old file stays as it was.
+  std::filesystem::create_directory(folder.File("config.ini.tmp"));
+  EXPECT_FALSE(LoadSaveSettings(2));
+  EXPECT_EQ(folder.Read("config.ini"), "difficulty=2\n");
+  std::filesystem::remove(folder.File("config.ini.tmp"));
+  // A write leaves no temporary file behind.
+  ASSERT_TRUE(LoadSaveSettings(2));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("config.ini.tmp")));
+}
+
+}  // namespace
+}  // namespace zmx
