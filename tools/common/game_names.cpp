@@ -25,12 +25,13 @@ std::string ScreenOfPack(const std::string& pack) {
 std::vector<NeededName> NeededNames() {
   std::vector<NeededName> v;
   Add(v, "pack_static", {"passw_symbols", "game_over_passw_symbols", "levels", "explosion", "dead", "bonus", "stuk", "scenemov"});
-  const std::initializer_list<std::string> backdrop = {"zast_mainmenu", "menu_items", "flag1", "flag2", "flag3", "flag4"};
+  const std::initializer_list<std::string> backdrop = {"zast_mainmenu", "menu_items_main", "flag1", "flag2", "flag3", "flag4"};
   Add(v, "pack_menu", backdrop);
+  Add(v, "pack_menu", {"menu_items_story", "menu_items_battle", "menu_items_options"});
   Add(v, "pack_menu", {"menu_pointer", "num_players", "num_players_battle", "setup", "dvig1", "dvig2", "note_for_3d", "keyb_error"});
   Add(v, "pack_password", backdrop);
   Add(v, "pack_password", {"setka", "setka_3d", "password", "passw_cursor"});
-  Add(v, "pack_keyboard", {"zast_mainmenu", "menu_items"});
+  Add(v, "pack_keyboard", {"zast_mainmenu", "menu_items_main"});
   Add(v, "pack_keyboard", {"setka", "setka_3d", "def_controls", "keyb_cursor", "passw_cursor", "hat1", "hat2", "hat3", "hat4"});
   Add(v, "pack_help", {"help_symbols_green", "help_symbols_red", "help_symbols_cyan", "help_symbols_yellow",
                        "help_symbols_white", "help_top", "help_bottom", "fon_out"});

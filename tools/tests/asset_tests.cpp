@@ -82,7 +82,7 @@ TEST_F(GeneratedArchive, PicturesHaveTheFramesTheScreensUse) {
     const char* name;
     int fw, fh, minFrames, transparency;
   } wants[] = {
-      {"zast_mainmenu", 640, 480, 1, 0}, {"menu_items", 640, 288, 1, 0},   {"passw_symbols", 16, 32, 61, 1},
+      {"zast_mainmenu", 640, 480, 1, 0}, {"menu_items_main", 640, 288, 1, 0},   {"passw_symbols", 16, 32, 61, 1},
       {"big_digits", 16, 24, 11, 1},     {"little_digits", 8, 16, 11, 1},  {"stage_digits", 32, 32, 9, 1},
       {"stage_passw_symbols", 8, 16, 26, 1}, {"game_over_passw_symbols", 16, 24, 26, 1},
       {"little_bonuses", 16, 16, 12, 1}, {"dvig1", 112, 32, 17, 1},        {"dvig2", 112, 32, 17, 1},

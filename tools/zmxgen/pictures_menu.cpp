@@ -342,19 +342,22 @@ void DrawMenuPictures(AssetWriter& out, const Art& a) {
   Canvas back = MenuBackdrop(a);
   const std::initializer_list<std::string> menuScreens = {"pack_menu", "pack_password", "pack_keyboard"};
   out.Picture("zast_mainmenu", Finish(back.image(), Key::Opaque), Key::Opaque, 0, 0, menuScreens);
-  out.Picture("menu_items",
-              PagePicture(a, back, 0, 192, 640, 288, {"NEW GAME", "BATTLE", "OPTIONS", "PASSWORD", "HELP", "EXIT"}, 240),
-              Key::Opaque, 0, 0, menuScreens);
-  out.Picture("num_players",
-              PagePicture(a, back, 213, 229, 240, 224,
-                          {"1 PLAYER", "2 PLAYERS", "3 PLAYERS", "4 PLAYERS", "SKILL", "BACK"}, 240),
-              Key::Opaque, 0, 0, {"pack_menu"});
-  out.Picture("num_players_battle",
-              PagePicture(a, back, 213, 229, 240, 224, {"2 PLAYERS", "3 PLAYERS", "4 PLAYERS", "VICTORIES", "BACK"}, 240),
-              Key::Opaque, 0, 0, {"pack_menu"});
-  out.Picture("setup",
-              PagePicture(a, back, 136, 207, 336, 240, {"MUSIC", "SOUND", "CONTROLS", "3D VIEW", "BACK"}, 168),
-              Key::Opaque, 0, 0, {"pack_menu"});
+  // The item list of each page (drawn opaque at (0, 192)) and the page
+  // pictures drawn over it carry the same labels on the same backdrop, so
+  // either one alone reads right.
+  const std::vector<std::string> top = {"NEW GAME", "BATTLE", "OPTIONS", "PASSWORD", "HELP", "EXIT"};
+  const std::vector<std::string> story = {"1 PLAYER", "2 PLAYERS", "3 PLAYERS", "4 PLAYERS", "SKILL", "BACK"};
+  const std::vector<std::string> battle = {"2 PLAYERS", "3 PLAYERS", "4 PLAYERS", "VICTORIES", "BACK"};
+  const std::vector<std::string> options = {"MUSIC", "SOUND", "CONTROLS", "3D VIEW", "BACK"};
+  out.Picture("menu_items_main", PagePicture(a, back, 0, 192, 640, 288, top, 240), Key::Opaque, 0, 0, menuScreens);
+  out.Picture("menu_items_story", PagePicture(a, back, 0, 192, 640, 288, story, 240), Key::Opaque, 0, 0, {"pack_menu"});
+  out.Picture("menu_items_battle", PagePicture(a, back, 0, 192, 640, 288, battle, 240), Key::Opaque, 0, 0, {"pack_menu"});
+  out.Picture("menu_items_options", PagePicture(a, back, 0, 192, 640, 288, options, 168), Key::Opaque, 0, 0,
+              {"pack_menu"});
+  out.Picture("num_players", PagePicture(a, back, 213, 229, 240, 224, story, 240), Key::Opaque, 0, 0, {"pack_menu"});
+  out.Picture("num_players_battle", PagePicture(a, back, 213, 229, 240, 224, battle, 240), Key::Opaque, 0, 0,
+              {"pack_menu"});
+  out.Picture("setup", PagePicture(a, back, 136, 207, 336, 240, options, 168), Key::Opaque, 0, 0, {"pack_menu"});
   for (int p = 1; p <= 4; ++p) {
     out.Picture("flag" + std::to_string(p), Flag(a, p), Key::Magenta, 32, 24, {"pack_menu", "pack_password"});
   }

@@ -82,9 +82,9 @@ class Screen {
   std::string missing_;
 };
 
-void MenuBase(Screen& s) {
+void MenuBase(Screen& s, const char* items = "menu_items_main") {
   s.Draw("zast_mainmenu", 0, 0, 0, true);
-  s.Draw("menu_items", 0, 0, 192, true);
+  s.Draw(items, 0, 0, 192, true);
 }
 void Flags(Screen& s) {
   const int fx[4] = {237, 308, 370, 441}, fy[4] = {126, 128, 126, 129};
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   }
   {
     Screen s(pics);
-    MenuBase(s);
+    MenuBase(s, "menu_items_story");
     s.Draw("num_players", 0, 213, 229);
     s.Draw("passw_symbols", 2 + 26, 352, 375);
     Flags(s);
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
   }
   {
     Screen s(pics);
-    MenuBase(s);
+    MenuBase(s, "menu_items_battle");
     s.Draw("num_players_battle", 0, 213, 229);
     s.Draw("passw_symbols", 3 + 26, 440, 339);
     Flags(s);
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
   }
   {
     Screen s(pics);
-    MenuBase(s);
+    MenuBase(s, "menu_items_options");
     s.Draw("setup", 0, 136, 207);
     s.Draw("dvig1", 12, 345, 231);
     s.Draw("dvig2", 5, 344, 265);
