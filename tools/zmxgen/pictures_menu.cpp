@@ -120,12 +120,12 @@ void ShapeGlyph(Canvas& c, const Art& a, int fx, int fy, int which, Col col) {
     }
   };
   if (which <= 3) {
-    for (auto [x, y] : std::vector<std::pair<float, float>>{{-6, -2}, {0, -2}, {0, -6}, {6.5f, 0}, {0, 6}, {0, 2}, {-6, 2}}) {
+    for (auto [x, y] : std::vector<std::pair<float, float>>{{-6.5f, -2.5f}, {-0.5f, -2.5f}, {-0.5f, -6.8f}, {7, 0}, {-0.5f, 6.8f}, {-0.5f, 2.5f}, {-6.5f, 2.5f}}) {
       pts.push_back(rot(x, y, which));
     }
     Sdf s = Polygon(pts);
     c.Fill(Grow(s, 1.2f), a.ink);
-    c.Fill(s, LinearV(Shade(col, 1.3f), Shade(col, 0.75f), cy - 7, cy + 7));
+    c.Fill(s, LinearV(Shade(col, 1.3f), Shade(col, 0.72f), cy - 8, cy + 8));
   } else {
     Sdf box = RoundRect(cx - 6.5f, cy - 6.5f, 13, 13, 2);
     c.Fill(Grow(box, 1.2f), a.ink);
@@ -235,15 +235,15 @@ Image TextStrip(const Art& a, const std::string& s, int w, int h, int scale, Col
 
 Image KeyError(const Art& a) {
   Canvas c(304, 112);
-  c.Fill(RoundRect(3, 4, 301, 100, 9), Col{0, 0, 0, 0.45f});
-  c.Panel(0, 0, 301, 100, 8, Hex(0x5A1E3A), Hex(0xFF9AA8), a.ink);
+  c.Fill(RoundRect(3, 4, 301, 108, 9), Col{0, 0, 0, 0.45f});
+  c.Panel(0, 0, 301, 108, 8, Hex(0x5A1E3A), Hex(0xFF9AA8), a.ink);
   auto centre = [&](const std::string& s, int y, int scale, Col col) {
     ColourText(c, a, s, CentredX(a, s, 150, scale), y, scale, col);
   };
-  centre("KEY MISSING", 12, 3, a.amberTop);
-  centre("A PLAYER HAS A CONTROL", 46, 2, a.white);
-  centre("WITHOUT A KEY. PRESS ESC", 64, 2, a.white);
-  centre("AND SET IT UP IN OPTIONS.", 82, 1, a.lavender);
+  centre("KEY MISSING", 11, 3, a.amberTop);
+  centre("A PLAYER NEEDS A KEY", 46, 2, a.white);
+  centre("FOR EVERY CONTROL.", 64, 2, a.white);
+  centre("PRESS ESC, THEN SET THE KEYS IN OPTIONS", 88, 1, a.lavender);
   return Finish(c.image(), Key::Magenta);
 }
 
