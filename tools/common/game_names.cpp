@@ -1,5 +1,10 @@
 #include "game_names.h"
 
+#include <cstdlib>
+#include <set>
+
+#include "archive.h"
+
 namespace zmx::tools {
 
 namespace {
@@ -64,6 +69,66 @@ std::vector<NeededName> NeededNames() {
     }
   }
   return v;
+}
+
+std::vector<NeededName> NeededNamesOfLevels(const std::string& text) {
+  std::vector<std::string> lines;
+  for (const std::string& raw : SplitCatalogText(text)) {
+    std::string l = Trim(raw.substr(0, raw.find(';')));
+    if (!l.empty()) lines.push_back(l);
+  }
+  std::vector<NeededName> out;
+  std::set<std::pair<std::string, std::string>> seen;
+  auto need = [&](const std::string& name, int world, const std::string& where) {
+    std::string pack = "pack_stage" + std::to_string(world);
+    if (seen.insert({name, pack}).second) out.push_back({name, pack, ScreenOfPack(pack) + ", " + where, true});
+  };
+  const char* dirs[4] = {"left", "right", "up", "down"};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    char kind = lines[i][0];
+    if (kind != '#' && kind != '!') continue;
+    int number = std::atoi(Field(lines[i], 1).c_str() + 1);
+    if (number <= 0) continue;
+    int world = kind == '#' ? (number - 1) / 8 + 1 : (number - 1) / 2 + 1;
+    std::string where = (kind == '#' ? "stage " : "arena ") + std::to_string(number);
+    size_t nLine = i + (kind == '#' ? 4 : 1);
+    if (nLine >= lines.size()) continue;
+    int n = std::atoi(lines[nLine].c_str());
+    if (kind == '#') {
+      need("5019", world, where + " (time up)");
+      for (int k = 5001; k <= 5008; ++k) need(std::to_string(k), world, where + " (exit enemies)");
+    }
+    for (int k = 1; k <= n && nLine + size_t(k) < lines.size(); ++k) {
+      int code = std::atoi(Field(lines[nLine + size_t(k)], 1).c_str());
+      if (code >= 1 && code <= 999) {
+        need(std::to_string(code) + "_" + std::to_string(world), world, where);
+      } else if ((code >= 5001 && code <= 5019) || (code >= 6001 && code <= 6018)) {
+        need(std::to_string(code), world, where);
+      } else if (code == 5101) {
+        for (const char* d : dirs) {
+          need(std::string("boss1_") + d, world, where);
+          need(std::string("boss1_seg_") + d, world, where);
+          need(std::string("boss1_hvost_") + d, world, where);
+        }
+        need("boss1_dead", world, where);
+      } else if (code == 5201) {
+        for (int k2 = 5201; k2 <= 5207; ++k2) need(std::to_string(k2), world, where);
+        if (kind == '#' && number == 64) need("pole1", world, where);
+      } else if (code == 5301) {
+        for (int ph = 1; ph <= 4; ++ph) {
+          for (const char* d : dirs) need("boss3_" + std::to_string(ph) + "_" + d, world, where);
+        }
+      } else if (code == 5305) {
+        need("5305", world, where);
+        need("5306", world, where);
+      } else if (code == 5401) {
+        for (int k2 = 5401; k2 <= 5404; ++k2) need(std::to_string(k2), world, where);
+        need("pole1", world, where);
+        need("pole2", world, where);
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace zmx::tools

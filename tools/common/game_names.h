@@ -16,6 +16,12 @@ struct NeededName {
 // when "pack_static" or `pack` lists it.
 std::vector<NeededName> NeededNames();
 
+// The playfield pictures that the stages and arenas of a level file call
+// for, each in the stage pack of the world it is played in: blocks ("1_3"),
+// enemies and bosses by kind, extras by code, and the enemies every story
+// stage can send (time-up and exit enemies).
+std::vector<NeededName> NeededNamesOfLevels(const std::string& levelText);
+
 // The pack of each screen mode, for messages.
 std::string ScreenOfPack(const std::string& pack);
 

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "archive.h"
+#include "game_names.h"
 #include "picture.h"
 #include "wav.h"
 
@@ -321,4 +323,20 @@ TEST_F(ArchiveFiles, ProgramFailsCleanlyOnDamage) {
   EXPECT_FALSE(fs::exists(dir_ / "z.dat"));
   EXPECT_EQ(Run("frobnicate"), 1);
   EXPECT_EQ(Run("--help"), 0);
+}
+
+TEST(LevelNeeds, StagesCallForTheirWorldsPictures) {
+  const std::string levels =
+      "; comment\r\n#9\r\na\r\nb\r\nc\r\n3\r\n1,20\r\n5101,1\r\n6002,1\r\n#1\r\nx\r\ny\r\nz\r\n1\r\n2,4\r\n"
+      "!4\r\n1\r\n6013,2\r\n";
+  std::set<std::pair<std::string, std::string>> got;
+  for (const NeededName& n : NeededNamesOfLevels(levels)) got.insert({n.name, n.pack});
+  for (auto want : std::vector<std::pair<std::string, std::string>>{
+           {"1_2", "pack_stage2"}, {"boss1_left", "pack_stage2"}, {"boss1_hvost_down", "pack_stage2"},
+           {"6002", "pack_stage2"}, {"5019", "pack_stage2"}, {"5008", "pack_stage1"}, {"2_1", "pack_stage1"},
+           {"6013", "pack_stage2"}}) {
+    EXPECT_TRUE(got.count(want)) << want.first << " in " << want.second;
+  }
+  EXPECT_FALSE(got.count({"1_1", "pack_stage1"}));  // stage 1 has no bricks here
+  EXPECT_FALSE(got.count({"5019", "pack_stage3"}));  // no stage of world 3 in this file
 }

@@ -234,8 +234,16 @@ int Verify(const fs::path& file, bool strict) {
   };
   std::map<std::string, std::vector<std::string>> missing;  // screen -> names
   size_t missingCount = 0, actorMissing = 0;
-  for (const NeededName& n : NeededNames()) {
-    if (listed(n.name, n.pack)) continue;
+  std::vector<NeededName> needed = NeededNames();
+  for (const CatalogEntry& e : a->catalog) {
+    if (e.comment || e.kind != EntryKind::Levels) continue;
+    if (auto text = a->Fetch(e)) {
+      for (NeededName& n : NeededNamesOfLevels(std::string(text->begin(), text->end()))) needed.push_back(std::move(n));
+    }
+  }
+  std::set<std::pair<std::string, std::string>> reported;
+  for (const NeededName& n : needed) {
+    if (listed(n.name, n.pack) || !reported.insert({Lower(n.name), n.pack}).second) continue;
     missing[n.where + (n.actor ? ", playfield pictures" : "")].push_back(n.name);
     ++missingCount;
     if (n.actor) ++actorMissing;
