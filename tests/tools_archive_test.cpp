@@ -3,12 +3,14 @@
 // the music module load as the game loads them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
 #include "app/game_state.h"
 #include "assets/archive.h"
 #include "audio/module.h"
+#include "audio_fixture.h"
 
 namespace zmx {
 namespace {
@@ -58,6 +60,47 @@ TEST(ToolsArchive, GeneratedArchiveReadsWithTheGameReader) {
   auto module = FetchMusicModule();
   ASSERT_TRUE(module);
   EXPECT_TRUE(LoadModuleFromBytes(*module));
+}
+
+// The generated module played through the game's own player and mixer at
+// full music volume: every pattern sounds, no mixed value wraps around, and
+// the last row jumps back so the song never reaches its end.
+using ToolsMusic = test::AudioTest;
+
+TEST_F(ToolsMusic, GeneratedModulePlaysWholeAndLoops) {
+  GameFolder = std::string(ZMX_TEST_BINARY_DIR) + "/game";
+  ASSERT_EQ(ReadCatalog(), CatalogResult::Ok);
+  auto module = FetchMusicModule();
+  ASSERT_TRUE(module);
+  ASSERT_TRUE(LoadModuleFromBytes(*module));
+  musicVolume = 16;
+  const int32_t orders = OrdNum();
+  ASSERT_GT(orders, 4);
+  int32_t rows = 0, lastOrder = 0;
+  double patternEnergy = 0;
+  size_t patternFrames = 0, jumps = 0;
+  int16_t previous = 0;
+  while (rows < orders * 64 + 1) {
+    const int32_t order = OrderIndex;
+    const int32_t n = PlayRow();
+    ++rows;
+    for (int32_t k = 0; k < 2 * n; k += 2) {
+      const int16_t v = RenderBuffer[static_cast<size_t>(k)];
+      patternEnergy += double(v) * double(v);
+      if (std::abs(int(v) - int(previous)) > 30000) ++jumps;
+      previous = v;
+    }
+    patternFrames += static_cast<size_t>(n);
+    if (PatternRow == 0) {  // a pattern has just ended
+      EXPECT_GT(std::sqrt(patternEnergy / double(patternFrames)), 300.0) << "order " << order << " is silent";
+      patternEnergy = 0;
+      patternFrames = 0;
+    }
+    lastOrder = order;
+    ASSERT_LT(OrderIndex, orders) << "the song ran to its end instead of looping";
+  }
+  EXPECT_EQ(lastOrder, 1) << "after one pass the song is back at its loop point";
+  EXPECT_EQ(jumps, 0u) << "mixed values wrapped around";
 }
 
 }  // namespace
