@@ -8,7 +8,7 @@ using PlayerTest = AudioTest;
 constexpr int kC5 = 5 * 16 + 0;
 constexpr int kD5 = 5 * 16 + 2;
 constexpr int kE5 = 5 * 16 + 4;
-constexpr int kEffD = 4, kEffE = 5, kEffF = 6, kEffG = 7, kEffH = 8, kEffO = 15, kEffQ = 17, kEffS = 19,
+constexpr int kEffD = 4, kEffE = 5, kEffF = 6, kEffG = 7, kEffH = 8, kEffQ = 17, kEffS = 19,
               kEffA = 1, kEffB = 2, kEffC = 3, kEffT = 20;
 
 S3mSample Ramp(int length) {

@@ -79,7 +79,9 @@ TEST_F(KeyboardTest, PasswordsRoundTrip) {
         EXPECT_EQ(RoundsWon[size_t(p)], c.a[size_t(p - 1)]);
       }
     }
-    if (c.kind == 2) EXPECT_EQ(num_of_wins, c.wins);
+    if (c.kind == 2) {
+      EXPECT_EQ(num_of_wins, c.wins);
+    }
   }
 }
 

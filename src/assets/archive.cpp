@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/game_state.h"
+#include "app/main_form.h"
 #include "platform/file_util.h"
 
 namespace zmx {
@@ -83,7 +84,9 @@ std::vector<std::string> SplitCrLines(std::string_view text) {
     }
     current.push_back(c);
   }
-  if (!current.empty()) lines.push_back(std::move(current));
+  // A last line closed by the end of the text counts; one whose last byte
+  // is LF was never closed and is lost.
+  if (!current.empty() && text.back() != '\n') lines.push_back(std::move(current));
   return lines;
 }
 
@@ -229,6 +232,10 @@ std::optional<Surface> DecodeBitmap24(const std::vector<uint8_t>& file) {
 }
 
 std::optional<Surface> LoadPictureFromArchive(const std::string& locator) {
+  if (!FileExists(GamePath(kArchiveFileName))) {
+    if (MainForm) MainForm->P.messageBox.ShowError("Error", "Not found resource file \"\"!");
+    return std::nullopt;
+  }
   // "absoluteOffset/size,file.bmp"
   const size_t comma = locator.find(',');
   const std::string numbers = locator.substr(0, comma);

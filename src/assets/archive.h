@@ -32,7 +32,7 @@ std::string GetField(std::string_view line, int n);
 
 // Splits text into lines the way the catalogue and the pack lists are
 // split: CR ends a line, LF is ignored, the last line may end without CR,
-// empty lines are dropped.
+// empty lines are dropped; a last line whose final byte is LF is lost.
 std::vector<std::string> SplitCrLines(std::string_view text);
 
 // The inflated bytes of an entry (offset relative to ArchiveDataStart,
@@ -59,8 +59,9 @@ std::optional<std::vector<uint8_t>> ConvertArchivePicture(const std::vector<uint
 std::optional<Surface> DecodeBitmap24(const std::vector<uint8_t>& file);
 
 // The picture load of the graphics layer: "absoluteOffset/size,file.bmp".
-// nullopt (after reporting "Not found resource file" when the archive is
-// missing) when the picture cannot be loaded.
+// nullopt when the picture cannot be loaded: a damaged stream, a range
+// outside the file, a locator that is not of that form, or a missing
+// archive, which is also reported in a message box.
 std::optional<Surface> LoadPictureFromArchive(const std::string& locator);
 
 // The scaled 8-bit value of a 5-bit channel: Round(v * 8.23).

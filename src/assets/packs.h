@@ -3,6 +3,7 @@
 // screen mode and the world.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zmx {
 
@@ -13,5 +14,9 @@ extern int32_t LoadedWorld;
 std::string PackOfMode(int mode, int world);
 void SwitchPack(const std::string& oldPack, const std::string& newPack);
 void LoadPacksForMode();
+
+// Player pictures: the name begins with "player" and has "_" as its
+// eighth character ("player1_left").
+bool IsPlayerPicture(std::string_view name);
 
 }  // namespace zmx

@@ -13,7 +13,7 @@
 
 namespace zmx {
 
-bool PowersInitialised;
+
 
 namespace {
 

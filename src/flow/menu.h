@@ -1,10 +1,11 @@
 #pragma once
 // The main menu: its pages, the pointer and the flags.
 #include "world/sprite_engine.h"
+#include "world/stage_build.h"
 
 namespace zmx {
 
-extern bool PowersInitialised;
+
 
 class TMenuPointer final : public TMyImageSprite {
  public:

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -31,21 +32,25 @@ class ISoundDevice {
   virtual void Finalize() = 0;
   virtual bool Initialized() const = 0;
   // Counts the initialisations; copy handles belong to one of them.
-  virtual uint32_t Generation() const = 0;
+  virtual uint32_t Generation() const { return 0; }
+
+  // The defaults below are those of a device that plays nothing: it takes
+  // no music (its queue always reads as full, so no chunk is rendered for
+  // it) and makes no effect copies.
 
   // Appends a copy of frameCount stereo frames to the music queue.
-  virtual void QueueMusic(const int16_t* values, size_t frameCount) = 0;
+  virtual void QueueMusic(const int16_t* /*values*/, size_t /*frameCount*/) {}
   // Frames of music queued and not yet played.
-  virtual size_t QueuedMusicFrames() const = 0;
+  virtual size_t QueuedMusicFrames() const { return std::numeric_limits<size_t>::max(); }
 
   // A new, silent effect copy of the wave; -1 when the device is not
-  // initialised.
-  virtual int CreateEffectCopy(std::shared_ptr<const PcmWave> wave) = 0;
+  // initialised or makes no copies.
+  virtual int CreateEffectCopy(std::shared_ptr<const PcmWave> /*wave*/) { return -1; }
   // Plays the copy from its start once, at volume hundredths of a
   // decibel (0 full level, negative quieter; positive values are capped
   // at 0).
-  virtual void StartEffectCopy(int copy, int32_t volume) = 0;
-  virtual bool EffectCopyPlaying(int copy) const = 0;
+  virtual void StartEffectCopy(int /*copy*/, int32_t /*volume*/) {}
+  virtual bool EffectCopyPlaying(int /*copy*/) const { return false; }
 };
 
 }  // namespace zmx

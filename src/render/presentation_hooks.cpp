@@ -5,6 +5,7 @@
 namespace zmx {
 int32_t QuadCount;
 int32_t QuadCapacity;
+void AddPictureQuads(int, int, int, int) {}
 void FlushQuadBatch() {}
 void DimScreen(Surface&) {}
 }  // namespace zmx

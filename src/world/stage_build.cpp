@@ -1,0 +1,460 @@
+#include "world/stage_build.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "app/game_state.h"
+#include "app/main_form.h"
+#include "app/random.h"
+#include "app/settings.h"
+#include "assets/archive.h"
+#include "audio/mixer.h"
+#include "flow/passwords.h"
+#include "flow/screens.h"
+#include "world/boss_state.h"
+#include "world/enemy.h"
+#include "world/level_lines.h"
+#include "world/player.h"
+#include "world/player_state.h"
+#include "world/playfield.h"
+#include "world/walls.h"
+
+namespace zmx {
+
+int32_t StageTimeLimit;
+bool TimeUpEnemiesSent;
+bool PowersInitialised;
+
+namespace {
+
+// A count above this (after scaling) is taken as this; no stage needs more
+// and it keeps the draw loops short.
+constexpr int64_t kMaxCount = 100000;
+
+struct FixedCell {
+  int32_t col, row;
+};
+// The fixed bricks that close off the corners: two per playing player.
+constexpr FixedCell kFixedBricks[8] = {{3, 1}, {1, 3}, {17, 11}, {15, 13},
+                                       {15, 1}, {17, 3}, {1, 11}, {3, 13}};
+
+TSpriteEngine& Engine() { return MainForm->SpriteEngine; }
+
+std::string WorldText() { return std::to_string(WorldNumber); }
+
+// The code's class is its value div 1000; codes below 1 belong to none.
+int32_t ObjectClass(int32_t code) { return code >= 1 ? code / 1000 : -1; }
+
+std::string CutAndTrim(std::string_view line) {
+  const size_t semicolon = line.find(';');
+  return TrimBlanks(line.substr(0, semicolon));
+}
+
+int32_t ExtraPoints(int32_t code, int32_t unchanged) {
+  switch (code) {
+    case 6001:
+    case 6002: return 200;
+    case 6003:
+    case 6004: return 300;
+    case 6005:
+    case 6006: return 350;
+    case 6007: return 400;
+    case 6008: return 650;
+    case 6009: return 500;
+    case 6014:
+    case 6015:
+    case 6016: return 1000;
+    case 6017: return 15000;
+    case 6018: return 2000;
+    default: return unchanged;
+  }
+}
+
+// The shadow cast by the block or pillar at (i, j) onto the cell below.
+void CreateCellShadow(int32_t i, int32_t j) {
+  TWall* shadow = Engine().Create<TWall>("wall_shadow_" + WorldText());
+  shadow->Col = i;
+  shadow->Row = j;
+  shadow->X = CellLeft(i);
+  shadow->Y = CellTop(j) + 32;
+  shadow->Z = -1;
+  TWall*& slot = ShadowSprites[size_t(CellIndex(i, j + 1))];
+  if (slot) slot->Kill();  // a block placed over another casts the one shadow
+  slot = shadow;
+}
+
+void PrepareGrid() {
+  ClearPlayfield();
+  for (int32_t r = 0; r < kGridRows; ++r)
+    for (int32_t c = 0; c < kGridCols; ++c)
+      if (r == 0 || r == kGridRows - 1 || c == 0 || c == kGridCols - 1)
+        BlockGrid[size_t(CellIndex(c, r))] = CellBorder;
+  for (int32_t j = 1; j <= 13; ++j)
+    for (int32_t i = 1; i <= 17; ++i)
+      if (i % 2 == 0 && j % 2 == 0) {
+        BlockGrid[size_t(CellIndex(i, j))] = CellPillar;
+        CreateCellShadow(i, j);
+      }
+}
+
+bool AcceptCell(int32_t i, int32_t j, int32_t code, int32_t cls) {
+  if (i % 2 == 0 && j % 2 == 0) return false;
+  if (i < 3 && j < 3) return false;
+  if (PlayerCount >= 2 && i > 15 && j > 11) return false;
+  if (PlayerCount >= 3 && i > 15 && j < 3) return false;
+  if (PlayerCount >= 4 && i < 3 && j > 11) return false;
+  if ((code == 5006 || code == 5007 || code == 5019) && (i < 5 || i > 11 || j < 4 || j > 8))
+    return false;
+  const size_t idx = size_t(CellIndex(i, j));
+  const int32_t e = BlockGrid[idx];
+  if (e != 0) {
+    if (e == code) return false;
+    if (e / 1000 == 5 && cls == 0) return false;
+    if (e / 1000 == 0 && cls == 5) return false;
+  }
+  if (cls == 6) {
+    if (!(e != 0 && e / 1000 == 0)) return false;
+    if (ExtraGrid[idx] / 1000 == 6) return false;
+    if (i == ExitCol && j == ExitRow) return false;
+  }
+  return true;
+}
+
+TWall* CreateExit(int32_t i, int32_t j, bool visible) {
+  TWall* exit = Engine().Create<TWall>("5555");
+  exit->Width = 32;
+  exit->Col = i;
+  exit->Row = j;
+  exit->X = CellLeft(i);
+  exit->Y = CellTop(j);
+  exit->Z = 0;
+  exit->FrameRate = 0.016;
+  exit->FrameCount = 1;
+  exit->Looped = false;
+  exit->IsExit = true;
+  exit->Visible = visible;
+  ExitWall = exit;
+  ExitCol = i;
+  ExitRow = j;
+  return exit;
+}
+
+void PlaceBlock(const std::string& name, int32_t code, int32_t i, int32_t j) {
+  const size_t idx = size_t(CellIndex(i, j));
+  BlockGrid[idx] = code;
+  if (j < 13 && i % 2 == 1) CreateCellShadow(i, j);
+  TWall* block = Engine().Create<TWall>(name + "_" + WorldText());
+  block->Col = i;
+  block->Row = j;
+  block->X = CellLeft(i);
+  block->Y = CellTop(j);
+  block->Z = Round(32.0 * j);
+  block->Width = block->Height = 32;
+  block->FrameCount = 1;
+  // A block placed over another replaces it on screen as in the grid.
+  if (BlockSprites[idx]) BlockSprites[idx]->Kill();
+  BlockSprites[idx] = block;
+}
+
+void PlaceEnemy(const std::string& kindText, int32_t code, int32_t i, int32_t j, int32_t& bossNo) {
+  if (EnemySlotCount >= kEnemySlots) return;  // every slot taken: refused
+  ++EnemySlotCount;
+  TEnemy* enemy = Engine().Create<TEnemy>(kindText);
+  enemy->Slot = EnemySlotCount;
+  int32_t col = i, row = j;
+  if (code == 5101 || code == 5201) {
+    ++bossNo;
+    enemy->BossNo = bossNo;
+    BossTimer[size_t(bossNo)] = 0;
+    if (code == 5101) {
+      if (bossNo <= kMaxWorms) WormOffset[size_t(bossNo)] = 0.0;
+      enemy->ShownDir = 3;
+    } else {
+      BossMinions[size_t(bossNo)] = 0;
+    }
+    // Their start cells run down column 9; a boss number whose row would
+    // leave the field keeps the drawn cell.
+    if (5 + 2 * bossNo <= 13) {
+      col = 9;
+      row = 5 + 2 * bossNo;
+    }
+  } else if ((enemy->EnemyKind >= 5301 && enemy->EnemyKind <= 5305) || enemy->EnemyKind == 5401) {
+    ++bossNo;
+    enemy->BossNo = bossNo;
+    BossTimer[size_t(bossNo)] = 0;
+  }
+  enemy->Col = col;
+  enemy->Row = row;
+  enemy->X = CellLeft(col);
+  enemy->Y = CellTop(row) - 16;
+  enemy->Z = Round(32.0 * row) + 10000;
+  Enemies[size_t(EnemySlotCount)] = enemy;
+  EnemySlotUsed[size_t(EnemySlotCount)] = 1;
+}
+
+void PlaceExtra(const std::string& name, int32_t code, int32_t i, int32_t j) {
+  TExtra* extra = Engine().Create<TExtra>(name);
+  extra->Col = i;
+  extra->Row = j;
+  extra->X = CellLeft(i);
+  extra->Y = CellTop(j);
+  extra->Points = ExtraPoints(code, extra->Points);
+  ExtraGrid[size_t(CellIndex(i, j))] = code;
+}
+
+void PlaceObjectLine(const std::string& line, int32_t& bossNo) {
+  const std::string name = TrimBlanks(GetField(line, 1));
+  const auto parsedCode = ParseDecimal(name);
+  if (!parsedCode) return;  // not an object line: nothing placed, nothing drawn
+  const int32_t code = *parsedCode;
+  int64_t count = std::max<int32_t>(0, ParseDecimal(TrimBlanks(GetField(line, 2))).value_or(0));
+  if (code >= 5001 && code <= 5020) {
+    if (difficulty == 2) count = (count * 3 + 1) / 2;  // Ceil(count * 1.5)
+    else if (difficulty == 3) count = count * 2;
+  }
+  count = std::min(count, kMaxCount);
+  const int32_t cls = ObjectClass(code);
+  const bool battle = GameKind == 2;
+
+  int64_t exitAt = 0;
+  if (battle) {
+    ExitCol = ExitRow = 0;
+  } else if (cls == 0) {
+    exitAt = 1 + Random(int32_t(count));
+  }
+  ExitOpenSteps = 0;
+  ExitState = 0;
+
+  const int64_t fixedCount = code == 1 ? 2 * std::clamp<int64_t>(PlayerCount, 0, 4) : 0;
+  for (int64_t k = 1; k <= count; ++k) {
+    bool fixed = k <= fixedCount;
+    int32_t i = 0, j = 0, rejected = 0;
+    for (;;) {
+      if (fixed) {
+        i = kFixedBricks[k - 1].col;
+        j = kFixedBricks[k - 1].row;
+      } else {
+        i = 1 + Random(17);
+        j = 1 + Random(13);
+      }
+      if (AcceptCell(i, j, code, cls)) break;
+      // A fixed cell is only ever refused for already holding a brick;
+      // drawing it again could never succeed, so this placement goes to a
+      // random cell instead.
+      fixed = false;
+      if (++rejected >= kMaxRejectedDraws) return;  // the line's remaining placements are dropped
+    }
+    switch (cls) {
+      case 0:
+        PlaceBlock(name, code, i, j);
+        if (!battle && k == exitAt) CreateExit(i, j, false);
+        break;
+      case 5: PlaceEnemy(name, code, i, j, bossNo); break;
+      case 6: PlaceExtra(name, code, i, j); break;
+      default: break;  // no object of this code; the draw still counted
+    }
+  }
+}
+
+void CreatePlayers() {
+  for (int32_t p = 1; p <= PlayerCount && p <= 4; ++p) {
+    if (PlayOverlay > 0) break;
+    const size_t pi = size_t(p);
+    PlayerCol[pi] = kStartCol[pi];
+    PlayerRow[pi] = kStartRow[pi];
+    TPlayerSprite* player = Engine().Create<TPlayerSprite>(p);
+    PlayerSprites[pi] = player;
+    PiercingFlames[pi] = 0;
+    player->Col = kStartCol[pi];
+    player->Row = kStartRow[pi];
+    player->PlayerNo = p;
+    PlayerAlive[pi] = 1;
+    player->Z = Round(32.0 * player->Row) + 10000;
+    ExitSteps[pi] = 0;
+    LastSteerTime[pi] = 0;
+    TWall* shadow = Engine().Create<TWall>("shadow_player");
+    shadow->FollowPlayer = p;
+  }
+}
+
+TWall* CreatePointer(const char* picture, int32_t i, int32_t j) {
+  if (HintPointerCount >= kMaxHintPointers) return nullptr;
+  TWall* pointer = Engine().Create<TWall>(picture);
+  pointer->Width = 32;
+  pointer->Col = i;
+  pointer->Row = j;
+  pointer->X = CellLeft(i);
+  pointer->Y = CellTop(j);
+  pointer->Z = Round(pointer->Y) + 1;
+  pointer->FrameRate = 0.008;
+  pointer->FrameCount = 2;
+  pointer->Looped = true;
+  HintPointers[size_t(++HintPointerCount)] = pointer;
+  return pointer;
+}
+
+}  // namespace
+
+bool StageBuild() {
+  if (!MainForm) return false;
+  TSpriteEngine& engine = Engine();
+  // 1
+  FullRedraw = true;
+  StagePhase = 1;
+  engine.FindPicture("little_digits");
+  engine.FindPicture("stage_digits");
+  engine.FindPicture("stage_passw_symbols");
+  StageTimeLimit = 300;
+  RemoteHintUntil = 0;
+  EnemyFreezeUntil = 0;
+  for (size_t p = 1; p <= 4; ++p) {
+    BombsOut[p] = 0;
+    NextBombTime[p] = 0;
+  }
+  BoardOffset = -50;
+  // 2
+  const bool battle = GameKind == 2;
+  if (battle)
+    for (size_t p = 1; p <= 4; ++p) CarriedFlameLength[p] = CarriedMaxBombs[p] = 1;
+  // 3
+  BuildStagePassword();
+  // 4
+  EnemySlotCount = 0;
+  Enemies.fill(nullptr);
+  EnemySlotUsed.fill(0);
+  ExitCol = ExitRow = 0;
+  ExitWall = nullptr;
+  PlayerSprites.fill(nullptr);
+  int32_t bossNo = 0;
+  // 5
+  const char mark = battle ? '!' : '#';
+  const int64_t m = battle ? 1 : 4;
+  bool found = false;
+  int64_t counter = 0, n = 0;
+  for (const std::string& raw : LevelLines) {
+    RenderMusic();
+    const std::string line = CutAndTrim(raw);
+    if (line.empty()) continue;
+    if (line[0] == mark) {
+      // Headers of the kind in use are never lines of a section. Only the
+      // first section with the number is used.
+      const auto number = ParseDecimal(TrimBlanks(std::string_view(GetField(line, 1)).substr(1)));
+      if (!found && number && *number == StageNumber) {
+        found = true;
+        counter = 1;
+        PrepareGrid();
+      }
+      continue;
+    }
+    if (!found) continue;
+    if (counter == m) n = ParseDecimal(line).value_or(0);
+    else if (counter > m && counter <= m + n) PlaceObjectLine(line, bossNo);
+    ++counter;
+  }
+  // 6
+  if (!found) {
+    MainForm->P.messageBox.ShowError("Program error", "Level not found!");
+    MainForm->ExitCode = 1;
+    MainForm->Close();
+    return false;
+  }
+  // 7
+  CreatePlayers();
+  // 8
+  WormPath = {};
+  LifeGained = false;
+  RemoteBombSerial = 0;
+  DetonateRequest.fill(0);
+  RemoteBombSlots = {};
+  for (size_t p = 1; p <= 4; ++p) NextDetonateTime[p] = TimedExtra[p] = TimedExtraEnd[p] = 0;
+  // 9
+  if (!PowersInitialised) {
+    PowersInitialised = true;
+    for (size_t p = 1; p <= 4; ++p) {
+      FlameLength[p] = CarriedFlameLength[p];
+      MaxBombs[p] = CarriedMaxBombs[p];
+      BombType[p] = 1;
+      PlayerSpeed[p] = 1.0;
+      Fireproof[p] = 0;
+      ShownFireproof[p] = 1;
+      WallWalk[p] = 0;
+      BombWalk[p] = 0;
+    }
+  }
+  // 10
+  TimeUpEnemiesSent = false;
+  StageStartTime = TickClock;
+  GameClock = TickClock;
+  PausedTotal = 0;
+  Paused = PausedByKey = WasPaused = false;
+  // 11 (the battle board's last-drawn values are reset by the boards)
+  engine.FindPicture("big_digits");
+  RenderMusic();
+  ScoreShown = TimeShown = LivesShown = -1;
+  return true;
+}
+
+void PlaceTimeUpEnemies() {
+  if (TimeUpEnemiesSent || !MainForm) return;
+  TimeUpEnemiesSent = true;
+  for (int n = 0; n < 15; ++n) {
+    int32_t i = 0, j = 0;
+    bool found = false;
+    for (int32_t tries = 0; tries < kMaxRejectedDraws && !found; ++tries) {
+      i = 1 + Random(17);
+      j = 1 + Random(13);
+      found = BlockGrid[size_t(CellIndex(i, j))] == 0;
+    }
+    if (!found) continue;
+    const int32_t slot = TakeEnemySlot();
+    if (slot == 0) return;
+    TEnemy* enemy = Engine().Create<TEnemy>("5019");
+    enemy->Slot = slot;
+    enemy->Col = i;
+    enemy->Row = j;
+    enemy->X = CellLeft(i);
+    enemy->Y = CellTop(j) - 16;
+    enemy->Z = Round(32.0 * j) + 10000;
+    enemy->FrameCount = 8;
+    enemy->Points = 700;
+    Enemies[size_t(slot)] = enemy;
+    EnemySlotUsed[size_t(slot)] = 1;
+  }
+}
+
+void PlaceBossExit() {
+  if (!MainForm) return;
+  CreateExit(9, 7, true);
+  ExitOpenSteps = 0;
+  ExitState = 1;
+  TWall* shadow = Engine().Create<TWall>("wall_shadow_1");
+  shadow->Col = 9;
+  shadow->Row = 7;
+  shadow->X = 48 + 32 * 8;
+  shadow->Y = 52 + 32 * 6 + 32;
+  shadow->Z = -1;
+}
+
+void PlaceHintPointers() {
+  if (!MainForm) return;
+  for (int32_t j = 1; j <= 13; ++j)
+    for (int32_t i = 1; i <= 17; ++i) {
+      const size_t idx = size_t(CellIndex(i, j));
+      if (ExtraGrid[idx] != 0 && BlockGrid[idx] != 0) CreatePointer("pointer", i, j);
+    }
+  if (ExitCol != 0 && InGrid(ExitCol, ExitRow) && BlockGrid[size_t(CellIndex(ExitCol, ExitRow))] != 0)
+    CreatePointer("pointer_door", ExitCol, ExitRow);
+  HintPointersShown = true;
+}
+
+void RemoveHintPointers() {
+  for (int32_t k = 1; k <= HintPointerCount && k <= kMaxHintPointers; ++k) {
+    if (HintPointers[size_t(k)]) HintPointers[size_t(k)]->Kill();
+    HintPointers[size_t(k)] = nullptr;
+  }
+  HintPointerCount = 0;
+  HintPointersShown = false;
+}
+
+}  // namespace zmx
