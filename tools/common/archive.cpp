@@ -1,5 +1,7 @@
 #include "archive.h"
 
+#include "png.h"
+
 #include <charconv>
 #include <map>
 #include <set>
@@ -100,6 +102,14 @@ std::vector<std::string> PackListNames(std::string_view text) {
   return names;
 }
 
+// The file name a catalogue line carries: for pictures always the source's
+// stem with ".bmp", since the game picks the picture reader by that ending.
+static std::string CatalogFileName(const ManifestEntry& e) {
+  std::string file = e.path.filename().string();
+  if (e.kind == EntryKind::Picture) file = e.path.stem().string() + ".bmp";
+  return file;
+}
+
 std::string FormatManifestLine(const ManifestEntry& e) {
   std::string s = std::string(KindName(e.kind)) + " " + e.name + " " + e.path.generic_string();
   if (e.kind == EntryKind::Picture) {
@@ -144,6 +154,12 @@ Result<Manifest> ParseManifest(std::string_view text, const std::filesystem::pat
     if (e.name.find(',') != std::string::npos) return where("name '" + e.name + "' contains a comma");
     std::string file = e.path.filename().string();
     if (file.empty() || file.find(',') != std::string::npos) return where("file name '" + file + "' is empty or contains a comma");
+    if (e.kind == EntryKind::Picture) {
+      if (!EndsWithNoCase(file, ".bmp") && !EndsWithNoCase(file, ".png")) {
+        return where("picture file '" + file + "' is neither .bmp nor .png");
+      }
+      file = CatalogFileName(e);
+    }
     if (e.kind == EntryKind::Help && e.name != "help") return where("the help entry must be named 'help'");
     if (e.kind == EntryKind::Music && e.name != "music") return where("the music entry must be named 'music'");
     if (e.kind == EntryKind::Picture) {
@@ -204,7 +220,7 @@ Result<Bytes> BuildArchive(const Manifest& m) {
     std::string fields;
     switch (e.kind) {
       case EntryKind::Picture: {
-        auto img = DecodeBmp(content);
+        auto img = EndsWithNoCase(e.path.string(), ".png") ? DecodePng(content) : DecodeBmp(content);
         if (!img) return where(img.error());
         PictureForm form = e.form == 24 || (e.form == 0 && img->hasAlpha) ? PictureForm::Colour16Alpha : PictureForm::Colour16;
         if (!img->hasAlpha) {
@@ -257,7 +273,7 @@ Result<Bytes> BuildArchive(const Manifest& m) {
     if (e.kind == EntryKind::Pack && packed.size() > kMaxPackListPacked) {
       return where("compressed pack list passes 65,535 bytes");
     }
-    catalog += e.name + "," + e.path.filename().string() + "," + fields + std::to_string(data.size()) + "," +
+    catalog += e.name + "," + CatalogFileName(e) + "," + fields + std::to_string(data.size()) + "," +
                std::to_string(packed.size()) + "\r\n";
     data.insert(data.end(), packed.begin(), packed.end());
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "archive.h"
 #include "game_names.h"
 #include "picture.h"
+#include "png.h"
 #include "wav.h"
 
 namespace fs = std::filesystem;
@@ -188,7 +190,7 @@ TEST(Manifest, RejectsBadLinesWithLineNumber) {
       {"picture a a.bmp 1 0 0 0\n", "tile size"},
       {"picture a a.bmp 1 32 0 0 15\n", "16 or 24"},
       {"picture a a.bmp x 32 0 0\n", "not a number"},
-      {"picture a a.png 1 32 0 0\n", ".bmp"},
+      {"picture a a.gif 1 32 0 0\n", "neither .bmp nor .png"},
       {"sound a.bmp a.wav\n", ".bmp"},
       {"levels lv lv.txt\n", "levels.ini"},
       {"help helptext h.rtf\n", "named 'help'"},
@@ -339,4 +341,86 @@ TEST(LevelNeeds, StagesCallForTheirWorldsPictures) {
   }
   EXPECT_FALSE(got.count({"1_1", "pack_stage1"}));  // stage 1 has no bricks here
   EXPECT_FALSE(got.count({"5019", "pack_stage3"}));  // no stage of world 3 in this file
+}
+
+namespace {
+
+// A PNG assembled chunk by chunk, for the cases the picture writer never makes.
+Bytes PngFile(uint32_t w, uint32_t h, uint8_t depth, uint8_t type, const Bytes& scanlines, const Bytes& plte = {},
+              const Bytes& trns = {}) {
+  auto be32 = [](Bytes& b, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
+  };
+  Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto chunk = [&](const char* tag, const Bytes& data) {
+    be32(out, uint32_t(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), tag, tag + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    be32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+  };
+  Bytes ihdr;
+  be32(ihdr, w);
+  be32(ihdr, h);
+  ihdr.insert(ihdr.end(), {depth, type, 0, 0, 0});
+  chunk("IHDR", ihdr);
+  if (!plte.empty()) chunk("PLTE", plte);
+  if (!trns.empty()) chunk("tRNS", trns);
+  chunk("IDAT", Deflate(scanlines));
+  chunk("IEND", {});
+  return out;
+}
+
+}  // namespace
+
+TEST(Png, ReadsTrueColourPaletteAndFilters) {
+  Image img(5, 3, Argb(255, 1, 2, 3));
+  img.at(4, 2) = Argb(255, 250, 128, 7);
+  auto rgb = DecodePng(EncodePng(img));
+  ASSERT_TRUE(rgb) << rgb.error();
+  EXPECT_EQ(rgb->px, img.px);
+  EXPECT_FALSE(rgb->hasAlpha);
+  img.at(0, 0) = Argb(90, 10, 20, 30);
+  auto rgba = DecodePng(EncodePng(img, true));
+  ASSERT_TRUE(rgba);
+  EXPECT_EQ(rgba->px, img.px);
+  EXPECT_TRUE(rgba->hasAlpha);
+
+  // 2-bit palette, two rows with the Sub and Paeth filters, index 1 half clear.
+  Bytes plte = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+  Bytes rows = {1, 0b00011011, 4, 0b11100100};
+  auto pal = DecodePng(PngFile(4, 2, 2, 3, rows, plte, {255, 128}));
+  ASSERT_TRUE(pal) << pal.error();
+  // Row 0 (Sub on one byte: unchanged): indices 0 1 2 3.
+  EXPECT_EQ(pal->at(0, 0), Argb(255, 0, 0, 0));
+  EXPECT_EQ(pal->at(1, 0), Argb(128, 255, 0, 0));
+  EXPECT_EQ(pal->at(3, 0), Argb(255, 0, 0, 255));
+  // Row 1 (Paeth with a = c = 0 predicts b, the byte above): 0b11100100 + 0b00011011 = 0xFF -> all index 3.
+  EXPECT_EQ(pal->at(0, 1), Argb(255, 0, 0, 255));
+  EXPECT_TRUE(pal->hasAlpha);
+
+  EXPECT_FALSE(DecodePng(PngFile(2, 2, 16, 2, Bytes(2 * 13, 0))));  // 16 bits a channel
+  EXPECT_FALSE(DecodePng(PngFile(2, 2, 8, 2, Bytes(5, 0))));        // image data too short
+  Bytes cut = EncodePng(img);
+  cut.resize(cut.size() - 20);
+  EXPECT_FALSE(DecodePng(cut));
+}
+
+TEST_F(ArchiveFiles, PngPicturesGoInUnderTheirBmpName) {
+  WriteFixture();
+  Image img(4, 2, Argb(255, 0, 255, 0));
+  Put("green.png", EncodePng(img));
+  auto m = ParseManifest(Slurp("manifest.txt") + "picture green green.png 0 2 0 0\n", dir_);
+  ASSERT_TRUE(m) << m.error();
+  auto bytes = BuildArchive(*m);
+  ASSERT_TRUE(bytes) << bytes.error();
+  auto a = ReadArchive(*bytes);
+  ASSERT_TRUE(a);
+  const CatalogEntry* e = a->Find("green");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->file, "green.bmp");
+  EXPECT_EQ(e->kind, EntryKind::Picture);
+  auto pic = DecodeArchivePicture(*a->Fetch(*e));
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->image.px, img.px);
 }
