@@ -55,12 +55,13 @@ Image FonOut(const Art& a) {
 
 Image Bar(const Art& a, int h, bool top, const std::string& text, const std::string& right) {
   Canvas c(640, h);
-  float y0 = top ? -12.f : 3.f, y1 = top ? float(h) - 3 : float(h) + 12;
+  // The top bar ends above y 30, where the help text starts.
+  float y0 = top ? -12.f : 3.f, y1 = top ? float(h) - 7 : float(h) + 12;
   c.Fill(RoundRect(0, y0 + (top ? 3 : -3), 640, y1 - y0, 8), Col{0, 0, 0, 0.5f});
   c.Fill(RoundRect(0, y0, 640, y1 - y0, 8), a.ink);
   c.Fill(RoundRect(1, y0 + 2, 638, y1 - y0 - 4, 7), LinearV(Shade(a.panel, 1.2f), Shade(a.panel, 0.7f), y0, y1));
   c.Fill(Ring(RoundRect(1.5f, y0 + 2.5f, 637, y1 - y0 - 5, 7), 0.55f), Col{a.rim.r, a.rim.g, a.rim.b, 0.5f});
-  int ty = top ? (h - 3 - 14) / 2 : 3 + (h - 3 - 14) / 2;
+  int ty = top ? (h - 7 - 14) / 2 : 3 + (h - 3 - 14) / 2;
   TitleText(c, a, text, 12, ty, 2);
   ColourText(c, a, right, 628 - a.font.Width(right, 1), ty + 4, 1, a.lavender);
   return Finish(c.image(), Key::Magenta);
