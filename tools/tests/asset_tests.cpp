@@ -344,3 +344,16 @@ TEST(Generator, TwoRunsGiveTheSameArchive) {
   EXPECT_TRUE(*a == *built) << "the archive in the game folder is not current";
   fs::remove_all(base);
 }
+
+TEST(Generator, ExtractingAndPackingAgainGivesTheSameArchive) {
+  fs::path base = fs::temp_directory_path() / ("zmxpack_rt_" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  std::string cmd = std::string(ZMXPACK_BINARY) + " extract " + ZMX_RESOURCE_DAT + " " + (base / "x").string() + " && " +
+                    ZMXPACK_BINARY + " create " + (base / "again.dat").string() + " " + (base / "x" / "manifest.txt").string();
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  auto again = ReadFile(base / "again.dat"), built = ReadFile(ZMX_RESOURCE_DAT);
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(built);
+  EXPECT_TRUE(*again == *built);
+  fs::remove_all(base);
+}
