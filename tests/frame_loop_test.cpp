@@ -13,7 +13,7 @@ namespace {
 class FrameLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder.Write("resource.dat", test::BuildArchive(";x\r\n", {}));
+    folder.Write("resource.dat", test::EmptyLevelsArchive());
     // Frames paced by the frame cap, not by presents that wait.
     folder.Write("config.ini", "wait_vblank=0\nfullscreen=0\n");
     game = std::make_unique<test::HeadlessGame>(folder.Path());
@@ -118,7 +118,7 @@ TEST_F(FrameLoopTest, FrameCapKeepsFramesApartButNotSteps) {
   uint32_t minGap = UINT32_MAX;
   while (clock().now - start < 1000) {
     const uint64_t before = game->hp.display.presents;
-    RunMessageLoopOnce(*game->form);
+    ASSERT_TRUE(RunMessageLoopOnce(*game->form)) << "the form closed";
     if (game->hp.display.presents != before) {
       if (lastFrame) minGap = std::min(minGap, clock().now - lastFrame);
       lastFrame = clock().now;

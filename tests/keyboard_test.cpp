@@ -13,7 +13,7 @@ namespace {
 class KeyboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder.Write("resource.dat", test::BuildArchive(";x\r\n", {}));
+    folder.Write("resource.dat", test::EmptyLevelsArchive());
     game = std::make_unique<test::HeadlessGame>(folder.Path());
     game->form->FormCreate();
     ASSERT_TRUE(StartupDone);

@@ -70,6 +70,18 @@ inline std::string BuildArchive(std::string catalog, const std::vector<std::stri
   return out + packedCatalog + data;
 }
 
+// An archive with a static pack holding a level file whose every story
+// stage and battle arena is empty.
+inline std::string EmptyLevelsArchive() {
+  std::string levels;
+  for (int s = 1; s <= 64; ++s) levels += "#" + std::to_string(s) + "\r\n-\r\n-\r\n-\r\n0\r\n";
+  for (int a = 1; a <= 16; ++a) levels += "!" + std::to_string(a) + "\r\n0\r\n";
+  return BuildArchive(
+      "pack_static,static.txt,{offset:0},{size:0}\r\n"
+      "levels,levels.ini,{offset:1},{size:1}\r\n",
+      {"levels\r\n", levels});
+}
+
 // A game on the headless platform, started in its own folder.
 struct HeadlessGame {
   explicit HeadlessGame(const std::string& folder) {

@@ -1,11 +1,13 @@
 #include "assets/pack_sounds.h"
 
-// Until the sound list exists, loaded sounds are kept in a plain list.
+#include "audio/audio_state.h"
+
 namespace zmx {
 
 std::vector<PackSound> PackSounds;
 
 void AddPackSound(const std::string& name, std::vector<uint8_t> wav) {
+  DXWaveList.Add(name, wav);
   PackSounds.push_back(PackSound{name, std::move(wav)});
 }
 
