@@ -75,7 +75,9 @@ class TEnemy : public TMyImageSprite {
   bool AtCentre() const;
   void Remove();
 
+  friend void BossFire(TEnemy*);
   bool shownTail_ = false;  // worm segment: shows the tail picture
+  int32_t lastWay_ = 3;     // worm segment: the way it last moved
 };
 
 // One digit of a points display; it vanishes after two seconds.
