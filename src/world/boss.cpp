@@ -284,7 +284,10 @@ void TEnemy::WalkWormHead() {
     }
   }
   double px = Col + DirX * Speed, py = Row + DirY * Speed;
-  if (WormOpen(Round(px), Round(py))) {
+  // The cell it stands in never stops it: a head placed on a brick at its
+  // start cell can still walk off it.
+  const bool ownCell = Round(px) == Round(Col) && Round(py) == Round(Row);
+  if (ownCell || WormOpen(Round(px), Round(py))) {
     const double wx = Round(px), wy = Round(py);
     if (px != Col && ((Col < wx && wx < px) || (px < wx && wx < Col))) px = wx;
     if (py != Row && ((Row < wy && wy < py) || (py < wy && wy < Row))) py = wy;
@@ -308,7 +311,10 @@ void TEnemy::WalkWormHead() {
 void TEnemy::SpawnWormBody() {
   const int32_t m = BossNo;
   const int32_t startRow = 2 * m + 5;
-  if (BodySpawned || (Round(Col) == 9 && Round(Row) == startRow)) return;
+  // The body comes when the head is off (9, 7); a second worm, starting at
+  // (9, 9), therefore gets its body at its first walking move, waiting on
+  // its start cell until the head's path reaches back to it.
+  if (BodySpawned || (Round(Col) == 9 && Round(Row) == 7)) return;
   BodySpawned = true;
   int32_t made = 0;
   for (int32_t j = 1; j <= 6; ++j) {

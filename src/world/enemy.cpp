@@ -261,7 +261,9 @@ void TEnemy::WalkChase() {
     }
   }
   const double px = Col + DirX * Speed, py = Row + DirY * Speed;
-  if (blocked(px, py)) return;
+  // The cell it stands in never stops it (a boss can start on a brick).
+  const bool ownCell = Round(px) == Round(Col) && Round(py) == Round(Row);
+  if (!ownCell && blocked(px, py)) return;
   CommitPosition(px, py);
   constexpr double kSnap = 16 * 0.09 / 32 / 2;
   const double sc = std::fabs(Col - Round(Col)) <= kSnap ? double(Round(Col)) : Col;
