@@ -213,6 +213,10 @@ TEST_F(HatcheryTest, LaysNothingWhileOnAnEggAndEggsHatch) {
   TEnemy* egg = Alive(5204)[0];
   EXPECT_DOUBLE_EQ(egg->Col, 5.0);
   EXPECT_EQ(egg->BossNo, 1);
+  Step(150);  // 2.4 s on its egg (and then its hatchling): nothing more laid
+  EXPECT_EQ(Brood(), 1);
+  EXPECT_EQ(BossMinions[1], 1);
+  EXPECT_EQ(egg->EnemyKind, 5206);
   Flame(5, 5);  // the boss is hit, the egg is unhurt
   EXPECT_EQ(boss->EnemyKind, 5202);
   EXPECT_EQ(egg->DeathTime, 0);
