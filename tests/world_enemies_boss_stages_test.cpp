@@ -10,6 +10,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 #include <sstream>
 
 #include "app/settings.h"
@@ -137,6 +139,30 @@ void PlayBossStages(BossStageTest& t, bool withoutBricks) {
 TEST_F(BossStageTest, EveryBossStageIsPlayedUntilItsBossesDie) { PlayBossStages(*this, false); }
 
 TEST_F(BossStageTest, WithoutAHiddenExitTheExitAppearsAtTheCentre) { PlayBossStages(*this, true); }
+
+}  // namespace
+}  // namespace zmx
+
+namespace zmx {
+namespace {
+
+TEST_F(BossStageTest, AThirdWormIsRefused) {
+  SetLevelLines("#8\r\nWorms\r\nline two\r\nline three\r\n1\r\n5101,3\r\n");
+  GameKind = 1;
+  StageNumber = 8;
+  WorldNumber = 1;
+  PlayerCount = 1;
+  PlayOverlay = 0;
+  difficulty = 1;
+  PowersInitialised = false;
+  TickClock = GameClock;
+  ASSERT_TRUE(StageBuild());
+  std::vector<std::pair<int, int>> heads;  // boss number, start row
+  for (int s = 1; s <= EnemySlotCount; ++s)
+    if (Enemies[size_t(s)] && Enemies[size_t(s)]->EnemyKind == 5101)
+      heads.emplace_back(Enemies[size_t(s)]->BossNo, int(Enemies[size_t(s)]->Row));
+  EXPECT_EQ(heads, (std::vector<std::pair<int, int>>{{1, 7}, {2, 9}}));
+}
 
 }  // namespace
 }  // namespace zmx
