@@ -64,7 +64,7 @@ void BossDies(TEnemy* e) {
 
 void NextPhase(TEnemy* e) {
   e->EnemyKind += 1;
-  BossTimer[size_t(e->BossNo)] = int64_t(GameClock) + 2500;
+  if (ValidBoss(e->BossNo)) BossTimer[size_t(e->BossNo)] = int64_t(GameClock) + 2500;
   if (e->EnemyKind == 5202) e->Speed = 0.045;
   if (e->EnemyKind == 5203) e->Speed = 0.03;
   if (e->EnemyKind >= 5302 && e->EnemyKind <= 5304) {

@@ -1,8 +1,14 @@
 #pragma once
 // TEnemy: every creature the players fight, ordinary kinds 5001..5019 and
-// the bosses and their parts (5101..5404). Walking, fire and the boss
-// phases come with the enemy code; the constructor sets the kind's picture,
-// animation, speed and points and creates the shadow.
+// the bosses and their parts (5101..5404). The constructor sets the kind's
+// picture, animation, speed and points and creates the shadow; Move runs
+// fire, walking, dying and removal (enemy.cpp) and the boss steps
+// (boss.cpp). Touching a player is judged by the player's own move.
+//
+// Choices made here: a creator finding all 100 slots taken refuses the new
+// enemy (nullptr); a dying enemy no longer walks; a hatchling in fire dies
+// when its boss is not blinking; the stage build refuses a worm that would
+// be boss 3 or later, as the worm tables hold two.
 #include <cstdint>
 #include <string_view>
 
@@ -75,7 +81,6 @@ class TEnemy : public TMyImageSprite {
   bool AtCentre() const;
   void Remove();
 
-  friend void BossFire(TEnemy*);
   bool shownTail_ = false;  // worm segment: shows the tail picture
   int32_t lastWay_ = 3;     // worm segment: the way it last moved
 };
