@@ -38,7 +38,7 @@ int32_t WayOf(double dx, double dy) {
 
 // The worm walks over bombs.
 bool WormOpen(int32_t col, int32_t row) {
-  const int32_t code = CodeAt(col, row);
+  const int32_t code = EnemyCellCode(col, row);
   return code == CellEmpty || code == CellBomb;
 }
 

@@ -8,7 +8,7 @@ namespace zmx {
 class TEnemy;
 
 // The block code of a cell; anything off the grid counts as border.
-int32_t CodeAt(int32_t col, int32_t row);
+int32_t EnemyCellCode(int32_t col, int32_t row);
 // Whether an enemy walk is stopped by a cell code: everything but an empty
 // cell, and a brick unless bricks are open to the walk.
 bool EnemyCellBlocked(int32_t code, bool bricksOpen);

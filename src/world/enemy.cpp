@@ -107,7 +107,7 @@ TEnemy::TEnemy(TSpriteEngine& engine, std::string_view kindText) : TMyImageSprit
   }
 }
 
-int32_t CodeAt(int32_t col, int32_t row) {
+int32_t EnemyCellCode(int32_t col, int32_t row) {
   return InGrid(col, row) ? BlockGrid[size_t(CellIndex(col, row))] : CellBorder;
 }
 
@@ -188,7 +188,7 @@ void TEnemy::Nudge(int32_t k) {
 void TEnemy::WalkStraight(bool bricksOpen, bool pillarsOpenWhileMoving) {
   const double px = Col + DirX * Speed;
   const double py = Row + DirY * Speed;
-  const int32_t code = CodeAt(AheadCol(px, DirX), AheadCol(py, DirY));
+  const int32_t code = EnemyCellCode(AheadCol(px, DirX), AheadCol(py, DirY));
   const bool stepBlocked =
       EnemyCellBlocked(code, bricksOpen) && !(pillarsOpenWhileMoving && code == CellPillar);
   if (!stepBlocked) {
@@ -199,7 +199,7 @@ void TEnemy::WalkStraight(bool bricksOpen, bool pillarsOpenWhileMoving) {
   const int32_t oldX = DirX, oldY = DirY;
   RandomTurn();
   const double nx = Col + DirX * Speed, ny = Row + DirY * Speed;
-  if (EnemyCellBlocked(CodeAt(AheadCol(nx, DirX), AheadCol(ny, DirY)), bricksOpen)) {
+  if (EnemyCellBlocked(EnemyCellCode(AheadCol(nx, DirX), AheadCol(ny, DirY)), bricksOpen)) {
     DirX = -oldX;
     DirY = -oldY;
   }
@@ -210,7 +210,7 @@ void TEnemy::WalkWander(int32_t n, bool bricksOpen) {
     const int32_t oldX = DirX, oldY = DirY;
     const int32_t k = Random(n);
     if (k >= 1 && k <= 4) Nudge(k);
-    if (EnemyCellBlocked(CodeAt(AheadCol(Col, DirX), AheadCol(Row, DirY)), bricksOpen)) {
+    if (EnemyCellBlocked(EnemyCellCode(AheadCol(Col, DirX), AheadCol(Row, DirY)), bricksOpen)) {
       DirX = oldX;
       DirY = oldY;
     }
@@ -234,7 +234,7 @@ int32_t NearestLivingPlayer(double col, double row) {
 }
 
 void TEnemy::WalkChase() {
-  auto blocked = [](double c, double r) { return EnemyCellBlocked(CodeAt(Round(c), Round(r)), false); };
+  auto blocked = [](double c, double r) { return EnemyCellBlocked(EnemyCellCode(Round(c), Round(r)), false); };
   if (Col == Int(Col) && Row == Int(Row)) {
     if (ChaseMode == 1) {
       const int32_t p = NearestLivingPlayer(Col, Row);
@@ -283,7 +283,7 @@ void TEnemy::WalkDiagonal() {
       case 8: DirX = std::max(DirX - 1, -1); DirY = std::min(DirY + 1, 1); break;
       default: break;
     }
-    if (EnemyCellBlocked(CodeAt(AheadCol(Col, DirX), AheadCol(Row, DirY)), true)) {
+    if (EnemyCellBlocked(EnemyCellCode(AheadCol(Col, DirX), AheadCol(Row, DirY)), true)) {
       DirX = oldX;
       DirY = oldY;
     }
