@@ -368,7 +368,7 @@ void TEnemy::Move(int moveCount) {
       return;
     }
   }
-  if (EnemyKind >= 5204 && EnemyKind <= 5206) HatchEgg();
+  if (EnemyKind >= 5204 && EnemyKind <= 5206 && DeathTime == 0) HatchEgg();
 }
 
 void BurnEnemy(TEnemy* enemy, int32_t ownerPlayer) {
