@@ -69,6 +69,17 @@ TEST(Robustness, PictureConversion) {
   }
 }
 
+TEST(Robustness, BitmapWithTheLowestHeight) {
+  std::vector<uint8_t> bmp(54 + 8, 0);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  bmp[10] = 54;
+  bmp[18] = 1;
+  bmp[25] = 0x80;  // height -2^31
+  bmp[28] = 24;
+  EXPECT_FALSE(DecodeBitmap24(bmp).has_value());
+}
+
 TEST(Robustness, Modules) {
   test::S3mModule mod;
   mod.samples.push_back(test::SquareSample());
