@@ -306,6 +306,37 @@ TEST_F(WorldPlayerTest, TimedExtraEndsByTheNextPickUpAndByTime) {
   }
 }
 
+TEST_F(WorldPlayerTest, ShieldFollowsAndWarnsOfFireNearby) {
+  Build();
+  Put(1, 3, 3);
+  Extra(6013, 3, 3, 0);
+  Step();
+  TMyImageSprite* shield = PlayerPoles[1];
+  ASSERT_NE(shield, nullptr);
+  Step();
+  EXPECT_DOUBLE_EQ(shield->X, Player(1).X - 24);
+  EXPECT_DOUBLE_EQ(shield->Y, Player(1).Y - 24);
+  EXPECT_EQ(int32_t(shield->Z), int32_t(Player(1).Z) + 1);
+  EXPECT_EQ(shield->Visible, GameClock % 2 == 0);
+  Step(1, 17);
+  EXPECT_EQ(shield->Visible, GameClock % 2 == 0) << "blinks with the clock";
+  At(FlameGrid, 4, 4) = 1;  // a diagonal neighbour burns
+  Step();
+  EXPECT_EQ(shield->Picture->Name, "pole2");
+  EXPECT_TRUE(Player(1).PoleFlashing);
+  EXPECT_EQ(Player(1).DeathTime, 0);
+  At(FlameGrid, 4, 4) = 0;
+  Step(12);  // 192 ms: still warning
+  EXPECT_EQ(shield->Picture->Name, "pole2");
+  Step(1);
+  EXPECT_EQ(shield->Picture->Name, "pole1");
+  EXPECT_FALSE(Player(1).PoleFlashing);
+  EXPECT_EQ(Player(1).PoleFlashUntil, 0);
+  Step(1, 30000);
+  EXPECT_EQ(PlayerPoles[1], nullptr);
+  EXPECT_EQ(Shields(), 0);
+}
+
 TEST_F(WorldPlayerTest, BombControlLaysOnePer200MsOfTickTime) {
   Build();
   MaxBombs[1] = 9;
