@@ -45,6 +45,8 @@ class WorldPlayTest : public ::testing::Test {
     PendingScreenMode = 2;
     for (int i = 0; i < 200 && StagePhase != 2; ++i) Tick();
     ASSERT_EQ(StagePhase, 2);
+    // Keys forgotten when play opened count again once read released.
+    Tick();
   }
   void Hold(int action, bool on) {
     const int key = game->form->DXInput.Keys[size_t(9 + action)][0];

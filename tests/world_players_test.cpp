@@ -481,6 +481,7 @@ TEST_F(WorldPlayerTest, StoryDeathCostsALifeAndRestartsOrEndsTheGame) {
     FlameLength[1] = 8;
     BombType[1] = 2;
     PlayerSpeed[1] = 1.5;
+    MaxBombs[2] = 6;  // a partner's collection goes too
     Put(1, 3, 3);
     At(FlameGrid, 3, 3) = 1;
     Step();
@@ -503,6 +504,7 @@ TEST_F(WorldPlayerTest, StoryDeathCostsALifeAndRestartsOrEndsTheGame) {
       EXPECT_EQ(FlameLength[1], 3);
       EXPECT_EQ(BombType[1], 1);
       EXPECT_EQ(PlayerSpeed[1], 1.0);
+      EXPECT_EQ(MaxBombs[2], CarriedMaxBombs[2]);
     } else {
       EXPECT_EQ(PlayOverlay, 1) << "game over";
       EXPECT_EQ(PendingScreenMode, 0);
