@@ -55,6 +55,39 @@ TEST_F(WorldPlayerTest, HeldDirectionsGiveOneStep) {
   }
 }
 
+TEST_F(WorldPlayerTest, PlayerOneAlsoSteersByJoystick) {
+  // Joystick buttons share state numbers with the keyboard's player keys
+  // (button 7 is state 10, player 1's up key); only the keyboard side of
+  // a state counts as a key.
+  struct Case {
+    int x, y;
+    uint32_t buttons;
+    double dCol, dRow;
+    int bombs;
+  };
+  const Case cases[] = {
+      {0, -1000, 0, 0, -kD, 0}, {1000, 0, 0, kD, 0, 0},  {0, 0, 1u << 6, 0, 0, 0},
+      {0, 0, 1u << 0, 0, 0, 1}, {0, 0, 1u << 7, 0, 0, 1}, {0, 40, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " buttons " << c.buttons);
+    Engine().RemoveAllSprites();
+    Build(2);
+    Put(1, 3, 3);
+    Put(2, 5, 5);
+    hp.input.joystick = {true, c.x, c.y, 0, c.buttons};
+    form->DXInput.Update(hp.input);
+    Step();
+    EXPECT_DOUBLE_EQ(Player(1).Col, 3 + c.dCol);
+    EXPECT_DOUBLE_EQ(Player(1).Row, 3 + c.dRow);
+    EXPECT_EQ(BombsOut[1], c.bombs);
+    EXPECT_DOUBLE_EQ(Player(2).Col, 5) << "the joystick is player 1's alone";
+    EXPECT_DOUBLE_EQ(Player(2).Row, 5);
+    EXPECT_EQ(BombsOut[2], 0);
+  }
+  hp.input.joystick = {};
+}
+
 TEST_F(WorldPlayerTest, SlidesRoundCornersWithTheLaterLaneWinning) {
   // The player stands between two lines and steers across them; the lane
   // it may slide into is chosen from the cells ahead.
