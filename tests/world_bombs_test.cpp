@@ -11,8 +11,7 @@ class BombTest : public test::PlayfieldTest {
  protected:
   void SetUp() override {
     Build();
-    Put(1, 17, 13);  // far from every blast below
-    PlayerSprites[1]->Col = 17;
+    Put(1, 1, 13);  // out of reach of the blasts below
   }
 };
 

@@ -113,17 +113,12 @@ TEST_F(WorldPlayerTest, SlidesRoundCornersWithTheLaterLaneWinning) {
     Engine().RemoveAllSprites();
     Build();
     ReleaseAll();
-    // The two cells ahead: for a horizontal key the column ahead in rows
-    // 3 and 4, for a vertical key the row ahead in columns 3 and 4.
+    // The two cells ahead, all in line 4 from the starting places above:
+    // for a horizontal key column 4 in rows 3 and 4, for a vertical key
+    // row 4 in columns 3 and 4.
     const bool horizontal = c.key == kRight || c.key == kLeft;
-    int cellA[2], cellB[2];
-    if (horizontal) {
-      const int ahead = c.key == kRight ? 4 : 4;
-      cellA[0] = ahead, cellA[1] = 3, cellB[0] = ahead, cellB[1] = 4;
-    } else {
-      const int ahead = c.key == kDown ? 4 : 4;
-      cellA[0] = 3, cellA[1] = ahead, cellB[0] = 4, cellB[1] = ahead;
-    }
+    const int cellA[2] = {horizontal ? 4 : 3, horizontal ? 3 : 4};
+    const int cellB[2] = {4, 4};
     At(BlockGrid, cellA[0], cellA[1]) = c.first ? CellEmpty : 2;
     At(BlockGrid, cellB[0], cellB[1]) = c.second ? CellEmpty : 2;
     // Both lanes of the player's own line are open.
@@ -276,13 +271,12 @@ TEST_F(WorldPlayerTest, ExtrasTakeEffectPayAndSound) {
     Score = 0;
     LastWaveError.clear();
     Put(1, 3, 3);
-    TExtra* extra = Extra(c.code, 3, 3, c.points);
+    Extra(c.code, 3, 3, c.points);
     Step();
     EXPECT_EQ(At(ExtraGrid, 3, 3), 0);
     EXPECT_TRUE(Asked("bonus"));
     EXPECT_EQ(Score, c.points) << "paid by the extra in its move after the taking";
     EXPECT_TRUE(Live<TExtra>().empty());
-    (void)extra;
     c.check();
     if (TimedExtra[1] != 0) {
       EXPECT_EQ(TimedExtraEnd[1], int32_t(GameClock + 30000));
