@@ -11,6 +11,7 @@ namespace zmx {
 SdlDisplay::~SdlDisplay() { Close(); }
 
 void SdlDisplay::DestroyRenderer() {
+  lastFrame_.clear();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   texture_ = nullptr;
@@ -66,22 +67,31 @@ bool SdlDisplay::CanDraw() const {
 
 void SdlDisplay::Present(const Surface& backBuffer) {
   if (!CanDraw() || backBuffer.Width() != kScreenWidth || backBuffer.Height() != kScreenHeight) return;
-  SDL_UpdateTexture(texture_, nullptr, backBuffer.Pixels().data(), kScreenWidth * 4);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  double scale = std::min(double(w) / kScreenWidth, double(h) / kScreenHeight);
-  if (scale >= 1.0) scale = double(int(scale));
-  SDL_Rect dst;
-  dst.w = int(kScreenWidth * scale);
-  dst.h = int(kScreenHeight * scale);
-  dst.x = (w - dst.w) / 2;
-  dst.y = (h - dst.h) / 2;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
+  const std::vector<uint32_t>& pixels = backBuffer.Pixels();
+  const uint32_t now = SDL_GetTicks();
+  const bool same = w == lastW_ && h == lastH_ && pixels == lastFrame_ && now - lastSent_ < 250;
+  if (!same) {
+    SDL_UpdateTexture(texture_, nullptr, pixels.data(), kScreenWidth * 4);
+    double scale = std::min(double(w) / kScreenWidth, double(h) / kScreenHeight);
+    if (scale >= 1.0) scale = double(int(scale));
+    SDL_Rect dst;
+    dst.w = int(kScreenWidth * scale);
+    dst.h = int(kScreenHeight * scale);
+    dst.x = (w - dst.w) / 2;
+    dst.y = (h - dst.h) / 2;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+    lastFrame_ = pixels;
+    lastW_ = w;
+    lastH_ = h;
+    lastSent_ = now;
+  }
 
-  if (waitVBlank_) {
+  if (waitVBlank_ || same) {
     // Where the display does not wait for the vertical blank (a virtual X
     // server, some compositors) the present returns at once; pace the loop
     // at the refresh rate then.
