@@ -85,9 +85,13 @@ TEST_F(WorldWallsTest, ExitAnswersFireWithThreeEnemiesOnlyOnceArmed) {
   EXPECT_TRUE(exit->ExitHeated || At(FlameGrid, 5, 3) > 0);
   Step(18);  // 288 ms: the flame still burns
   EXPECT_TRUE(Called().empty());
-  Step(2);
-  Step();
-  const auto enemies = Called();
+  int steps = 0;
+  while (Called().empty() && steps < 10) {
+    Step();
+    ++steps;
+  }
+  EXPECT_EQ(steps, 2) << "out at 304 ms, and the exit (moved before the flame) sees it in the next pass";
+  const auto enemies = Called();  // created in this pass: not moved yet
   ASSERT_EQ(enemies.size(), 3u);
   std::set<int32_t> kinds, slots;
   for (TEnemy* e : enemies) {

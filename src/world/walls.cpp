@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/game_state.h"
-#include "app/random.h"
 #include "platform/picture_collection.h"
 #include "world/enemy.h"
 #include "world/player.h"
@@ -16,22 +15,6 @@ namespace {
 
 // Milliseconds of game time since `t` (wrap-safe).
 int32_t Since(int32_t t) { return int32_t(GameClock - uint32_t(t)); }
-
-// An enemy of `kind` coming out of the exit at (c, r), in the lowest free
-// enemy slot; refused when every slot is taken.
-void CallEnemyOut(TSpriteEngine& engine, int32_t kind, int32_t c, int32_t r) {
-  const int32_t slot = TakeEnemySlot();
-  if (slot == 0) return;
-  TEnemy* enemy = engine.Create<TEnemy>(std::to_string(kind));
-  enemy->Slot = slot;
-  enemy->Col = c;
-  enemy->Row = r;
-  enemy->X = CellLeft(c);
-  enemy->Y = CellTop(r) - 16;
-  enemy->Z = Round(32.0 * r) + 10000;
-  Enemies[size_t(slot)] = enemy;
-  EnemySlotUsed[size_t(slot)] = 1;
-}
 
 }  // namespace
 
@@ -74,8 +57,7 @@ void TWall::Move(int moveCount) {
       if (!ExitHeated && FlameGrid[idx] > 0) ExitHeated = true;
       if (ExitHeated && FlameGrid[idx] == 0) {
         ExitHeated = false;
-        const int32_t kind = 5001 + Random(8);
-        for (int n = 0; n < 3; ++n) CallEnemyOut(Engine(), kind, c, r);
+        SendExitEnemies(c, r);
       }
     }
   }
