@@ -97,6 +97,11 @@ void PlayBossStages(BossStageTest& t, bool withoutBricks) {
     TickClock = GameClock;  // the build restarts the game clock from the tick clock
     ASSERT_TRUE(StageBuild());
     StagePhase = 2;
+    // The player is kept out of the fight by a shield that outlasts it:
+    // the fire laid here and the bosses would otherwise kill it and
+    // restart the stage.
+    TimedExtra[1] = 6013;
+    TimedExtraEnd[1] = int32_t(GameClock + 100000000);
     Score = 0;
     int bosses = 0;
     for (int s = 1; s <= EnemySlotCount; ++s) bosses += Enemies[size_t(s)] && Enemies[size_t(s)]->BossNo > 0;
