@@ -19,7 +19,7 @@ namespace zmx {
   X(glBufferSubData) X(glGenVertexArrays) X(glBindVertexArray) X(glDeleteVertexArrays)                       \
   X(glEnableVertexAttribArray) X(glVertexAttribPointer) X(glGenFramebuffers) X(glBindFramebuffer)            \
   X(glFramebufferTexture2D) X(glCheckFramebufferStatus) X(glDeleteFramebuffers) X(glGenSamplers)             \
-  X(glSamplerParameteri) X(glBindSampler) X(glDeleteSamplers) X(glDepthRangef)
+  X(glSamplerParameteri) X(glBindSampler) X(glDeleteSamplers)
 
 struct GlFunctions {
 #define ZMX_GL_MEMBER(name) decltype(&::name) name = nullptr;
@@ -220,12 +220,12 @@ void GlQuadDevice::Destroy() {
   inScene_ = false;
 }
 
-void GlQuadDevice::SetupDevice(int width, int height, float minZ, float maxZ) {
+// The quads are transformed already and depth is never tested, so the
+// depth range has nothing to act on here.
+void GlQuadDevice::SetupDevice(int width, int height, float, float) {
   if (!context_) return;
   GlFunctions& gl = *gl_;
   gl.glViewport(0, 0, width, height);
-  // Depth is not tested; the range is kept as the device state.
-  gl.glDepthRangef(minZ < -1.0f ? 0.0f : minZ, maxZ > 1.0f ? 1.0f : maxZ);
   gl.glDisable(GL_CULL_FACE);
   gl.glDisable(GL_DITHER);
   gl.glDisable(GL_DEPTH_TEST);
