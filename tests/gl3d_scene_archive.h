@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "gl3d_test_support.h"
 #include "platform/headless/headless_platform.h"
+#include "render/help.h"
 #include "render/presentation.h"
 #include "test_support.h"
 #include "world/player.h"
@@ -36,6 +37,15 @@ inline Bytes Sprite(int w, int h, int seed) {
   return ArchiveBitmap(w, h, c);
 }
 
+// Glyph sheets: 64 cells of 8 x 8, keyed magenta between the strokes.
+inline Bytes Glyphs(int seed) {
+  std::vector<uint16_t> c(size_t(512 * 8));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 512; ++x)
+      c[size_t(y * 512 + x)] = (x + y) % 3 == 0 ? Color15(31, 0, 31) : Color15(seed, 31 - (x & 15), y * 3);
+  return ArchiveBitmap(512, 8, c);
+}
+
 inline void WriteSceneArchive(const std::string& folder) {
   test::ArchiveWriter a;
   std::string levels;
@@ -54,6 +64,13 @@ inline void WriteSceneArchive(const std::string& folder) {
   for (const char* dir : {"down", "up", "left", "right", "dead", "out"})
     TiledPicture(a, std::string("player1_") + dir, Sprite(256, 64, 25), 32, 64, 64);
   TiledPicture(a, "shadow_player", Sprite(32, 32, 2), 32, 0, 0);
+  TiledPicture(a, "fon_out", Pattern(80, 80, 7), 16, 0, 0);
+  TiledPicture(a, "help_top", Pattern(640, 32, 19), 32, 0, 0);
+  TiledPicture(a, "help_bottom", Pattern(640, 32, 21), 32, 0, 0);
+  TiledPicture(a, "help_symbols_green", Glyphs(4), 8, 8, 8);
+  TiledPicture(a, "help_symbols_yellow", Glyphs(28), 8, 8, 8);
+  a.Pack("help", "#7 ZUMBRIX HELP\r\n\r\n#4 BOMBS BREAK BLOCKS, FLAMES RUN ALONG ROWS.\r\nFIND THE EXIT!\r\n");
+  a.Pack("pack_help", "fon_out\r\nhelp_top\r\nhelp_bottom\r\nhelp_symbols_green\r\nhelp_symbols_yellow\r\n");
   a.Pack("pack_static", "levels\r\npassw_symbols\r\nshadow_player\r\n");
   a.Pack("pack_menu", "zast_mainmenu\r\nmenu_items_main\r\nmenu_pointer\r\n");
   a.Pack("pack_stage1",
@@ -63,13 +80,13 @@ inline void WriteSceneArchive(const std::string& folder) {
 }
 
 struct SceneFrames {
-  Surface menu, stage;  // the frames shown
-  int menuQuads = 0, stageQuads = 0;
+  Surface menu, help, stage;  // the frames shown
+  int menuQuads = 0, helpQuads = 0, stageQuads = 0;
 };
 
 // Plays the scene archive on `platform` (whose clock is `clock`) in one
-// presentation: the main menu, then world 1's first stage with the player
-// placed on the playfield.
+// presentation: the main menu, the help screen scrolled a little, then
+// world 1's first stage with the player placed on the playfield.
 inline SceneFrames DrawSceneFrames(Platform& platform, HeadlessClock& clock, bool threeD) {
   TempFolder folder;
   WriteSceneArchive(folder.Path());
@@ -95,6 +112,13 @@ inline SceneFrames DrawSceneFrames(Platform& platform, HeadlessClock& clock, boo
     EXPECT_EQ(ScreenMode, 1);
     out.menu = form.DXDraw.BackBuffer();
     out.menuQuads = QuadCount;
+    PendingScreenMode = 4;
+    runFor(200);
+    EXPECT_EQ(ScreenMode, 4);
+    HelpScroll = 3;
+    runFor(100);
+    out.help = form.DXDraw.BackBuffer();
+    out.helpQuads = QuadCount;
     GameKind = 1;
     PlayerCount = 1;
     PendingScreenMode = 2;

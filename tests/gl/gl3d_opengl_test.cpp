@@ -152,6 +152,7 @@ TEST(Gl3dOpenGl, GameFramesMatchTheFlatPresentation) {
   EXPECT_GT(quads.stageQuads, 43);
   // Opaque and keyed pictures only: the frames are the same to the pixel.
   EXPECT_EQ(test::DifferingPixels(flat.menu, quads.menu), 0);
+  EXPECT_EQ(test::DifferingPixels(flat.help, quads.help), 0);
   EXPECT_EQ(test::DifferingPixels(flat.stage, quads.stage), 0);
 }
 
