@@ -16,6 +16,7 @@
 #include "platform/headless/headless_platform.h"
 #include "render/picture_draw.h"
 #include "render/presentation.h"
+#include "test_support.h"
 
 namespace zmx {
 namespace {
@@ -295,6 +296,37 @@ TEST_F(QuadBatchTest, BackdropFloorRepeatsAndMatchesTheFlatBackdrop) {
   DrawBackdrop(flat);
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) ASSERT_EQ(quads.At(x, y), flat.At(x, y)) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace zmx
+
+namespace zmx {
+namespace {
+
+TEST(Gl3dDevice, StartUpSetsTheDeviceUpInsteadOfThePlayfieldLayer) {
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "3D" : "flat");
+    test::TempFolder folder;
+    folder.Write("resource.dat", test::EmptyLevelsArchive());
+    folder.Write("config.ini", std::string("wait_vblank=0\nmode3d=") + (on ? "1\n" : "0\n"));
+    test::HeadlessGame game(folder.Path());
+    game.form->FormCreate();
+    ASSERT_TRUE(StartupDone);
+    const SoftwareQuadRenderer& device = game.hp.display.quads;
+    EXPECT_EQ(game.hp.display.lastOptions.mode3d, on);
+    EXPECT_EQ(game.hp.display.QuadRenderer() != nullptr, on);
+    EXPECT_EQ(PlayfieldSurface == nullptr, on);
+    EXPECT_EQ(device.viewportWidth, on ? 640 : 0);
+    EXPECT_EQ(device.viewportHeight, on ? 480 : 0);
+    EXPECT_EQ(device.minZ, on ? -20000.0f : 0.0f);
+    EXPECT_EQ(device.maxZ, on ? 20000.0f : 0.0f);
+    // Every drawn frame is one scene in 3D, none when flat.
+    game.RunFor(200);
+    EXPECT_EQ(device.scenes > 0, on);
+    EXPECT_EQ(QuadCapacity, int32_t(QuadBatch.size()));
+    mode3dEnabled = false;
+  }
 }
 
 }  // namespace
