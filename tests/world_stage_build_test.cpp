@@ -420,13 +420,14 @@ TEST_F(StageBuildTest, LinesAskingForMoreThanFitsEndWithoutHanging) {
     const char* what;
     std::vector<std::string> lines;
     size_t bricks, extras, enemies;
+    int32_t dropped;
   };
   // 170 cells are free for one player: 221 less 48 pillars less 3 corner cells.
   const Case cases[] = {
-      {"extras beyond the bricks (never on the exit)", {"1,10", "6001,50"}, 10, 9, 0},
-      {"two brick lines share the fixed cells", {"1,5", "1,5"}, 10, 0, 0},
-      {"more bricks than cells", {"1,500"}, 170, 0, 0},
-      {"more enemies than slots", {"5001,150"}, 0, 0, 100},
+      {"extras beyond the bricks (never on the exit)", {"1,10", "6001,50"}, 10, 9, 0, 41},
+      {"two brick lines share the fixed cells", {"1,5", "1,5"}, 10, 0, 0, 0},
+      {"more bricks than cells", {"1,500"}, 170, 0, 0, 330},
+      {"more enemies than slots", {"5001,150"}, 0, 0, 100, 0},
   };
   for (const Case& c : cases) {
     RemoveAllFromEngine();
@@ -435,6 +436,7 @@ TEST_F(StageBuildTest, LinesAskingForMoreThanFitsEndWithoutHanging) {
     EXPECT_EQ(CellsWhere(BlockGrid, CellSoftBlock).size(), c.bricks) << c.what;
     EXPECT_EQ(CellsWhere(ExtraGrid, 6001).size(), c.extras) << c.what;
     EXPECT_EQ(LiveEnemies().size(), c.enemies) << c.what;
+    EXPECT_EQ(DroppedPlacements, c.dropped) << c.what;
   }
 }
 
@@ -464,6 +466,17 @@ TEST_F(StageBuildTest, ExtraPointsByCode) {
   std::map<int, int> got;
   for (TExtra* x : SpritesOf<TExtra>()) got[std::stoi(x->Picture->Name)] = x->Points;
   EXPECT_EQ(got, want);
+}
+
+TEST_F(StageBuildTest, FlameOwnersOutliveTheBuildButFlamesDoNot) {
+  FlameOwnerGrid.fill(3);
+  FlameGrid.fill(2);
+  ExtraGrid.fill(6001);
+  SetLevel(Story(1, {"1,5"}));
+  ASSERT_TRUE(Build(1));
+  EXPECT_EQ(CellsWhere(FlameOwnerGrid, 3).size(), size_t(kGridCells));
+  EXPECT_EQ(CellsWhere(FlameGrid, 0).size(), size_t(kGridCells));
+  EXPECT_EQ(CellsWhere(ExtraGrid, 0).size(), size_t(kGridCells));
 }
 
 TEST_F(StageBuildTest, AnOverlayKeepsThePlayersOut) {

@@ -30,12 +30,19 @@ void TDXInput::Update(IInputDevices& devices) {
     joystick_[3] = j.x > kDeadZone;
     for (int b = 0; b < 32; ++b) joystick_[size_t(4 + b)] = (j.buttons >> b) & 1u;
   }
+  for (int s = 0; s < kInputStateCount; ++s) {
+    const size_t i = size_t(s);
+    if (!suppressed_[i]) continue;
+    if (keyboard_[i] || joystick_[i]) keyboard_[i] = joystick_[i] = false;
+    else suppressed_[i] = false;
+  }
   states_ = keyboard_ | joystick_;
 }
 
 void TDXInput::ClearStatesFrom(int first) {
   for (int s = first < 0 ? 0 : first; s < kInputStateCount; ++s) {
     states_[size_t(s)] = keyboard_[size_t(s)] = joystick_[size_t(s)] = false;
+    suppressed_[size_t(s)] = true;
   }
 }
 
@@ -43,6 +50,7 @@ void TDXInput::ForceState(int s, bool on) {
   if (s < 0 || s >= kInputStateCount) return;
   states_[size_t(s)] = on;
   keyboard_[size_t(s)] = on;
+  suppressed_[size_t(s)] = false;
 }
 
 }  // namespace zmx

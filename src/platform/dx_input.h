@@ -26,7 +26,9 @@ class TDXInput {
   bool State(int s) const { return s >= 0 && s < kInputStateCount && states_[size_t(s)]; }
   bool KeyboardState(int s) const { return s >= 0 && s < kInputStateCount && keyboard_[size_t(s)]; }
   bool JoystickState(int s) const { return s >= 0 && s < kInputStateCount && joystick_[size_t(s)]; }
-  // Forgets held states from `first` on (used when a screen mode opens).
+  // Forgets held states from `first` on (used when a screen mode opens). A
+  // state forgotten while its key or button is held stays off until it has
+  // been read released once, so a press acts in one screen only.
   void ClearStatesFrom(int first);
   // Sets a state directly (tests and replays).
   void ForceState(int s, bool on);
@@ -34,7 +36,7 @@ class TDXInput {
   static constexpr int kDeadZone = 50;  // of a range of 1000
 
  private:
-  std::bitset<kInputStateCount> states_, keyboard_, joystick_;
+  std::bitset<kInputStateCount> states_, keyboard_, joystick_, suppressed_;
 };
 
 }  // namespace zmx

@@ -11,6 +11,7 @@
 #include "assets/archive.h"
 #include "audio/mixer.h"
 #include "flow/passwords.h"
+#include "flow/status_boards.h"
 #include "flow/screens.h"
 #include "world/boss_state.h"
 #include "world/enemy.h"
@@ -25,6 +26,7 @@ namespace zmx {
 int32_t StageTimeLimit;
 bool TimeUpEnemiesSent;
 bool PowersInitialised;
+int32_t DroppedPlacements;
 
 namespace {
 
@@ -243,7 +245,11 @@ void PlaceObjectLine(const std::string& line, int32_t& bossNo) {
       // drawing it again could never succeed, so this placement goes to a
       // random cell instead.
       fixed = false;
-      if (++rejected >= kMaxRejectedDraws) return;  // the line's remaining placements are dropped
+      if (++rejected >= kMaxRejectedDraws) {
+        // The line's remaining placements are dropped.
+        DroppedPlacements += int32_t(count - k + 1);
+        return;
+      }
     }
     switch (cls) {
       case 0:
@@ -299,6 +305,7 @@ TWall* CreatePointer(const char* picture, int32_t i, int32_t j) {
 bool StageBuild() {
   if (!MainForm) return false;
   TSpriteEngine& engine = Engine();
+  DroppedPlacements = 0;
   // 1
   FullRedraw = true;
   StagePhase = 1;
@@ -388,7 +395,8 @@ bool StageBuild() {
   GameClock = TickClock;
   PausedTotal = 0;
   Paused = PausedByKey = WasPaused = false;
-  // 11 (the battle board's last-drawn values are reset by the boards)
+  // 11
+  ResetBattleBoardMemory();
   engine.FindPicture("big_digits");
   RenderMusic();
   ScoreShown = TimeShown = LivesShown = -1;

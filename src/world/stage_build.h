@@ -13,6 +13,9 @@ extern bool PowersInitialised;    // player powers set by the first build of a g
 // remaining placements are dropped, so a line asking for more objects than
 // fit cannot hang the build.
 inline constexpr int32_t kMaxRejectedDraws = 10000;
+// Placements the last StageBuild dropped that way (0 for a level file whose
+// counts all fit).
+extern int32_t DroppedPlacements;
 
 // Builds the stage StageNumber (story, "#" sections) or arena StageNumber
 // (battle, "!" sections) from LevelLines. Leaves StagePhase at 1. When the

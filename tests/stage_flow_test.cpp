@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "app/game_state.h"
+#include "app/random.h"
+#include "app/settings.h"
+#include "flow/screens.h"
+#include "flow/stage_flow.h"
+#include "platform/vk.h"
+#include "test_support.h"
+#include "world/enemy.h"
+#include "world/player_state.h"
+#include "world/playfield.h"
+#include "world/stage_build.h"
+
+namespace zmx {
+namespace {
+
+class StageFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.Write("resource.dat", test::EmptyLevelsArchive());
+    folder.Write("config.ini", "wait_vblank=0\nfullscreen=0\n");
+    game = std::make_unique<test::HeadlessGame>(folder.Path());
+    game->form->FormCreate();
+    ASSERT_TRUE(StartupDone);
+    Randomize(7);
+  }
+  // Opens play and builds the first stage of a game of `kind`.
+  void StartGame(int kind, int players, int stage = 0) {
+    GameKind = kind;
+    PlayerCount = players;
+    StageNumber = stage;
+    Lives = 3 * players;
+    PendingScreenMode = 2;
+    game->hp.clock.now += 20;  // a frame is due
+    game->form->DXTimerTimer();
+    // The tick builds the stage and shows its first frame; it then runs.
+    ASSERT_EQ(ScreenMode, 2);
+    ASSERT_EQ(StagePhase, 2);
+  }
+  int LivingEnemies(int kind) const {
+    int n = 0;
+    for (int i = 1; i <= EnemySlotCount; ++i)
+      if (Enemies[size_t(i)] && Enemies[size_t(i)]->DeathTime == 0 && Enemies[size_t(i)]->EnemyKind == kind) ++n;
+    return n;
+  }
+  test::TempFolder folder;
+  std::unique_ptr<test::HeadlessGame> game;
+};
+
+TEST_F(StageFlowTest, StageClockCountsDownAndNeverBelowZero) {
+  StartGame(1, 1);
+  const double start = StageStartTime;
+  struct Case {
+    uint32_t elapsed;
+    int32_t shown, bonus;
+  };
+  // Halves round to the even neighbour.
+  for (const Case c : {Case{0, 300, 300}, Case{150400, 150, 150}, Case{500, 300, 300}, Case{1500, 298, 298},
+                       Case{300000, 0, 0}, Case{320000, 0, -20}}) {
+    GameClock = uint32_t(start) + c.elapsed;
+    EXPECT_EQ(StageClockSeconds(), c.shown) << c.elapsed;
+    EXPECT_EQ(StageTimeBonus(), c.bonus) << c.elapsed;
+  }
+}
+
+TEST_F(StageFlowTest, TimeUpSendsFifteenEnemiesOnceInAStory) {
+  StartGame(1, 1);
+  GameClock = uint32_t(StageStartTime) + 300000;
+  StageStep();
+  EXPECT_EQ(TimeLeft, 0);
+  EXPECT_EQ(LivingEnemies(5019), 15);
+  EXPECT_EQ(StagePhase, 2);  // the stage goes on
+  StageStep();
+  EXPECT_EQ(LivingEnemies(5019), 15);
+}
+
+TEST_F(StageFlowTest, TimeUpInABattleMovesToTheNextArena) {
+  for (auto [arena, next, world] : {std::tuple{3, 4, 2}, {16, 1, 1}}) {
+    beg_level = 0;
+    StartGame(2, 2, arena);
+    ASSERT_EQ(StageNumber, arena);
+    const PlayerTable won = RoundsWon;
+    GameClock = uint32_t(StageStartTime) + 300000;
+    StageStep();
+    EXPECT_EQ(StageNumber, next);
+    EXPECT_EQ(WorldNumber, world);
+    EXPECT_EQ(StagePhase, 0);
+    EXPECT_EQ(RoundsWon, won);
+    EXPECT_EQ(game->form->SpriteEngine.Count(), 0);
+  }
+}
+
+TEST_F(StageFlowTest, StageIsClearedOnlyWhenEveryPlayerStoodInTheExit) {
+  StartGame(1, 2);
+  Score = 1000;
+  GameClock = uint32_t(StageStartTime) + 150000;  // 2:30 left
+  ExitSteps[1] = 200;
+  ExitSteps[2] = 199;
+  StageStep();
+  EXPECT_EQ(StageNumber, 1);
+  ExitSteps[2] = 200;
+  FlameLength[1] = 4;
+  MaxBombs[2] = 3;
+  StageStep();
+  EXPECT_EQ(StageNumber, 2);
+  EXPECT_EQ(Score, 1150);
+  EXPECT_EQ(CarriedFlameLength[1], 4);
+  EXPECT_EQ(CarriedMaxBombs[2], 3);
+  EXPECT_EQ(StagePhase, 0);
+}
+
+TEST_F(StageFlowTest, CheatCodeMovesOnWithoutABonus) {
+  StartGame(1, 1);
+  Score = 10;
+  for (char c : std::string("BRISKOLT")) {
+    uint16_t k = uint16_t(c);
+    game->form->FormKeyDown(k);
+  }
+  game->form->DXTimerTimer();
+  game->hp.clock.now += 20;
+  game->form->DXTimerTimer();
+  EXPECT_EQ(StageNumber, 2);
+  EXPECT_EQ(Score, 10);
+}
+
+TEST_F(StageFlowTest, QuitConfirmationNeedsAFreshPress) {
+  StartGame(1, 1);
+  game->hp.input.held.insert(vk::Space);  // fire held when Esc opens it
+  game->form->DXTimerTimer();
+  uint16_t esc = vk::Escape;
+  game->form->FormKeyDown(esc);
+  ASSERT_EQ(PlayOverlay, 8);
+  for (int i = 0; i < 5; ++i) game->form->DXTimerTimer();
+  EXPECT_EQ(PlayOverlay, 8);  // still open: the held fire is ignored
+  game->hp.input.held.clear();
+  game->form->DXTimerTimer();
+  game->hp.input.held.insert(vk::Down);
+  game->form->DXTimerTimer();
+  EXPECT_EQ(MenuPointerPos, 2.0);
+  game->hp.input.held.clear();
+  game->form->DXTimerTimer();
+  game->hp.input.held.insert(vk::Space);
+  game->form->DXTimerTimer();
+  EXPECT_EQ(PlayOverlay, 0);  // item 2: play resumes
+  EXPECT_FALSE(Paused);
+  EXPECT_EQ(ScreenMode, 2);
+}
+
+}  // namespace
+}  // namespace zmx

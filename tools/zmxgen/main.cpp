@@ -1,0 +1,62 @@
+// zmxgen: draws, synthesises and collects every entry of the game's asset
+// set into a folder, with the manifest that zmxpack turns into resource.dat.
+#include <cstdio>
+#include <filesystem>
+
+#include "assets.h"
+#include "style.h"
+
+namespace fs = std::filesystem;
+using namespace zmx::gen;
+
+namespace {
+
+int Fail(const std::string& msg) {
+  std::fprintf(stderr, "zmxgen: %s\n", msg.c_str());
+  return 1;
+}
+
+bool CopyText(AssetWriter& out, const fs::path& from, const std::string& kind, const std::string& name,
+              const std::string& file, std::initializer_list<std::string> packs, std::string* error) {
+  auto data = zmx::tools::ReadFile(from);
+  if (!data) {
+    *error = data.error();
+    return false;
+  }
+  out.File(kind, name, file, *data, packs);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: zmxgen DATA-FOLDER OUT-FOLDER\n");
+    return 1;
+  }
+  fs::path data = argv[1], outDir = argv[2];
+  std::error_code ec;
+  fs::create_directories(outDir, ec);
+  if (ec) return Fail("cannot create '" + outDir.string() + "': " + ec.message());
+
+  std::string error;
+  Art art;
+  art.font = LoadFont((data / "fonts" / "zumbrix5x9.txt").string(), &error);
+  if (!error.empty()) return Fail(error);
+
+  AssetWriter out(outDir);
+  for (const char* p : {"pack_static", "pack_menu", "pack_stage1", "pack_stage2", "pack_stage3", "pack_stage4",
+                        "pack_stage5", "pack_stage6", "pack_stage7", "pack_stage8", "pack_goodby", "pack_help",
+                        "pack_password", "pack_keyboard", "pack_congratulations"}) {
+    out.DeclarePack(p);
+  }
+  if (!CopyText(out, data / "levels.ini", "levels", "levels", "levels.ini", {"pack_static"}, &error)) return Fail(error);
+  if (!CopyText(out, data / "help.rtf", "help", "help", "help.rtf", {}, &error)) return Fail(error);
+  DrawMenuPictures(out, art);
+  DrawPlayPictures(out, art);
+  DrawHelpAndEndingPictures(out, art);
+  MakeSounds(out);
+  if (!MakeMusic(out, data / "music" / "zumbrix_theme.txt", &error)) return Fail(error);
+  if (!out.Finish(&error)) return Fail(error);
+  return 0;
+}
