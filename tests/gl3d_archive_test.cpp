@@ -1,6 +1,6 @@
 // The 3D presentation with the archive the build makes: every picture of
-// every pack is cut into textures, and the main menu and a stage look as
-// they do in the flat presentation wherever no texel blends.
+// every pack is cut into textures, and the screens look as they do in the
+// flat presentation wherever no texel blends.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -71,6 +71,67 @@ TEST(Gl3dArchive, EveryPictureOfEveryPackIsCutIntoTextures) {
   form.reset();
   mode3dEnabled = false;
   GameFolder = ".";
+}
+
+// Runs the game in one presentation through the main menu, the password
+// entry (which dims the screen), the help screen and the first stage.
+std::vector<Surface> DrawScreens(bool threeD, const std::string& archive, std::vector<std::vector<uint8_t>>* blended) {
+  test::TempFolder folder;
+  folder.Write("resource.dat", archive);
+  folder.Write("config.ini", std::string("wait_vblank=0\nfullscreen=0\nmusic=0\nmode3d=") + (threeD ? "1" : "0") +
+                                 "\n");
+  std::vector<Surface> shown;
+  test::HeadlessGame game(folder.Path());
+  game.form->FormCreate();
+  auto capture = [&] {
+    shown.push_back(game.hp.display.shown);
+    if (blended) blended->push_back(game.hp.display.quads.blendedPixels);
+  };
+  game.RunFor(300);
+  capture();
+  for (const int mode : {5, 4}) {
+    PendingScreenMode = mode;
+    game.RunFor(400);
+    EXPECT_EQ(ScreenMode, mode);
+    capture();
+  }
+  GameKind = 1;
+  PlayerCount = 1;
+  PendingScreenMode = 2;
+  game.RunFor(600);
+  EXPECT_EQ(ScreenMode, 2);
+  capture();
+  mode3dEnabled = false;
+  return shown;
+}
+
+// Pixels that differ where no texel was blended must not exist; where the
+// 3D scene blended or filtered (soft alpha edges, the filtered grid
+// overlay "setka_3d" in place of "setka") the presentations differ by
+// design, so those pixels are not compared.
+TEST(Gl3dArchive, ScreensMatchTheFlatPresentationWhereNothingBlends) {
+  const std::string archive = GeneratedArchive();
+  if (archive.empty()) GTEST_SKIP() << "the build has not made game/resource.dat";
+  std::vector<std::vector<uint8_t>> blended;
+  const std::vector<Surface> flat = DrawScreens(false, archive, nullptr);
+  const std::vector<Surface> quads = DrawScreens(true, archive, &blended);
+  const char* names[] = {"main menu", "password entry", "help", "stage"};
+  ASSERT_EQ(flat.size(), 4u);
+  ASSERT_EQ(quads.size(), 4u);
+  for (size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(names[k]);
+    ASSERT_EQ(flat[k].Pixels().size(), quads[k].Pixels().size());
+    ASSERT_EQ(blended[k].size(), flat[k].Pixels().size());
+    int differing = 0, excused = 0;
+    for (size_t i = 0; i < blended[k].size(); ++i) {
+      if (flat[k].Pixels()[i] == quads[k].Pixels()[i]) continue;
+      if (blended[k][i]) ++excused;
+      else ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+    // The password entry dims the screen with the filtered grid.
+    if (k == 1) EXPECT_GT(excused, 0);
+  }
 }
 
 }  // namespace

@@ -141,6 +141,11 @@ void TMainForm::DrawFrame() {
         if (BoardOffset < 0) ++BoardOffset;
         if (!mode3dEnabled && PlayfieldSurface)
           back.Blit(*PlayfieldSurface, {0, 0, kScreenWidth, kScreenHeight}, 0, 0);
+        // In 3D the queued backdrop and boards take the layer's place; they
+        // are rendered over black, as a fresh layer is, so that no earlier
+        // screen shows where they leave gaps.
+        else if (mode3dEnabled)
+          back.Fill(0);
         DrawBonusPanels(back);
         SpriteEngine.Draw(back);
         DrawPlayOverlays(back);

@@ -60,6 +60,7 @@ bool SoftwareQuadRenderer::BeginScene(Surface& target) {
   target_ = &target;
   ++scenes;
   lastScene.clear();
+  blendedPixels.assign(target.Pixels().size(), 0);
   return true;
 }
 
@@ -86,6 +87,9 @@ void SoftwareQuadRenderer::DrawQuad(const TDirect3DTexture2& texture, const Quad
                              ? Texel(texture, int(std::floor(tu * tw)), int(std::floor(tv * th)))
                              : SampleLinear(texture, tu * tw, tv * th);
       row[px] = BlendOver(c, row[px]);
+      const uint32_t a = c >> 24;
+      if (filter_ == TextureFilter::Linear || (a != 255 && (a != 0 || (c & 0xFFFFFF) != 0xFF00FF)))
+        blendedPixels[size_t(py) * size_t(dst.Width()) + size_t(px)] = 1;
     }
   }
 }

@@ -29,6 +29,10 @@ class SoftwareQuadRenderer final : public IQuadRenderer {
     QuadVertex v[4];
   };
   std::vector<DrawnQuad> lastScene;  // the quads of the last scene, in order
+  // Per pixel of the last scene's target: 1 where a texel was blended in
+  // (alpha between 0 and 255, or alpha 0 on a colour other than the magenta
+  // key) or linearly filtered: where a blit of the same picture may differ.
+  std::vector<uint8_t> blendedPixels;
 
  private:
   Surface* target_ = nullptr;
