@@ -130,7 +130,9 @@ TEST(Gl3dArchive, ScreensMatchTheFlatPresentationWhereNothingBlends) {
     }
     EXPECT_EQ(differing, 0);
     // The password entry dims the screen with the filtered grid.
-    if (k == 1) EXPECT_GT(excused, 0);
+    if (k == 1) {
+      EXPECT_GT(excused, 0);
+    }
   }
 }
 
