@@ -82,11 +82,12 @@ inline void WriteSceneArchive(const std::string& folder) {
 struct SceneFrames {
   Surface menu, help, stage;  // the frames shown
   int menuQuads = 0, helpQuads = 0, stageQuads = 0;
+  int playerX = 0, playerY = 0;  // where the stage put player 1
 };
 
 // Plays the scene archive on `platform` (whose clock is `clock`) in one
 // presentation: the main menu, the help screen scrolled a little, then
-// world 1's first stage with the player placed on the playfield.
+// world 1's first stage.
 inline SceneFrames DrawSceneFrames(Platform& platform, HeadlessClock& clock, bool threeD) {
   TempFolder folder;
   WriteSceneArchive(folder.Path());
@@ -124,14 +125,13 @@ inline SceneFrames DrawSceneFrames(Platform& platform, HeadlessClock& clock, boo
     PendingScreenMode = 2;
     runFor(300);
     EXPECT_EQ(ScreenMode, 2);
-    // The player stands where the stage puts it on the playfield.
-    EXPECT_TRUE(PlayerSprites[1]);
-    if (PlayerSprites[1]) {
-      PlayerSprites[1]->X = 203;
-      PlayerSprites[1]->Y = 141;
-    }
     runFor(100);
     out.stage = form.DXDraw.BackBuffer();
+    EXPECT_TRUE(PlayerSprites[1]);
+    if (PlayerSprites[1]) {
+      out.playerX = int(PlayerSprites[1]->X);
+      out.playerY = int(PlayerSprites[1]->Y);
+    }
     out.stageQuads = QuadCount;
   }
   GameFolder = ".";

@@ -25,7 +25,9 @@ TEST(Gl3dScenes, MenuHelpAndStageLookTheSameInBothPresentations) {
   EXPECT_NE(flat.stage.At(100, 100), 0u);
   EXPECT_NE(flat.menu.At(100, 100), flat.stage.At(100, 100));
   EXPECT_NE(flat.help.At(100, 100), flat.stage.At(100, 100));
-  EXPECT_NE(flat.stage.At(203 + 20, 141 + 20), flat.stage.At(203 + 20 - 64, 141 + 20));  // the player shows
+  // The player shows: the floor repeats every 64 pixels, the player does not.
+  const int px = flat.playerX + 20, py = flat.playerY + 20;
+  EXPECT_NE(flat.stage.At(px, py), flat.stage.At(px + 64, py)) << px << "," << py;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ SdlDisplay::SdlDisplay() = default;
 SdlDisplay::~SdlDisplay() { Close(); }
 
 void SdlDisplay::DestroyRenderer() {
+  lastFrame_.clear();
   gl_.reset();
   softQuads_.reset();
   if (texture_) SDL_DestroyTexture(texture_);
@@ -123,22 +124,29 @@ SDL_Rect FrameRect(int w, int h) {
 
 void SdlDisplay::Present(const Surface& backBuffer) {
   if (!CanDraw() || backBuffer.Width() != kScreenWidth || backBuffer.Height() != kScreenHeight) return;
-  if (gl_) {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+  int w = 0, h = 0;
+  if (gl_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  else SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const std::vector<uint32_t>& pixels = backBuffer.Pixels();
+  const uint32_t now = SDL_GetTicks();
+  const bool same = w == lastW_ && h == lastH_ && pixels == lastFrame_ && now - lastSent_ < 250;
+  if (!same) {
     const SDL_Rect dst = FrameRect(w, h);
-    gl_->Present(backBuffer, w, h, dst.x, dst.y, dst.w, dst.h);
-  } else {
-    SDL_UpdateTexture(texture_, nullptr, backBuffer.Pixels().data(), kScreenWidth * 4);
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const SDL_Rect dst = FrameRect(w, h);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    if (gl_) {
+      gl_->Present(backBuffer, w, h, dst.x, dst.y, dst.w, dst.h);
+    } else {
+      SDL_UpdateTexture(texture_, nullptr, pixels.data(), kScreenWidth * 4);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+      SDL_RenderPresent(renderer_);
+    }
+    lastFrame_ = pixels;
+    lastW_ = w;
+    lastH_ = h;
+    lastSent_ = now;
   }
-  if (waitVBlank_) PaceVBlank();
+  if (waitVBlank_ || same) PaceVBlank();
 }
 
 // Where the display does not wait for the vertical blank (a virtual X

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/soft_quad_renderer.h"
@@ -45,6 +46,12 @@ class SdlDisplay final : public IDisplay {
   bool videoStarted_ = false;
   bool waitVBlank_ = false;
   uint64_t lastPresent_ = 0;  // performance counter
+  // The frame last shown, its output size and when it was sent: a frame
+  // identical to it is not sent again (the loop is still paced), except
+  // now and then so that an uncovered window is repainted.
+  std::vector<uint32_t> lastFrame_;
+  int lastW_ = 0, lastH_ = 0;
+  uint32_t lastSent_ = 0;
 };
 
 }  // namespace zmx
