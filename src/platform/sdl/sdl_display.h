@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/soft_quad_renderer.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -10,19 +13,33 @@ struct SDL_Texture;
 
 namespace zmx {
 
+class GlQuadDevice;
+
 // One resizable window titled "Zumbrix"; the 640 x 480 picture is scaled
 // into it keeping its aspect ratio, by whole numbers when the window allows.
 class SdlDisplay final : public IDisplay {
  public:
+  SdlDisplay();
   ~SdlDisplay() override;
   bool Open(const DisplayOptions& options) override;
   void Close() override;
   bool CanDraw() const override;
   void Present(const Surface& backBuffer) override;
   SDL_Window* Window() const { return window_; }
+  // The 3D presentation's device: OpenGL when the platform has it, else the
+  // software device (with a note on the error stream).
+  IQuadRenderer* QuadRenderer() override;
+  bool UsingOpenGl() const { return gl_ != nullptr; }
+  // What draws the quads: the OpenGL version and renderer, or "software".
+  std::string DeviceDescription() const;
 
  private:
   void DestroyRenderer();
+  bool CreateWindow(bool openGl);
+  void PaceVBlank();
+  std::unique_ptr<GlQuadDevice> gl_;
+  std::unique_ptr<SoftwareQuadRenderer> softQuads_;
+  bool mode3d_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
