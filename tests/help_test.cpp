@@ -3,6 +3,7 @@
 #include "app/game_state.h"
 #include "platform/vk.h"
 #include "render/help.h"
+#include "render/picture_draw.h"
 #include "render/presentation.h"
 #include "test_support.h"
 
@@ -76,6 +77,29 @@ TEST_F(HelpScreenTest, TextIsDrawnInItsColoursAndScrollIsClamped) {
   uint16_t esc = vk::Escape;
   game->form->FormKeyDown(esc);
   EXPECT_EQ(PendingScreenMode, 1);
+}
+
+TEST(HelpText, TextAboveTheTopIsSkippedButPicturesAreNot) {
+  ResetGameState();
+  HelpString = "A$05\rB";
+  std::vector<DrawRecord> log;
+  DrawLog = &log;
+  Surface target(640, 480);
+  for (auto [scroll, textShown] : {std::pair{-20, false}, {-19, true}}) {
+    log.clear();
+    HelpScroll = scroll;
+    DrawHelp(target);
+    bool letterA = false, extra = false, letterB = false;
+    for (const DrawRecord& r : log) {
+      letterA |= r.name == "help_symbols_green" && r.frame == 'A' - 33;
+      letterB |= r.name == "help_symbols_green" && r.frame == 'B' - 33;
+      extra |= r.name == "6001" && r.y == scroll;
+    }
+    EXPECT_EQ(letterA, textShown) << scroll;
+    EXPECT_TRUE(extra) << scroll;
+    EXPECT_TRUE(letterB) << scroll;  // the next line is on screen
+  }
+  DrawLog = nullptr;
 }
 
 TEST(HelpText, ArchiveWithoutAHelpLineGivesAnEmptyPage) {

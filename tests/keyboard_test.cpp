@@ -4,7 +4,9 @@
 #include "app/settings.h"
 #include "flow/controls.h"
 #include "flow/passwords.h"
+#include "platform/surface.h"
 #include "platform/vk.h"
+#include "render/picture_draw.h"
 #include "test_support.h"
 
 namespace zmx {
@@ -81,6 +83,56 @@ TEST_F(KeyboardTest, PasswordsRoundTrip) {
     }
     if (c.kind == 2) {
       EXPECT_EQ(num_of_wins, c.wins);
+    }
+  }
+}
+
+TEST_F(KeyboardTest, EveryStageAndArenaPasswordLeadsBack) {
+  // Carried values: the lowest, the highest and mixed ones.
+  const std::array<std::array<int, 8>, 3> carried = {{{1, 1, 1, 1, 1, 1, 1, 1},
+                                                       {19, 9, 19, 9, 19, 9, 19, 9},
+                                                       {7, 2, 1, 9, 13, 5, 19, 3}}};
+  for (int stage = 1; stage <= 64; ++stage) {
+    for (const auto& v : carried) {
+      GameKind = 1;
+      StageNumber = stage;
+      WorldNumber = (stage - 1) / 8 + 1;
+      for (int p = 1; p <= 4; ++p) {
+        CarriedFlameLength[size_t(p)] = v[size_t(2 * p - 2)];
+        CarriedMaxBombs[size_t(p)] = v[size_t(2 * p - 1)];
+      }
+      BuildStagePassword();
+      TypedPassword = StagePassword;
+      GameKind = StageNumber = WorldNumber = 0;
+      CarriedFlameLength = CarriedMaxBombs = PlayerTable{};
+      ASSERT_TRUE(CheckTypedPassword()) << stage << " " << TypedPassword;
+      EXPECT_EQ(GameKind, 1);
+      EXPECT_EQ(StageNumber, stage);
+      EXPECT_EQ(WorldNumber, (stage - 1) / 8 + 1);
+      for (int p = 1; p <= 4; ++p) {
+        EXPECT_EQ(CarriedFlameLength[size_t(p)], v[size_t(2 * p - 2)]);
+        EXPECT_EQ(CarriedMaxBombs[size_t(p)], v[size_t(2 * p - 1)]);
+      }
+    }
+  }
+  for (int arena = 1; arena <= 16; ++arena) {
+    for (int wins = 1; wins <= 5; ++wins) {
+      GameKind = 2;
+      StageNumber = arena;
+      WorldNumber = (arena - 1) / 2 + 1;
+      num_of_wins = wins;
+      RoundsWon = {0, (arena + 0) % wins, (arena + 1) % wins, (arena + 2) % wins, wins - 1};
+      const PlayerTable rounds = RoundsWon;
+      BuildStagePassword();
+      TypedPassword = StagePassword;
+      GameKind = StageNumber = WorldNumber = 0;
+      num_of_wins = 5;
+      RoundsWon = PlayerTable{};
+      ASSERT_TRUE(CheckTypedPassword()) << arena << " " << TypedPassword;
+      EXPECT_EQ(GameKind, 2);
+      EXPECT_EQ(StageNumber, arena);
+      EXPECT_EQ(num_of_wins, wins);
+      for (int p = 1; p <= 4; ++p) EXPECT_EQ(RoundsWon[size_t(p)], rounds[size_t(p)]);
     }
   }
 }
@@ -208,6 +260,26 @@ TEST_F(KeyboardTest, KeyCaptionsAndTheirPlace) {
   EXPECT_TRUE(KeyCaption(vk::Tab).empty());
   for (int code = 0; code < 256; ++code)
     EXPECT_EQ(IsAssignableKey(code), !KeyCaption(code).empty()) << code;
+}
+
+TEST_F(KeyboardTest, CaptionsAreCentredOnTheirSlot) {
+  SetDefaultControlKeys();
+  ControlKeys[2][1] = 'Q';
+  ControlKeys[3][4] = vk::Return;
+  std::vector<DrawRecord> log;
+  DrawLog = &log;
+  Surface target(640, 480);
+  DrawControlSetup(target);
+  DrawLog = nullptr;
+  auto drawnAt = [&](int glyph, int x, int y) {
+    for (const DrawRecord& r : log)
+      if (r.name == "passw_symbols" && r.frame == glyph && r.x == x && r.y == y) return true;
+    return false;
+  };
+  EXPECT_TRUE(drawnAt(16, 110 * 2 + 66, 37 * 1 + 110));  // one glyph: w = -46
+  // Five glyphs: w = -6, the first at 110 p + 26; arrows stand 4 pixels higher.
+  EXPECT_TRUE(drawnAt(4, 110 * 3 + 26, 37 * 4 + 110));
+  EXPECT_TRUE(drawnAt(52, 110 * 1 + 66, 37 * 1 + 106));  // player 1's up arrow
 }
 
 TEST_F(KeyboardTest, BindingWritesTheFirstSlotOfStates10To33) {
