@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   if (!CopyText(out, data / "help.rtf", "help", "help", "help.rtf", {}, &error)) return Fail(error);
   DrawMenuPictures(out, art);
   DrawPlayPictures(out, art);
+  DrawWorldPictures(out, art);
   DrawHelpAndEndingPictures(out, art);
   MakeSounds(out);
   if (!MakeMusic(out, data / "music" / "zumbrix_theme.txt", &error)) return Fail(error);
