@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   DrawMenuPictures(out, art);
   DrawPlayPictures(out, art);
   DrawWorldPictures(out, art);
+  DrawActorPictures(out, art);
   DrawHelpAndEndingPictures(out, art);
   MakeSounds(out);
   if (!MakeMusic(out, data / "music" / "zumbrix_theme.txt", &error)) return Fail(error);
