@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   DrawPlayPictures(out, art);
   DrawWorldPictures(out, art);
   DrawActorPictures(out, art);
+  DrawExtraPictures(out, art);
   DrawHelpAndEndingPictures(out, art);
   MakeSounds(out);
   if (!MakeMusic(out, data / "music" / "zumbrix_theme.txt", &error)) return Fail(error);
