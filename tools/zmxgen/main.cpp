@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   DrawWorldPictures(out, art);
   DrawActorPictures(out, art);
   DrawExtraPictures(out, art);
+  DrawEnemyPictures(out, art);
   DrawHelpAndEndingPictures(out, art);
   MakeSounds(out);
   if (!MakeMusic(out, data / "music" / "zumbrix_theme.txt", &error)) return Fail(error);
