@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   DrawActorPictures(out, art);
   DrawExtraPictures(out, art);
   DrawEnemyPictures(out, art);
+  DrawBossPictures(out, art);
   DrawHelpAndEndingPictures(out, art);
   MakeSounds(out);
   if (!MakeMusic(out, data / "music" / "zumbrix_theme.txt", &error)) return Fail(error);
