@@ -79,16 +79,18 @@ World WorldLook(int d) {
 
 // Value noise that repeats every `per` lattice cells, so a tile made from it
 // meets itself without a seam.
-float PNoise(float x, float y, int per, uint32_t seed) {
+float PNoise(float x, float y, int perX, int perY, uint32_t seed) {
   int xi = int(std::floor(x)), yi = int(std::floor(y));
   float fx = x - float(xi), fy = y - float(yi);
-  auto w = [per](int v) { return uint32_t(((v % per) + per) % per); };
-  auto v = [&](int a, int b) { return float(Hash(w(a), w(b), seed) & 0xFFFF) / 65535.f; };
+  auto wx = [perX](int v) { return uint32_t(((v % perX) + perX) % perX); };
+  auto wy = [perY](int v) { return uint32_t(((v % perY) + perY) % perY); };
+  auto v = [&](int a, int b) { return float(Hash(wx(a), wy(b), seed) & 0xFFFF) / 65535.f; };
   float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
   float top = v(xi, yi) + (v(xi + 1, yi) - v(xi, yi)) * sx;
   float bot = v(xi, yi + 1) + (v(xi + 1, yi + 1) - v(xi, yi + 1)) * sx;
   return top + (bot - top) * sy;
 }
+float PNoise(float x, float y, int per, uint32_t seed) { return PNoise(x, y, per, per, seed); }
 // Fractal noise over a 64-pixel tile: `cells` lattice cells across at the
 // coarsest octave.
 float TileFbm(float x, float y, int cells, uint32_t seed, int octaves = 3) {
@@ -127,7 +129,7 @@ void DrawFloor(Canvas& c, const World& w, int d) {
       Col col = Mix(w.floorB, w.floorA, std::clamp(n * 1.6f - 0.3f, 0.f, 1.f));
       switch (w.floor) {
         case Floor::Grass: {
-          float blades = PNoise(fx * 0.5f, fy * 0.125f, 32, seed + 5);
+          float blades = PNoise(fx * 0.5f, fy * 0.125f, 32, 8, seed + 5);
           col = Shade(col, 0.86f + 0.28f * blades);
           break;
         }
@@ -159,7 +161,7 @@ void DrawFloor(Canvas& c, const World& w, int d) {
         }
         case Floor::Plates: {
           int gx = x % 32, gy = y % 32;
-          col = Shade(col, 0.9f + 0.2f * PNoise(fx * 0.5f, fy * 0.06f, 32, seed + (x / 32) * 11 + (y / 32)));
+          col = Shade(col, 0.9f + 0.2f * PNoise(fx * 0.5f, fy * 0.0625f, 32, 4, seed + (x / 32) * 11 + (y / 32)));
           if (gx == 0 || gy == 0) col = Shade(w.floorB, 0.55f);
           else if (gx == 1 || gy == 1) col = Shade(col, 1.2f);
           else if (gx == 31 || gy == 31) col = Shade(col, 0.7f);
