@@ -57,7 +57,7 @@ World WorldLook(int d) {
     case 5:  // sky garden: pale marble tiles, white columns with gold, flower planters
       return {Floor::Marble, Pillar::Column, Brick::Planter, Hex(0xEDE8F6), Hex(0xC8C0DC), Hex(0xE8C050),
               Hex(0xFFFFFF), Hex(0xB8B0D0), Hex(0x7CC860), Hex(0x3E8A3A), Hex(0xB07A50),
-              Hex(0xB8A0E8), Hex(0x7A60B0), Hex(0xF6F2FF), Hex(0xC8BEE0), Hex(0x9A8EB8), Hex(0xF2C64A),
+              Hex(0xE8D8A8), Hex(0xA08A50), Hex(0xF6F2FF), Hex(0xC8BEE0), Hex(0x9A8EB8), Hex(0xF2C64A),
               Hex(0x8A80B0), 32, 32};
     case 6:  // foundry: riveted floor plates, steel pillars, rusty crates, hot pipes
       return {Floor::Plates, Pillar::Steel, Brick::RustCrate, Hex(0x5A5C62), Hex(0x3C3E44), Hex(0xFF8A2A),
