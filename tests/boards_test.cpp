@@ -46,6 +46,30 @@ TEST_F(BoardsTest, ScoreIsRightAligned) {
   }
 }
 
+TEST_F(BoardsTest, BoardsAreRedrawnOnlyWhenTheirValueChanged) {
+  GameKind = 1;
+  BoardOffset = 0;
+  Score = 10;
+  ScoreShown = -1;
+  TimeShown = -1;
+  DrawStatusBoards(layer);
+  EXPECT_EQ(Of("scoreboard").size(), 1u);
+  EXPECT_EQ(Of("timeboard").size(), 1u);
+  log.clear();
+  DrawStatusBoards(layer);
+  EXPECT_TRUE(Of("scoreboard").empty());
+  EXPECT_TRUE(Of("timeboard").empty());
+  EXPECT_TRUE(Of("livesboard").empty());
+  Score = 20;
+  TimeLeft = 5;
+  LifeGained = true;
+  DrawStatusBoards(layer);
+  EXPECT_EQ(Of("scoreboard").size(), 1u);
+  EXPECT_EQ(Of("timeboard").size(), 1u);
+  EXPECT_EQ(Of("livesboard").size(), 1u);
+  EXPECT_FALSE(LifeGained);
+}
+
 TEST_F(BoardsTest, TimeBoardShowsMinutesAndTwoDigitSeconds) {
   GameKind = 1;
   struct Case {

@@ -125,5 +125,19 @@ TEST_F(MenuTest, WinsAreFixedByABattlePasswordAndDeadItemsOnlySound) {
   EXPECT_EQ(ScreenMode, 1);
 }
 
+TEST_F(MenuTest, PresentationSwitchSavesTheOtherSettingAndRestarts) {
+  Press(vk::Down);
+  Press(vk::Down);
+  Press(vk::Space);  // options
+  ASSERT_EQ(MenuPage, 4);
+  for (int i = 0; i < 3; ++i) Press(vk::Down);
+  ASSERT_EQ(MenuPointerPos, 4.0);
+  Press(vk::Space);
+  EXPECT_EQ(game->hp.program.restarts, 1);
+  EXPECT_TRUE(game->form->Closed());
+  EXPECT_NE(folder.Read("config.ini").find("mode3d=1\n"), std::string::npos);
+  EXPECT_FALSE(mode3dEnabled);
+}
+
 }  // namespace
 }  // namespace zmx

@@ -214,8 +214,8 @@ TEST(PackNames, PlayerPictures) {
 }
 
 TEST_F(PackSwitchTest, GridPictureOfTheOtherPresentationIsSkipped) {
-  archive.Picture("setka", PlainBitmap(4, 4));
-  archive.Picture("setka_3d", PlainBitmap(4, 4));
+  archive.Picture("setka", PlainBitmap(32, 32));
+  archive.Picture("setka_3d", PlainBitmap(32, 32));
   archive.Pack("pack_menu", "setka\r\nsetka_3d\r\n");
   Open();
 

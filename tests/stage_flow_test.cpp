@@ -11,6 +11,7 @@
 #include "world/player_state.h"
 #include "world/playfield.h"
 #include "world/stage_build.h"
+#include "world/walls.h"
 
 namespace zmx {
 namespace {
@@ -30,6 +31,7 @@ class StageFlowTest : public ::testing::Test {
     GameKind = kind;
     PlayerCount = players;
     StageNumber = stage;
+    WorldNumber = stage ? (kind == 1 ? (stage - 1) / 8 + 1 : (stage - 1) / 2 + 1) : 0;
     Lives = 3 * players;
     PendingScreenMode = 2;
     game->hp.clock.now += 20;  // a frame is due
@@ -145,6 +147,36 @@ TEST_F(StageFlowTest, QuitConfirmationNeedsAFreshPress) {
   EXPECT_EQ(PlayOverlay, 0);  // item 2: play resumes
   EXPECT_FALSE(Paused);
   EXPECT_EQ(ScreenMode, 2);
+}
+
+TEST_F(StageFlowTest, BossStageExitOpensOverTwoHundredStepsAndClosesForNewEnemies) {
+  StartGame(1, 1, 8);
+  ASSERT_EQ(StageNumber, 8);
+  // The empty stage hides no exit and has no enemy: the first step placed
+  // the boss exit in the middle.
+  EXPECT_EQ(ExitCol, 9);
+  EXPECT_EQ(ExitRow, 7);
+  EXPECT_TRUE(HintPointersShown);
+  ASSERT_NE(ExitWall, nullptr);
+  // With every enemy dead the exit started opening at once.
+  const size_t cell = size_t(ExitRow * kGridCols + ExitCol);
+  EXPECT_EQ(ExitState, 2);
+  ASSERT_GE(ExitOpenSteps, 1);
+  for (int guard = 0; guard < 400 && ExitOpenSteps < 199; ++guard) StageStep();
+  ASSERT_EQ(ExitOpenSteps, 199);
+  EXPECT_NE(ExitWall->FirstFrame, 12);  // not open before the 200th step
+  StageStep();
+  EXPECT_EQ(ExitOpenSteps, 200);
+  EXPECT_EQ(BlockGrid[cell], 0);
+  EXPECT_EQ(ExitWall->FirstFrame, 12);
+
+  // Time runs out: the enemies it sends close the exit again.
+  GameClock = uint32_t(StageStartTime) + 300000;
+  StageStep();
+  EXPECT_EQ(LivingEnemies(5019), 15);
+  EXPECT_EQ(ExitState, 1);
+  EXPECT_EQ(ExitOpenSteps, 0);
+  EXPECT_FALSE(HintPointersShown);
 }
 
 }  // namespace

@@ -130,14 +130,22 @@ void TMainForm::DrawFrame() {
   Surface& back = DXDraw.BackBuffer();
   switch (ScreenMode) {
     case 2:
-      if (StageNumber <= 64 && PlayfieldSurface &&
-          (StagePhase == 0 || FullRedraw || mode3dEnabled))
-        DrawBackdrop(*PlayfieldSurface);
+      // The 3D presentation has no playfield layer: the backdrop and the
+      // boards are queued on every frame.
+      if (StageNumber <= 64 &&
+          (mode3dEnabled || (PlayfieldSurface && (StagePhase == 0 || FullRedraw))))
+        DrawBackdrop(PlayfieldSurface ? *PlayfieldSurface : back);
       if (StagePhase != 0) {
         if (PlayfieldSurface) DrawStatusBoards(*PlayfieldSurface);
+        else if (mode3dEnabled) DrawStatusBoards(back);
         if (BoardOffset < 0) ++BoardOffset;
         if (!mode3dEnabled && PlayfieldSurface)
           back.Blit(*PlayfieldSurface, {0, 0, kScreenWidth, kScreenHeight}, 0, 0);
+        // In 3D the queued backdrop and boards take the layer's place; they
+        // are rendered over black, as a fresh layer is, so that no earlier
+        // screen shows where they leave gaps.
+        else if (mode3dEnabled)
+          back.Fill(0);
         DrawBonusPanels(back);
         SpriteEngine.Draw(back);
         DrawPlayOverlays(back);

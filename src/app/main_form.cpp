@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "assets/archive.h"
 #include "assets/packs.h"
+#include "assets/texture_sheets.h"
 #include "audio/mixer.h"
 #include "audio/audio_state.h"
 #include "audio/module.h"
@@ -43,6 +44,8 @@ TMainForm::~TMainForm() {
   DXDraw.Finalize();
   P.display.Close();
   if (P.sound.Initialized()) P.sound.Finalize();
+  // The texture sheets run parallel to this form's picture collection.
+  TextureSheets.clear();
   if (MainForm == this) MainForm = nullptr;
   if (SoundDevice == &P.sound) SoundDevice = nullptr;
   PlayfieldSurface = nullptr;
@@ -59,6 +62,7 @@ void TMainForm::FormCreate() {
   BattlePasswordTaken = false;
   StartupDone = false;
   QuadCount = QuadCapacity = 0;
+  QuadBatch.clear();
   TickClock = P.clock.TickCount();
   // 2
   CheatCodes[0] = "QORVANDEX";
@@ -169,7 +173,12 @@ void TMainForm::DXDrawInitializeSurface() {
   if (!mode3dEnabled) {
     playfield_ = std::make_unique<Surface>();
     PlayfieldSurface = playfield_.get();
+    return;
   }
+  // The 3D device: viewport over the whole surface, culling, dithering and
+  // specular lighting off.
+  if (IQuadRenderer* device = P.display.QuadRenderer())
+    device->SetupDevice(DXDraw.BackBuffer().Width(), DXDraw.BackBuffer().Height(), -20000.0f, 20000.0f);
 }
 
 void TMainForm::DXDrawFinalizeSurface() {

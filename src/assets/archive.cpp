@@ -217,6 +217,7 @@ std::optional<Surface> DecodeBitmap24(const std::vector<uint8_t>& file) {
   const uint32_t dataOffset = uint32_t(le32(10));
   const int32_t width = le32(18);
   int32_t height = le32(22);
+  if (height == INT32_MIN) return std::nullopt;
   const bool topDown = height < 0;
   if (topDown) height = -height;
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return std::nullopt;

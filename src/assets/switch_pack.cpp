@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "assets/asset_refs.h"
 #include "assets/level_file.h"
 #include "assets/pack_sounds.h"
+#include "assets/texture_sheets.h"
 #include "assets/packs.h"
 #include "audio/module.h"
 #include "platform/file_util.h"
@@ -73,7 +76,34 @@ int PatternField(const std::string& line, int n, int whole) {
 // the entry could not be read (it is then treated as missing and no item is
 // left behind). When resource.dat itself has gone, the archive reader has
 // already said so and the item stays, without an image: it draws nothing.
-bool LoadPicture(TPictureCollection& list, const std::string& line, const std::string& newPack) {
+// Cuts the newest picture of the collection into its textures (3D
+// presentation). A picture that cannot be cut is refused: it leaves the
+// collection again with its record, and the reason is written to the error
+// stream.
+bool BuildTextures(TextureBuildTables& tables, TPictureCollection& list, const std::string& line,
+                   int64_t offset, int64_t size) {
+  const int index = list.Count() - 1;
+  TPictureCollectionItem& item = list[index];
+  TextureSheets.resize(size_t(list.Count()));
+  std::string error;
+  const auto tileSize = NumberField(line, 5);
+  const auto inflated = FetchEntry(offset, size);
+  bool ok = false;
+  if (!inflated) error = "its entry cannot be read";
+  else if (!tileSize) error = "its tile size is not a number";
+  else
+    ok = BuildPictureTextures(tables, *inflated, item, *tileSize, IsPlayerPicture(item.Name) && WorldNumber == 3,
+                              TextureSheets[size_t(index)], error);
+  if (ok) return true;
+  std::fprintf(stderr, "zmx: picture '%s' refused by the 3D presentation: %s\n", item.Name.c_str(),
+               error.c_str());
+  RemoveTextureSheet(index);
+  list.Delete(index);
+  return false;
+}
+
+bool LoadPicture(TPictureCollection& list, const std::string& line, const std::string& newPack,
+                 TextureBuildTables* tables) {
   const std::string name = TrimBlanks(GetField(line, 1));
   const auto offset = NumberField(line, 8);
   const auto size = NumberField(line, 9);
@@ -102,10 +132,16 @@ bool LoadPicture(TPictureCollection& list, const std::string& line, const std::s
   item.PatternHeight = PatternField(line, 7, item.Height());
   if (!mode3dEnabled && IsPlayerPicture(name) && WorldNumber == 3) item.PatternHeight = 36;
   // Frames follow from the pattern size whenever the item is drawn, so
-  // there is nothing further to build for the flat presentation.
-  //
-  // The 3D presentation cuts the picture into its texture sheet here: the
-  // entry is fetched again and tiled from field 5's tile size.
+  // there is nothing further to build for the flat presentation. The 3D
+  // presentation cuts the picture into its texture sheet: the entry is
+  // fetched again and tiled from field 5's tile size.
+  if (tables && item.Picture.Empty()) {
+    // Without the archive there is nothing to cut; the item keeps an empty
+    // record and draws nothing, as it does in the flat presentation.
+    TextureSheets.resize(size_t(list.Count()));
+    return true;
+  }
+  if (tables) return BuildTextures(*tables, list, line, *offset, *size);
   return true;
 }
 
@@ -142,8 +178,10 @@ void SwitchPack(const std::string& oldPack, const std::string& newPack) {
   const bool musicWasOn = musicEnabled;
   musicEnabled = false;
 
-  // 2. (3D presentation: the picture buffer and the two colour tables for
-  //    cutting textures are made here, once per switch.)
+  // 2. The picture buffer and the two colour tables for cutting textures,
+  //    once per switch.
+  std::unique_ptr<TextureBuildTables> tables;
+  if (mode3dEnabled) tables = std::make_unique<TextureBuildTables>();
 
   // 3. The new pack's list.
   std::vector<PackListName> names = ReadPackList(newPack);
@@ -172,8 +210,8 @@ void SwitchPack(const std::string& oldPack, const std::string& newPack) {
       if (index >= 0) {
         ForgetPicture(list, index);
         list.Delete(index);
-        // (3D presentation: the picture's texture sheet goes with it, and
-        //  the later sheets move down one place.)
+        // Its texture sheet goes with it; the later sheets move down.
+        if (mode3dEnabled) RemoveTextureSheet(index);
       }
       CatalogOwners[i].clear();
     }
@@ -191,13 +229,14 @@ void SwitchPack(const std::string& oldPack, const std::string& newPack) {
     const std::string& line = CatalogLines[i];
     CatalogOwners[i] = newPack;
     bool loaded = true;
-    if (Contains(line, ".bmp")) loaded = LoadPicture(list, line, newPack) && loaded;
+    if (Contains(line, ".bmp")) loaded = LoadPicture(list, line, newPack, tables.get()) && loaded;
     if (Contains(line, ".wav")) loaded = LoadSound(line) && loaded;
     if (Contains(line, "levels.ini")) loaded = LoadLevelFile(line) && loaded;
     if (!loaded) CatalogOwners[i].clear();
   }
 
-  // 6. (3D presentation: the picture buffer and the colour tables go.)
+  // 6. The picture buffer and the colour tables go.
+  tables.reset();
 
   // 7, 8. References the screens keep.
   if (StartsWith(newPack, "pack_stage") && newPack != "pack_stage9" && newPack.size() > 10)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/game_state.h"
+#include "app/settings.h"
 #include "flow/screens.h"
 #include "render/picture_draw.h"
 #include "world/player_state.h"
@@ -17,8 +18,12 @@ constexpr int32_t kNotShown = 1000000;
 
 int Frame(char c) { return c == '/' ? 10 : c - '0'; }
 
+// Every board is drawn anew: after the layer was lost, and on every frame of
+// the 3D presentation, which keeps no layer between frames.
+bool RedrawAll() { return FullRedraw || mode3dEnabled; }
+
 void DrawTimeBoard(Surface& layer, int s, int off) {
-  if (!(TimeShown != TimeLeft || off < 0 || FullRedraw)) return;
+  if (!(TimeShown != TimeLeft || off < 0 || RedrawAll())) return;
   DrawPicture(layer, "timeboard", 0, s + 225, off);
   const int t = TimeLeft < 0 ? 0 : TimeLeft;
   DrawPicture(layer, "big_digits", t / 60, s + 307, off);
@@ -66,7 +71,7 @@ void DrawStatusBoards(Surface& layer) {
       const size_t p = size_t(i);
       const int x0 = 90 * (i - 1);
       if (BoardRoundsShown[p] != RoundsWon[p] || BoardFragsShown[p] != Frags[p] ||
-          BoardEnemyFragsShown[p] != EnemyFrags[p] || off < 0 || FullRedraw) {
+          BoardEnemyFragsShown[p] != EnemyFrags[p] || off < 0 || RedrawAll()) {
         DrawPicture(layer, "fragboard", 0, x0 + 3, off);
         DrawPicture(layer, ("frag" + std::to_string(i)).c_str(), 0, x0 + 7, off + 2);
         DrawNumberText(layer, "big_digits", std::to_string(RoundsWon[p]), x0 + 86, 16, 1, off - 1);
@@ -83,12 +88,12 @@ void DrawStatusBoards(Surface& layer) {
     }
     DrawTimeBoard(layer, 90 * PlayerCount - 222, off);
   } else {
-    if ((ScoreShown != Score || off < 0 || FullRedraw) && off > -40) {
+    if ((ScoreShown != Score || off < 0 || RedrawAll()) && off > -40) {
       DrawPicture(layer, "scoreboard", 0, 3, off);
       DrawNumberText(layer, "big_digits", std::to_string(Score), 213, 16, 1, off - 1);
       ScoreShown = off == -1 ? -1 : Score;
     }
-    if ((LivesShown != 0 && off <= 0) || LifeGained || FullRedraw) {
+    if ((LivesShown != 0 && off <= 0) || LifeGained || RedrawAll()) {
       LifeGained = false;
       if (off == 0) LivesShown = 0;
       DrawPicture(layer, "livesboard", 0, 376, off);
@@ -97,7 +102,7 @@ void DrawStatusBoards(Surface& layer) {
     DrawTimeBoard(layer, 0, off);
   }
   DrawStageBoard(layer, off);
-  if (FullRedraw || off < 0)
+  if (RedrawAll() || off < 0)
     for (int p = 1; p <= PlayerCount && p <= 4; ++p)
       DrawPicture(layer, "little_bonuses_ramka", 0, kFramePlaces[p].x, kFramePlaces[p].y);
   // The slide-in itself is counted by the frame loop.

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/quad_renderer.h"
 #include "platform/surface.h"
 
 namespace zmx {
@@ -21,6 +22,9 @@ class IDisplay {
   // Presents the back buffer. With waitVBlank the call is paced at the
   // display's refresh rate.
   virtual void Present(const Surface& backBuffer) = 0;
+  // The textured-quad device of the 3D presentation; null while the display
+  // is not open for it (opened without mode3d, or it has none).
+  virtual IQuadRenderer* QuadRenderer() { return nullptr; }
 };
 
 }  // namespace zmx

@@ -13,8 +13,14 @@ bool RotorToggle;
 
 void DrawBackdrop(Surface& layer) {
   const std::string d = std::to_string(WorldNumber);
-  for (int i = 0; i <= 9; ++i)
-    for (int j = 0; j <= 7; ++j) DrawPicture(layer, "0000_" + d, 0, 16 + 64 * i, 20 + 64 * j);
+  if (mode3dEnabled) {
+    // The floor as one quad repeating its tile; the frame pieces queue
+    // their quads through the ordinary picture draw below.
+    AddBackdropQuad();
+  } else {
+    for (int i = 0; i <= 9; ++i)
+      for (int j = 0; j <= 7; ++j) DrawPicture(layer, "0000_" + d, 0, 16 + 64 * i, 20 + 64 * j);
+  }
   DrawPicture(layer, d + "_top", 0, 0, 0);
   DrawPicture(layer, d + "_bottom", 0, 0, 448);
   DrawPicture(layer, d + "_left", 0, 0, 64);

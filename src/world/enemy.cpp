@@ -1,9 +1,18 @@
 #include "world/enemy.h"
 
+#include <algorithm>
 #include <string>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "app/game_state.h"
+#include "app/main_form.h"
+#include "app/random.h"
 #include "app/settings.h"
+#include "world/boss.h"
+#include "world/boss_state.h"
+#include "world/player_state.h"
 #include "world/playfield.h"
 
 namespace zmx {
@@ -98,6 +107,324 @@ TEnemy::TEnemy(TSpriteEngine& engine, std::string_view kindText) : TMyImageSprit
   }
 }
 
-void TEnemy::Move(int moveCount) { TMyImageSprite::Move(moveCount); }
+int32_t EnemyCellCode(int32_t col, int32_t row) {
+  return InGrid(col, row) ? BlockGrid[size_t(CellIndex(col, row))] : CellBorder;
+}
+
+namespace {
+
+// Int(x): x with its fraction cut off.
+double Int(double x) { return std::trunc(x); }
+
+// The cell containing the point half a cell ahead of the centre (x, y) in
+// direction (dx, dy).
+int32_t AheadCol(double x, int32_t dx) { return Round(Int(x + 0.5 + 0.5 * dx)); }
+
+int32_t Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+enum class Walk { None, Straight, Wander, Chase, FlyBricks, Diagonal, WormHead, WormSegment };
+
+Walk WalkOf(int32_t kind, int32_t& n) {
+  n = 5;
+  switch (kind) {
+    case 5001: case 5008: case 5012: case 5016: return Walk::Straight;
+    case 5002: case 5010: case 5014: case 5015: n = 20; return Walk::Wander;
+    case 5013: n = 10; return Walk::Wander;
+    case 5009: n = 15; return Walk::Wander;
+    case 5003: case 5004: case 5011: case 5018: return Walk::Wander;
+    case 5005: case 5017: case 5202: case 5203: return Walk::Chase;
+    case 5006: case 5019: return Walk::FlyBricks;
+    case 5007: return Walk::Diagonal;
+    case 5101: return Walk::WormHead;
+    case 5102: return Walk::WormSegment;
+    case 5201: case 5207:
+    case 5301: case 5302: case 5303: case 5304: case 5305: case 5306:
+    case 5401: case 5402: case 5403: case 5404: return Walk::Wander;
+    default: return Walk::None;  // eggs and unknown kinds stand
+  }
+}
+
+}  // namespace
+
+bool EnemyCellBlocked(int32_t code, bool bricksOpen) {
+  if (code == CellEmpty) return false;
+  return !(bricksOpen && code == CellSoftBlock);
+}
+
+bool TEnemy::AtCentre() const {
+  return std::fabs(Col - Int(Col)) < 0.01 && std::fabs(Row - Int(Row)) < 0.01;
+}
+
+void TEnemy::CommitPosition(double col, double row) {
+  Col = col;
+  Row = row;
+  X = 48.0 + 32.0 * (Col - 1.0);
+  Y = 52.0 + 32.0 * (Row - 1.0) - 16.0;
+}
+
+void TEnemy::RandomTurn() {
+  switch (Random(5)) {
+    case 1: DirX = 1; DirY = 0; break;
+    case 2: DirX = -1; DirY = 0; break;
+    case 3: DirX = 0; DirY = 1; break;
+    case 4: DirX = 0; DirY = -1; break;
+    default: DirX = -DirX; DirY = -DirY; break;
+  }
+}
+
+void TEnemy::Nudge(int32_t k) {
+  switch (k) {
+    case 1: DirX = std::min(DirX + 1, 1); DirY = 0; break;
+    case 2: DirX = std::max(DirX - 1, -1); DirY = 0; break;
+    case 3: DirY = std::min(DirY + 1, 1); DirX = 0; break;
+    case 4: DirY = std::max(DirY - 1, -1); DirX = 0; break;
+    default: break;
+  }
+}
+
+// Step of the straight walk. The step is blocked by any code but 0 (and 1
+// when bricks are open, and 8888 as well for the diagonal flyer); the
+// check after a random turn treats only 0 and, if open, 1 as free.
+void TEnemy::WalkStraight(bool bricksOpen, bool pillarsOpenWhileMoving) {
+  const double px = Col + DirX * Speed;
+  const double py = Row + DirY * Speed;
+  const int32_t code = EnemyCellCode(AheadCol(px, DirX), AheadCol(py, DirY));
+  const bool stepBlocked =
+      EnemyCellBlocked(code, bricksOpen) && !(pillarsOpenWhileMoving && code == CellPillar);
+  if (!stepBlocked) {
+    CommitPosition(px, py);
+    return;
+  }
+  CommitPosition(Round(Col), Round(Row));
+  const int32_t oldX = DirX, oldY = DirY;
+  RandomTurn();
+  const double nx = Col + DirX * Speed, ny = Row + DirY * Speed;
+  if (EnemyCellBlocked(EnemyCellCode(AheadCol(nx, DirX), AheadCol(ny, DirY)), bricksOpen)) {
+    DirX = -oldX;
+    DirY = -oldY;
+  }
+}
+
+void TEnemy::WalkWander(int32_t n, bool bricksOpen) {
+  if (AtCentre()) {
+    const int32_t oldX = DirX, oldY = DirY;
+    const int32_t k = Random(n);
+    if (k >= 1 && k <= 4) Nudge(k);
+    if (EnemyCellBlocked(EnemyCellCode(AheadCol(Col, DirX), AheadCol(Row, DirY)), bricksOpen)) {
+      DirX = oldX;
+      DirY = oldY;
+    }
+  }
+  WalkStraight(bricksOpen, false);
+}
+
+int32_t NearestLivingPlayer(double col, double row) {
+  int32_t best = 0;
+  double bestDist = 10000.0;
+  for (int32_t p = 1; p <= PlayerCount && p <= 4; ++p) {
+    if (!PlayerAlive[size_t(p)]) continue;
+    const double dx = PlayerCol[size_t(p)] - col, dy = PlayerRow[size_t(p)] - row;
+    const double d = dx * dx + dy * dy;
+    if (d < bestDist) {
+      bestDist = d;
+      best = p;
+    }
+  }
+  return best;
+}
+
+void TEnemy::WalkChase() {
+  auto blocked = [](double c, double r) { return EnemyCellBlocked(EnemyCellCode(Round(c), Round(r)), false); };
+  if (Col == Int(Col) && Row == Int(Row)) {
+    if (ChaseMode == 1) {
+      const int32_t p = NearestLivingPlayer(Col, Row);
+      if (p == 0) {
+        ChaseMode = 2;
+      } else {
+        const int32_t tx = Round(PlayerCol[size_t(p)]), ty = Round(PlayerRow[size_t(p)]);
+        DirX = Sign(tx - Col);
+        if (blocked(Col + DirX, Row)) DirX = 0;
+        if (DirX != 0) {
+          DirY = 0;
+        } else {
+          DirY = Sign(ty - Row);
+          if (blocked(Col, Row + DirY)) DirY = 0;
+          if (DirY == 0) ChaseMode = 2;
+        }
+      }
+    }
+    if (ChaseMode == 2) {
+      const int32_t k = Random(10);
+      if (k >= 1 && k <= 4) Nudge(k);
+      if (k == 5) ChaseMode = 1;
+      if (blocked(Col + DirX, Row + DirY)) DirX = DirY = 0;
+    }
+  }
+  const double px = Col + DirX * Speed, py = Row + DirY * Speed;
+  // The cell it stands in never stops it (a boss can start on a brick).
+  const bool ownCell = Round(px) == Round(Col) && Round(py) == Round(Row);
+  if (!ownCell && blocked(px, py)) return;
+  CommitPosition(px, py);
+  constexpr double kSnap = 16 * 0.09 / 32 / 2;
+  const double sc = std::fabs(Col - Round(Col)) <= kSnap ? double(Round(Col)) : Col;
+  const double sr = std::fabs(Row - Round(Row)) <= kSnap ? double(Round(Row)) : Row;
+  CommitPosition(sc, sr);
+}
+
+void TEnemy::WalkDiagonal() {
+  if (AtCentre()) {
+    const int32_t oldX = DirX, oldY = DirY;
+    const int32_t k = Random(10);
+    switch (k) {
+      case 1: case 2: case 3: case 4: Nudge(k); break;
+      case 5: DirX = std::min(DirX + 1, 1); DirY = std::min(DirY + 1, 1); break;
+      case 6: DirX = std::max(DirX - 1, -1); DirY = std::max(DirY - 1, -1); break;
+      case 7: DirX = std::min(DirX + 1, 1); DirY = std::max(DirY - 1, -1); break;
+      case 8: DirX = std::max(DirX - 1, -1); DirY = std::min(DirY + 1, 1); break;
+      default: break;
+    }
+    if (EnemyCellBlocked(EnemyCellCode(AheadCol(Col, DirX), AheadCol(Row, DirY)), true)) {
+      DirX = oldX;
+      DirY = oldY;
+    }
+  }
+  WalkStraight(true, true);
+}
+
+void TEnemy::Walk() {
+  int32_t n = 5;
+  switch (WalkOf(EnemyKind, n)) {
+    case Walk::Straight: WalkStraight(false, false); break;
+    case Walk::Wander:
+      WalkWander(n, false);
+      if (EnemyKind >= 5301 && EnemyKind <= 5304) ShowBoss3Direction();
+      break;
+    case Walk::Chase: WalkChase(); break;
+    case Walk::FlyBricks: WalkWander(5, true); break;
+    case Walk::Diagonal: WalkDiagonal(); break;
+    case Walk::WormHead: WalkWormHead(); break;
+    case Walk::WormSegment: FollowWormPath(); break;
+    case Walk::None: break;
+  }
+}
+
+void TEnemy::StartDying() {
+  const int32_t n = FrameCount;
+  FrameCount = PictureFrames();
+  FramePos = n + 1;
+  Looped = false;
+  DirX = DirY = 0;
+  if (Slot >= 1 && Slot <= kEnemySlots && Enemies[size_t(Slot)] == this) Enemies[size_t(Slot)] = nullptr;
+  DeathTime = GameClock;
+}
+
+void TEnemy::Remove() {
+  if (GameKind == 1 && Points > 0) {
+    Score += Points;
+    ShowPoints(Engine(), Points, X, Y);
+  }
+  if (Slot >= 1 && Slot <= kEnemySlots) {
+    if (Enemies[size_t(Slot)] == this) Enemies[size_t(Slot)] = nullptr;
+    EnemySlotUsed[size_t(Slot)] = 0;
+  }
+  if (Shadow) Shadow->Kill();
+  Shadow = nullptr;
+  if (Pole) Pole->Kill();
+  Pole = nullptr;
+  Kill();
+}
+
+void TEnemy::Move(int moveCount) {
+  TMyImageSprite::Move(moveCount);
+  const bool boss = EnemyKind >= 5101;
+  const bool alive = DeathTime == 0;
+  if (boss && Pole) RunShield();
+  if (EnemyKind == 5201 && alive) LayEgg();
+  // Fire, judged on the cell the enemy is mostly in.
+  const int32_t c = int32_t(Int(Col + 0.5)), r = int32_t(Int(Row + 0.5));
+  if (Slot >= 1 && Slot <= kEnemySlots && Enemies[size_t(Slot)] == this && InGrid(c, r) &&
+      FlameGrid[size_t(CellIndex(c, r))] > 0)
+    BurnEnemy(this, FlameOwnerGrid[size_t(CellIndex(c, r))]);
+  if (boss) Blink();
+  if (int64_t(GameClock) > int64_t(EnemyFreezeUntil) && DeathTime == 0) Walk();
+  Z = Round(32.0 * Row) + 10000 + (EnemyKind == 5101 ? 1000 : 0);
+  if (Shadow) {
+    Shadow->X = X;
+    Shadow->Y = Y + 50.0;
+  }
+  if (DeathTime != 0) {
+    DirX = DirY = 0;
+    if (Shadow) {
+      const int32_t s = Round(FramePos) + 5 - FrameCount;
+      if (s < 1 || s > 3 || !Shadow->Visible) {
+        Shadow->Visible = false;
+      } else if (s != ShadowStage) {
+        ShadowStage = s;
+        Shadow->LoadPicture("shadow" + std::to_string(s));
+      }
+    }
+    if (DeathTime == -1 || int64_t(GameClock) - DeathTime > 1500) {
+      Remove();
+      return;
+    }
+  }
+  if (EnemyKind >= 5204 && EnemyKind <= 5206 && DeathTime == 0) HatchEgg();
+}
+
+void BurnEnemy(TEnemy* enemy, int32_t ownerPlayer) {
+  if (!enemy || enemy->Slot < 1 || enemy->Slot > kEnemySlots || Enemies[size_t(enemy->Slot)] != enemy) return;
+  if (GameKind == 2 && ownerPlayer >= 1 && ownerPlayer <= 4) ++EnemyFrags[size_t(ownerPlayer)];
+  if (enemy->EnemyKind >= 5101)
+    BossFire(enemy);
+  else
+    enemy->StartDying();
+}
+
+TEnemy* CreateEnemy(std::string_view kindText, int32_t col, int32_t row) {
+  const int32_t slot = TakeEnemySlot();
+  if (slot == 0) return nullptr;
+  if (!MainForm) return nullptr;
+  TEnemy* enemy = MainForm->SpriteEngine.Create<TEnemy>(kindText);
+  enemy->Slot = slot;
+  enemy->Col = col;
+  enemy->Row = row;
+  enemy->X = CellLeft(col);
+  enemy->Y = CellTop(row) - 16;
+  enemy->Z = Round(32.0 * row) + 10000;
+  Enemies[size_t(slot)] = enemy;
+  EnemySlotUsed[size_t(slot)] = 1;
+  return enemy;
+}
+
+void SendExitEnemies(int32_t col, int32_t row) {
+  const std::string kind = std::to_string(5001 + Random(8));
+  for (int i = 0; i < 3; ++i) CreateEnemy(kind, col, row);
+}
+
+TLittleDigits::TLittleDigits(TSpriteEngine& engine, int32_t value) : TMyImageSprite(engine) {
+  LoadPicture("little_digits");
+  Width = 8;
+  Height = Picture ? Picture->FrameHeight() : 0;
+  FramePos = 0;
+  FrameCount = value;
+  FrameRate = 1000.0;
+  Looped = false;
+  Z = 100000;
+  BornAt = int32_t(GameClock);
+}
+
+void TLittleDigits::Move(int moveCount) {
+  TMyImageSprite::Move(moveCount);
+  if (int64_t(GameClock) - BornAt > 2000) Kill();
+}
+
+void ShowPoints(TSpriteEngine& engine, int32_t points, double x, double y) {
+  const std::string text = std::to_string(points);
+  for (size_t i = 0; i < text.size(); ++i) {
+    TLittleDigits* d = engine.Create<TLittleDigits>(int32_t(text[i] - '0') + 1);
+    d->X = x + 4 + 8.0 * double(i);
+    d->Y = y + 14;
+  }
+}
 
 }  // namespace zmx

@@ -1,6 +1,7 @@
 #pragma once
-// TPlayerSprite: the figure a human steers. Its walking, bombs and death
-// come with the player code; the constructor loads its pictures.
+// TPlayerSprite: the figure a human steers. Each move it reads its
+// controls, walks the lanes with corner sliding, takes extras, lays and
+// detonates bombs, enters the open exit and dies by touch or fire.
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,32 @@ class TPlayerSprite : public TMyImageSprite {
   // Loads BaseName + suffix + variant ("P" while fireproof) as the picture;
   // "_down" pictures get magenta as their transparent colour.
   void LoadFacingPicture(const char* suffix);
+
+ private:
+  void UpdateShield(int32_t l, int32_t o);
+  void TakeExtra(int32_t code);
+  void Die(bool touched, int32_t l, int32_t o);
+  // Walking with corner sliding; returns the step to take.
+  void Walk(int v, int h, double d, double& dx, double& dy);
+  void LayBomb(int32_t l, int32_t o);
+  void Detonate();
+  void AfterDeath();
+  void PlaceOnScreen();
 };
+
+// The step size of a player's walk for its speed, in cells per move.
+double PlayerStep(double speed);
+
+// Ends player p's running timed extra: in a battle its speed, fireproofing
+// and walking abilities go too; the shield sprite is killed.
+void EndTimedExtra(int32_t p);
+
+// Puts every player's powers back to their start values after a lost life
+// or at the end of a battle round: carried bombs and flame length, timed
+// bombs, normal speed, no timed extra, no fireproofing or walking extras.
+void ResetPlayerPowers();
+
+// The extra that 6009 turns into for a draw 0..9.
+int32_t SurpriseExtra(int32_t draw);
 
 }  // namespace zmx

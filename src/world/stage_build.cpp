@@ -161,6 +161,9 @@ void PlaceBlock(const std::string& name, int32_t code, int32_t i, int32_t j) {
 
 void PlaceEnemy(const std::string& kindText, int32_t code, int32_t i, int32_t j, int32_t& bossNo) {
   if (EnemySlotCount >= kEnemySlots) return;  // every slot taken: refused
+  // The worm tables hold two worms: a worm that would be boss 3 or later
+  // is refused.
+  if (code == 5101 && bossNo >= kMaxWorms) return;
   ++EnemySlotCount;
   TEnemy* enemy = Engine().Create<TEnemy>(kindText);
   enemy->Slot = EnemySlotCount;

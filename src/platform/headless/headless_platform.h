@@ -11,6 +11,7 @@
 
 #include "platform/headless/headless_sound_device.h"
 #include "platform/platform.h"
+#include "platform/soft_quad_renderer.h"
 
 namespace zmx {
 
@@ -43,6 +44,9 @@ class HeadlessDisplay final : public IDisplay {
   }
   void Close() override { open = false; }
   bool CanDraw() const override { return open && canDraw; }
+  // The software quad device, there while the display is open for mode3d.
+  IQuadRenderer* QuadRenderer() override { return open && lastOptions.mode3d ? &quads : nullptr; }
+  SoftwareQuadRenderer quads;
   void Present(const Surface& backBuffer) override {
     shown = backBuffer;
     ++presents;

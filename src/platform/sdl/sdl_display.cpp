@@ -3,18 +3,39 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/dx_draw.h"
+#include "platform/sdl/sdl_gl_device.h"
 
 namespace zmx {
 
+SdlDisplay::SdlDisplay() = default;
 SdlDisplay::~SdlDisplay() { Close(); }
 
 void SdlDisplay::DestroyRenderer() {
+  lastFrame_.clear();
+  gl_.reset();
+  softQuads_.reset();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   texture_ = nullptr;
   renderer_ = nullptr;
+}
+
+bool SdlDisplay::CreateWindow(bool openGl) {
+  // Start at the largest whole-number scale that leaves room on the desktop.
+  int scale = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    scale = std::max(1, std::min((usable.w - 40) / kScreenWidth, (usable.h - 80) / kScreenHeight));
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (openGl) flags |= SDL_WINDOW_OPENGL;
+  window_ = SDL_CreateWindow("Zumbrix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                             kScreenHeight * scale, flags);
+  if (!window_) return false;
+  SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+  return true;
 }
 
 bool SdlDisplay::Open(const DisplayOptions& options) {
@@ -22,22 +43,36 @@ bool SdlDisplay::Open(const DisplayOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     videoStarted_ = true;
   }
-  if (!window_) {
-    // Start at the largest whole-number scale that leaves room on the desktop.
-    int scale = 1;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-      scale = std::max(1, std::min((usable.w - 40) / kScreenWidth, (usable.h - 80) / kScreenHeight));
-    window_ = SDL_CreateWindow("Zumbrix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kScreenWidth * scale, kScreenHeight * scale,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) return false;
-    SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
-  }
   DestroyRenderer();
+  const bool wantGl = options.mode3d;
+  if (window_ && bool(SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL) != wantGl) {
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (!window_ && !CreateWindow(wantGl)) return false;
   SDL_SetWindowFullscreen(window_, options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   waitVBlank_ = options.waitVBlank;
+  mode3d_ = options.mode3d;
+
+  if (wantGl) {
+    gl_ = std::make_unique<GlQuadDevice>();
+    if (gl_->Create(window_, kScreenWidth, kScreenHeight)) {
+      SDL_GL_SetSwapInterval(waitVBlank_ ? 1 : 0);
+      SDL_ShowWindow(window_);
+      SDL_RaiseWindow(window_);
+      return true;
+    }
+    std::fprintf(stderr, "zmx: 3D presentation without OpenGL (%s); drawing the quads in software\n",
+                 gl_->Error().c_str());
+    gl_.reset();
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (!CreateWindow(false)) return false;
+    SDL_SetWindowFullscreen(window_, options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  if (mode3d_) softQuads_ = std::make_unique<SoftwareQuadRenderer>();
+
   Uint32 flags = SDL_RENDERER_ACCELERATED;
   if (waitVBlank_) flags |= SDL_RENDERER_PRESENTVSYNC;
   renderer_ = SDL_CreateRenderer(window_, -1, flags);
@@ -61,14 +96,21 @@ void SdlDisplay::Close() {
 }
 
 bool SdlDisplay::CanDraw() const {
-  return window_ && renderer_ && texture_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED);
+  if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return false;
+  return gl_ != nullptr || (renderer_ && texture_);
 }
 
-void SdlDisplay::Present(const Surface& backBuffer) {
-  if (!CanDraw() || backBuffer.Width() != kScreenWidth || backBuffer.Height() != kScreenHeight) return;
-  SDL_UpdateTexture(texture_, nullptr, backBuffer.Pixels().data(), kScreenWidth * 4);
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+std::string SdlDisplay::DeviceDescription() const { return gl_ ? gl_->Description() : "software"; }
+
+IQuadRenderer* SdlDisplay::QuadRenderer() {
+  if (gl_) return gl_.get();
+  return softQuads_.get();
+}
+
+namespace {
+// The 640 x 480 picture in a drawable of w x h: centred, keeping its aspect
+// ratio, scaled by whole numbers when the drawable allows.
+SDL_Rect FrameRect(int w, int h) {
   double scale = std::min(double(w) / kScreenWidth, double(h) / kScreenHeight);
   if (scale >= 1.0) scale = double(int(scale));
   SDL_Rect dst;
@@ -76,28 +118,53 @@ void SdlDisplay::Present(const Surface& backBuffer) {
   dst.h = int(kScreenHeight * scale);
   dst.x = (w - dst.w) / 2;
   dst.y = (h - dst.h) / 2;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
+  return dst;
+}
+}  // namespace
 
-  if (waitVBlank_) {
-    // Where the display does not wait for the vertical blank (a virtual X
-    // server, some compositors) the present returns at once; pace the loop
-    // at the refresh rate then.
-    int hz = 60;
-    SDL_DisplayMode mode;
-    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
-    const uint64_t freq = SDL_GetPerformanceFrequency();
-    const uint64_t period = freq / uint64_t(hz);
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (lastPresent_ != 0 && now - lastPresent_ < period) {
-      const uint64_t waitMs = (period - (now - lastPresent_)) * 1000 / freq;
-      if (waitMs > 0) SDL_Delay(uint32_t(waitMs));
-      now = SDL_GetPerformanceCounter();
+void SdlDisplay::Present(const Surface& backBuffer) {
+  if (!CanDraw() || backBuffer.Width() != kScreenWidth || backBuffer.Height() != kScreenHeight) return;
+  int w = 0, h = 0;
+  if (gl_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  else SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const std::vector<uint32_t>& pixels = backBuffer.Pixels();
+  const uint32_t now = SDL_GetTicks();
+  const bool same = w == lastW_ && h == lastH_ && pixels == lastFrame_ && now - lastSent_ < 250;
+  if (!same) {
+    const SDL_Rect dst = FrameRect(w, h);
+    if (gl_) {
+      gl_->Present(backBuffer, w, h, dst.x, dst.y, dst.w, dst.h);
+    } else {
+      SDL_UpdateTexture(texture_, nullptr, pixels.data(), kScreenWidth * 4);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+      SDL_RenderPresent(renderer_);
     }
-    lastPresent_ = now;
+    lastFrame_ = pixels;
+    lastW_ = w;
+    lastH_ = h;
+    lastSent_ = now;
   }
+  if (waitVBlank_ || same) PaceVBlank();
+}
+
+// Where the display does not wait for the vertical blank (a virtual X
+// server, some compositors) the present returns at once; pace the loop at
+// the refresh rate then.
+void SdlDisplay::PaceVBlank() {
+  int hz = 60;
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+  const uint64_t freq = SDL_GetPerformanceFrequency();
+  const uint64_t period = freq / uint64_t(hz);
+  uint64_t now = SDL_GetPerformanceCounter();
+  if (lastPresent_ != 0 && now - lastPresent_ < period) {
+    const uint64_t waitMs = (period - (now - lastPresent_)) * 1000 / freq;
+    if (waitMs > 0) SDL_Delay(uint32_t(waitMs));
+    now = SDL_GetPerformanceCounter();
+  }
+  lastPresent_ = now;
 }
 
 }  // namespace zmx

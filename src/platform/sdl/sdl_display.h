@@ -1,7 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/display.h"
+#include "platform/soft_quad_renderer.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -9,25 +13,45 @@ struct SDL_Texture;
 
 namespace zmx {
 
+class GlQuadDevice;
+
 // One resizable window titled "Zumbrix"; the 640 x 480 picture is scaled
 // into it keeping its aspect ratio, by whole numbers when the window allows.
 class SdlDisplay final : public IDisplay {
  public:
+  SdlDisplay();
   ~SdlDisplay() override;
   bool Open(const DisplayOptions& options) override;
   void Close() override;
   bool CanDraw() const override;
   void Present(const Surface& backBuffer) override;
   SDL_Window* Window() const { return window_; }
+  // The 3D presentation's device: OpenGL when the platform has it, else the
+  // software device (with a note on the error stream).
+  IQuadRenderer* QuadRenderer() override;
+  bool UsingOpenGl() const { return gl_ != nullptr; }
+  // What draws the quads: the OpenGL version and renderer, or "software".
+  std::string DeviceDescription() const;
 
  private:
   void DestroyRenderer();
+  bool CreateWindow(bool openGl);
+  void PaceVBlank();
+  std::unique_ptr<GlQuadDevice> gl_;
+  std::unique_ptr<SoftwareQuadRenderer> softQuads_;
+  bool mode3d_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool videoStarted_ = false;
   bool waitVBlank_ = false;
   uint64_t lastPresent_ = 0;  // performance counter
+  // The frame last shown, its output size and when it was sent: a frame
+  // identical to it is not sent again (the loop is still paced), except
+  // now and then so that an uncovered window is repainted.
+  std::vector<uint32_t> lastFrame_;
+  int lastW_ = 0, lastH_ = 0;
+  uint32_t lastSent_ = 0;
 };
 
 }  // namespace zmx

@@ -1,0 +1,71 @@
+#pragma once
+// Textured quads drawn in one scene per frame with alpha blending: the
+// device side of the 3D presentation. The game queues quads and hands them
+// over in painter's order; a renderer composes them onto the back buffer.
+#include <cstdint>
+#include <vector>
+
+#include "platform/surface.h"
+
+namespace zmx {
+
+// A transformed-and-lit vertex: screen pixels, no further transform.
+struct QuadVertex {
+  float x = 0, y = 0, z = 1.0f, rhw = 1.0f;
+  uint32_t diffuse = 0x00FFFFFF, specular = 0;
+  float tu = 0, tv = 0;
+};
+
+// A square texture made from a 32-bit tile image (0xAARRGGBB texels, alpha
+// 0 transparent, 255 opaque). The image stays with its owner (the tile);
+// the texture keeps the texels as the device will sample them: with the
+// colour key applied when Transparent. Each texture has an id that is
+// unique for the run, by which a device keeps its own copy; when the texture
+// goes, the id is queued for the devices to drop that copy.
+class TDirect3DTexture2 {
+ public:
+  TDirect3DTexture2(const Surface& image, bool transparent, uint32_t transparentColor = 0xFF00FF);
+  ~TDirect3DTexture2();
+  TDirect3DTexture2(const TDirect3DTexture2&) = delete;
+  TDirect3DTexture2& operator=(const TDirect3DTexture2&) = delete;
+
+  bool Transparent;
+  uint32_t TransparentColor;  // 0x00RRGGBB
+
+  uint64_t Id() const { return id_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Texels row by row from the top, 0xAARRGGBB.
+  const std::vector<uint32_t>& Texels() const { return texels_; }
+
+ private:
+  uint64_t id_;
+  int width_, height_;
+  std::vector<uint32_t> texels_;
+};
+
+// Ids of textures that have been freed since the last call; each device
+// drops its copies of them.
+std::vector<uint64_t> TakeReleasedTextureIds();
+
+enum class TextureFilter { Point, Linear };
+
+class IQuadRenderer {
+ public:
+  virtual ~IQuadRenderer() = default;
+  // Device set-up after the display's surfaces were made: the viewport over
+  // the whole surface with the given depth range; culling, dithering and
+  // specular lighting off.
+  virtual void SetupDevice(int width, int height, float minZ, float maxZ) = 0;
+  // Begins a scene over the current content of `target` (the back buffer).
+  virtual bool BeginScene(Surface& target) = 0;
+  // Magnification filter of texture stage 0.
+  virtual void SetMagFilter(TextureFilter filter) = 0;
+  // One triangle strip of four vertices: top-left, top-right, bottom-left,
+  // bottom-right, blended source-alpha over inverse-source-alpha.
+  virtual void DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) = 0;
+  // Ends the scene; `target` holds the composed frame afterwards.
+  virtual void EndScene(Surface& target) = 0;
+};
+
+}  // namespace zmx

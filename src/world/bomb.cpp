@@ -1,0 +1,153 @@
+#include "world/bomb.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "app/game_state.h"
+#include "audio/sound_effects.h"
+#include "platform/picture_collection.h"
+#include "world/player_state.h"
+#include "world/playfield.h"
+#include "world/walls.h"
+
+namespace zmx {
+
+namespace {
+
+// Milliseconds of game time since `t` (wrap-safe).
+int32_t Since(int32_t t) { return int32_t(GameClock - uint32_t(t)); }
+
+bool ValidPlayer(int32_t p) { return p >= 1 && p <= 4; }
+
+// The index of a sprite's cell, or -1 when it lies off the grid.
+int32_t CellOf(double col, double row) {
+  const int32_t c = Round(col), r = Round(row);
+  return InGrid(c, r) ? CellIndex(c, r) : -1;
+}
+
+struct Arm {
+  int32_t dc, dr;
+  const char* picture;
+};
+// Right, left, up, down: the order in which the arms grow in each step.
+constexpr Arm kArms[4] = {{1, 0, "explos_r"}, {-1, 0, "explos_l"}, {0, -1, "explos_u"}, {0, 1, "explos_d"}};
+
+}  // namespace
+
+TBomb::TBomb(TSpriteEngine& engine) : TMyImageSprite(engine) {
+  if (LoadPicture("bomb")) Height = Picture->FrameHeight();
+  Width = 32;
+  FrameCount = PictureFrames();
+  Looped = true;
+  FrameRate = 0.005;
+  LaidAt = int32_t(GameClock);
+  Shadow = engine.Create<TMyImageSprite>();
+  Shadow->LoadPicture("shadow1");
+  Shadow->Width = 32;
+  Shadow->Height = 9;
+  Shadow->FrameCount = 1;
+  Shadow->Z = -1;
+}
+
+void TBomb::Move(int moveCount) {
+  TMyImageSprite::Move(moveCount);
+  if (IsDead()) return;
+  if (Shadow) {
+    Shadow->X = X;
+    Shadow->Y = Y + 50;
+  }
+  const int32_t idx = CellOf(Col, Row);
+  const bool owned = ValidPlayer(Owner);
+  const bool fuseOut = Kind == 1 && std::abs(Since(LaidAt)) > kBombFuseMs;
+  const bool signalled = Kind == 2 && owned && DetonateRequest[size_t(Owner)] == Serial;
+  const bool burning = idx >= 0 && FlameGrid[size_t(idx)] > 0;
+  if (fuseOut || signalled || burning) Explode();
+}
+
+void TBomb::Explode() {
+  if (Kind == 2) {
+    if (ValidPlayer(Owner)) DetonateRequest[size_t(Owner)] = 0;
+    for (size_t p = 1; p <= 4; ++p)
+      for (size_t s = 1; s <= size_t(kRemoteBombSlots); ++s)
+        if (RemoteBombSlots[p][s] == Serial) RemoteBombSlots[p][s] = 0;
+  }
+  const int32_t col = Round(Col), row = Round(Row);
+  if (InGrid(col, row)) BlockGrid[size_t(CellIndex(col, row))] = CellEmpty;
+  PlaySound("explosion");
+  PlaceFlame("explos_0", col, row);
+
+  const bool piercing = ValidPlayer(Owner) && PiercingFlames[size_t(Owner)] != 0;
+  bool stopped[4] = {false, false, false, false};
+  for (int32_t i = 1; i <= BlastLength; ++i) {
+    for (int a = 0; a < 4; ++a) {
+      if (stopped[a]) continue;
+      const int32_t c = col + kArms[a].dc * i, r = row + kArms[a].dr * i;
+      const int32_t k = Probe(r, c);
+      if (k == 0) {
+        std::string picture = kArms[a].picture;
+        if (i < BlastLength) picture += 'p';
+        PlaceFlame(picture, c, r);
+      } else if (!(k == CellSoftBlock && piercing)) {
+        stopped[a] = true;
+      }
+    }
+  }
+
+  if (ValidPlayer(Owner)) --BombsOut[size_t(Owner)];
+  if (Shadow) Shadow->Kill();
+  Shadow = nullptr;
+  Kill();
+}
+
+int32_t TBomb::Probe(double r, double c) {
+  const int32_t row = Round(r), col = Round(c);
+  if (row < 1 || row > 14 || col < 1 || col > 18) return -1;
+  const size_t idx = size_t(CellIndex(col, row));
+  const int32_t k = BlockGrid[idx];
+  if (k == CellSoftBlock) {
+    TWall* brick = BlockSprites[idx];
+    if (brick && brick->BreakStart == 0) {
+      brick->BreakStart = int32_t(GameClock);
+      brick->FrameCount = 4;
+      brick->FrameRate = 0.015;
+    }
+  }
+  return k == CellBomb ? 0 : k;
+}
+
+void TBomb::PlaceFlame(std::string_view picture, int32_t c, int32_t r) {
+  TExplosion* flame = Engine().Create<TExplosion>(picture);
+  flame->Col = c;
+  flame->Row = r;
+  flame->X = CellLeft(c);
+  flame->Y = CellTop(r);
+  if (!InGrid(c, r)) return;
+  const size_t idx = size_t(CellIndex(c, r));
+  if (TWall* shadow = ShadowSprites[idx]) shadow->Visible = false;
+  ++FlameGrid[idx];
+  FlameOwnerGrid[idx] = Owner;
+}
+
+TExplosion::TExplosion(TSpriteEngine& engine, std::string_view pictureName) : TMyImageSprite(engine) {
+  if (LoadPicture(pictureName)) Picture->Transparent = true;
+  Width = Height = 32;
+  FrameCount = 6;
+  Looped = false;
+  FrameRate = 0.015;
+  Z = 2000;
+  BornAt = int32_t(GameClock);
+}
+
+void TExplosion::Move(int moveCount) {
+  TMyImageSprite::Move(moveCount);
+  if (IsDead()) return;
+  if (std::abs(Since(BornAt)) <= kFlameLifeMs) return;
+  const int32_t idx = CellOf(Col, Row);
+  if (idx >= 0) {
+    if (TWall* shadow = ShadowSprites[size_t(idx)]) shadow->Visible = true;
+    --FlameGrid[size_t(idx)];
+  }
+  Kill();
+}
+
+}  // namespace zmx

@@ -1,0 +1,160 @@
+// The OpenGL quad device against the software one. Needs a display with
+// OpenGL: an X server (Xvfb with Mesa's llvmpipe in CI) or SDL's offscreen
+// driver with EGL. Without one the tests are skipped.
+//
+// Tolerance: quads drawn 1:1 with point sampling and texels of alpha 0 or
+// 255 must match exactly: both devices sample the texel under each pixel
+// centre and the blend then picks one side. Texels of partial alpha may
+// differ by 1 per channel (8-bit rounding of the blend), and linearly
+// filtered quads by up to 3 (the GPU weighs the four texels with reduced
+// precision).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "gl3d_scene_archive.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/soft_quad_renderer.h"
+
+namespace zmx {
+namespace {
+
+// Opens the display for the 3D presentation; null (with the reason in
+// `why`) when no OpenGL display can be made here.
+std::unique_ptr<SdlDisplay> OpenGlDisplay(std::string& why) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  auto display = std::make_unique<SdlDisplay>();
+  DisplayOptions o;
+  o.mode3d = true;
+  ::testing::internal::CaptureStderr();
+  const bool opened = display->Open(o);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  if (!opened) {
+    why = std::string("no display: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (!display->UsingOpenGl()) {
+    why = "no OpenGL: " + err;
+    return nullptr;
+  }
+  return display;
+}
+
+Surface Backdrop() {
+  Surface s(640, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) s.Set(x, y, Rgb(x & 255, y & 255, (x ^ y) & 255));
+  return s;
+}
+
+Surface TextureImage(int size, int seed, bool partialAlpha) {
+  Surface s(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      uint32_t a = 255;
+      if ((x + y + seed) % 7 == 0) a = 0;
+      else if (partialAlpha) a = uint32_t((x * 37 + y * 11 + seed) & 255);
+      const uint32_t rgb = (x + y) % 5 == 0 ? 0xFF00FF : Rgb(x * 255 / size, (seed * 40) & 255, y * 255 / size);
+      s.Set(x, y, (a << 24) | rgb);
+    }
+  return s;
+}
+
+struct SceneQuad {
+  const TDirect3DTexture2* texture;
+  TextureFilter filter;
+  float x0, y0, x1, y1, u1, v1;
+};
+
+void Draw(IQuadRenderer& device, Surface& target, const std::vector<SceneQuad>& quads) {
+  ASSERT_TRUE(device.BeginScene(target));
+  for (const SceneQuad& q : quads) {
+    device.SetMagFilter(q.filter);
+    QuadVertex v[4];
+    const float xs[4] = {q.x0, q.x1, q.x0, q.x1}, ys[4] = {q.y0, q.y0, q.y1, q.y1};
+    const float us[4] = {0, q.u1, 0, q.u1}, vs[4] = {0, 0, q.v1, q.v1};
+    for (int k = 0; k < 4; ++k) {
+      v[k].x = xs[k];
+      v[k].y = ys[k];
+      v[k].tu = us[k];
+      v[k].tv = vs[k];
+    }
+    device.DrawQuad(*q.texture, v);
+  }
+  device.EndScene(target);
+}
+
+TEST(Gl3dOpenGl, QuadsMatchTheSoftwareDevice) {
+  std::string why;
+  auto display = OpenGlDisplay(why);
+  if (!display) GTEST_SKIP() << why;
+  IQuadRenderer* gl = display->QuadRenderer();
+  ASSERT_TRUE(gl);
+  SoftwareQuadRenderer soft;
+
+  const TDirect3DTexture2 floor(TextureImage(64, 1, false), false);
+  const TDirect3DTexture2 tile(TextureImage(32, 2, false), true);
+  const TDirect3DTexture2 small(TextureImage(8, 3, false), true);
+  const TDirect3DTexture2 soft16(TextureImage(16, 4, true), false);
+  const TDirect3DTexture2 grid(TextureImage(64, 5, false), true);
+  const auto P = TextureFilter::Point, L = TextureFilter::Linear;
+
+  struct Scene {
+    const char* what;
+    std::vector<SceneQuad> quads;
+    int tolerance;
+  };
+  const Scene scenes[] = {
+      {"point-sampled, keyed and opaque",
+       {{&floor, P, 16, 20, 656, 532, 10, 8},
+        {&tile, P, 100, 50, 132, 82, 1, 1},
+        {&tile, P, 116, 66, 148, 98, 1, 1},
+        {&tile, P, -10, -5, 22, 27, 1, 1},
+        {&small, P, 630, 470, 638, 478, 1, 1},
+        {&tile, P, 620, 460, 652, 492, 1, 1}},
+       0},
+      {"partial alpha", {{&soft16, P, 300, 200, 316, 216, 1, 1}, {&soft16, P, 308, 208, 324, 224, 1, 1}}, 1},
+      {"filtered screen quad", {{&tile, P, 40, 40, 72, 72, 1, 1}, {&grid, L, 0, 0, 640, 480, 1, 1}}, 3},
+  };
+  for (const Scene& s : scenes) {
+    SCOPED_TRACE(s.what);
+    Surface a = Backdrop(), b = Backdrop();
+    Draw(soft, a, s.quads);
+    Draw(*gl, b, s.quads);
+    EXPECT_NE(test::DifferingPixels(a, Backdrop()), 0);  // the scene drew something
+    EXPECT_EQ(test::DifferingPixels(a, b, s.tolerance), 0);
+    std::printf("%s on %s: %d pixels not identical\n", s.what, display->DeviceDescription().c_str(),
+                test::DifferingPixels(a, b, 0));
+  }
+}
+
+TEST(Gl3dOpenGl, GameFramesMatchTheFlatPresentation) {
+  std::string why;
+  auto display = OpenGlDisplay(why);
+  if (!display) GTEST_SKIP() << why;
+  display->Close();
+
+  HeadlessPlatform flatPlatform;
+  const test::SceneFrames flat = test::DrawSceneFrames(flatPlatform.platform, flatPlatform.clock, false);
+
+  // The same game on the OpenGL display, everything else headless.
+  HeadlessPlatform hp;
+  Platform glPlatform{hp.clock, *display, hp.input, hp.input, hp.messageBox, hp.instanceMarker, hp.program, hp.sound};
+  ::testing::internal::CaptureStderr();
+  const test::SceneFrames quads = test::DrawSceneFrames(glPlatform, hp.clock, true);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("without OpenGL"), std::string::npos) << err;
+  EXPECT_GT(quads.stageQuads, 43);
+  // Opaque and keyed pictures only: the frames are the same to the pixel.
+  EXPECT_EQ(test::DifferingPixels(flat.menu, quads.menu), 0);
+  EXPECT_EQ(test::DifferingPixels(flat.help, quads.help), 0);
+  EXPECT_EQ(test::DifferingPixels(flat.stage, quads.stage), 0);
+}
+
+}  // namespace
+}  // namespace zmx

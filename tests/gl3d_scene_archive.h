@@ -1,0 +1,159 @@
+#pragma once
+// A small game archive for drawing whole frames in both presentations: a
+// main menu and world 1's stage, with opaque and keyed pictures only.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/game_state.h"
+#include "app/main_form.h"
+#include "app/settings.h"
+#include "gl3d_test_support.h"
+#include "platform/headless/headless_platform.h"
+#include "render/help.h"
+#include "render/presentation.h"
+#include "test_support.h"
+#include "world/player.h"
+#include "world/playfield.h"
+
+namespace zmx::test {
+
+// A picture of varied colours, none of them magenta.
+inline Bytes Pattern(int w, int h, int seed) {
+  std::vector<uint16_t> c(size_t(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) c[size_t(y * w + x)] = Color15((x / 3 + seed) & 31, (y / 5) & 31, (x ^ y) & 15);
+  return ArchiveBitmap(w, h, c);
+}
+
+// A sprite picture: a keyed magenta border around a pattern.
+inline Bytes Sprite(int w, int h, int seed) {
+  std::vector<uint16_t> c(size_t(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      c[size_t(y * w + x)] = (x < 4 || y < 4 || x >= w - 4 || y >= h - 4) ? Color15(31, 0, 31)
+                                                                          : Color15(seed, (x + y) & 31, 7);
+  return ArchiveBitmap(w, h, c);
+}
+
+// Glyph sheets: 64 cells of 8 x 8, keyed magenta between the strokes.
+inline Bytes Glyphs(int seed) {
+  std::vector<uint16_t> c(size_t(512 * 8));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 512; ++x)
+      c[size_t(y * 512 + x)] = (x + y) % 3 == 0 ? Color15(31, 0, 31) : Color15(seed, 31 - (x & 15), y * 3);
+  return ArchiveBitmap(512, 8, c);
+}
+
+inline void WriteSceneArchive(const std::string& folder) {
+  test::ArchiveWriter a;
+  std::string levels;
+  for (int s = 1; s <= 64; ++s) levels += "#" + std::to_string(s) + "\r\n-\r\n-\r\n-\r\n0\r\n";
+  for (int n = 1; n <= 16; ++n) levels += "!" + std::to_string(n) + "\r\n0\r\n";
+  a.Level("levels", levels);
+  TiledPicture(a, "passw_symbols", Pattern(512, 16, 3), 16, 16, 16);
+  TiledPicture(a, "zast_mainmenu", Pattern(640, 480, 1), 32, 0, 0);
+  TiledPicture(a, "menu_items_main", Pattern(640, 96, 9), 32, 0, 0);
+  TiledPicture(a, "menu_pointer", Sprite(64, 32, 20), 32, 32, 32);
+  TiledPicture(a, "0000_1", Pattern(64, 64, 5), 64, 0, 0);
+  TiledPicture(a, "1_top", Pattern(640, 64, 11), 64, 0, 0);
+  TiledPicture(a, "1_bottom", Pattern(640, 32, 13), 32, 0, 0);
+  TiledPicture(a, "1_left", Pattern(64, 384, 15), 64, 0, 0);
+  TiledPicture(a, "1_right", Pattern(64, 384, 17), 64, 0, 0);
+  for (const char* dir : {"down", "up", "left", "right", "dead", "out"})
+    TiledPicture(a, std::string("player1_") + dir, Sprite(256, 64, 25), 32, 64, 64);
+  TiledPicture(a, "shadow_player", Sprite(32, 32, 2), 32, 0, 0);
+  TiledPicture(a, "fon_out", Pattern(80, 80, 7), 16, 0, 0);
+  TiledPicture(a, "help_top", Pattern(640, 32, 19), 32, 0, 0);
+  TiledPicture(a, "help_bottom", Pattern(640, 32, 21), 32, 0, 0);
+  TiledPicture(a, "help_symbols_green", Glyphs(4), 8, 8, 8);
+  TiledPicture(a, "help_symbols_yellow", Glyphs(28), 8, 8, 8);
+  a.Pack("help", "#7 ZUMBRIX HELP\r\n\r\n#4 BOMBS BREAK BLOCKS, FLAMES RUN ALONG ROWS.\r\nFIND THE EXIT!\r\n");
+  a.Pack("pack_help", "fon_out\r\nhelp_top\r\nhelp_bottom\r\nhelp_symbols_green\r\nhelp_symbols_yellow\r\n");
+  a.Pack("pack_static", "levels\r\npassw_symbols\r\nshadow_player\r\n");
+  a.Pack("pack_menu", "zast_mainmenu\r\nmenu_items_main\r\nmenu_pointer\r\n");
+  a.Pack("pack_stage1",
+         "0000_1\r\n1_top\r\n1_bottom\r\n1_left\r\n1_right\r\nplayer1_down\r\nplayer1_up\r\nplayer1_left\r\n"
+         "player1_right\r\nplayer1_dead\r\nplayer1_out\r\n");
+  a.Write(std::filesystem::path(folder));
+}
+
+struct SceneFrames {
+  Surface menu, help, stage;  // the frames shown
+  int menuQuads = 0, helpQuads = 0, stageQuads = 0;
+  int playerX = 0, playerY = 0;  // where the stage put player 1
+};
+
+// Plays the scene archive on `platform` (whose clock is `clock`) in one
+// presentation: the main menu, the help screen scrolled a little, then
+// world 1's first stage.
+inline SceneFrames DrawSceneFrames(Platform& platform, HeadlessClock& clock, bool threeD) {
+  TempFolder folder;
+  WriteSceneArchive(folder.Path());
+  folder.Write("config.ini", std::string("wait_vblank=0\nfullscreen=0\nmusic=0\nmode3d=") + (threeD ? "1" : "0") +
+                                 "\n");
+  ResetGameState();
+  HeadlessInstanceMarker::ClearAll();
+  GameFolder = folder.Path();
+  SceneFrames out;
+  {
+    TMainForm form(platform);
+    form.FormCreate();
+    EXPECT_TRUE(StartupDone);
+    EXPECT_EQ(mode3dEnabled, threeD);
+    auto runFor = [&](uint32_t ms) {
+      const uint32_t end = clock.now + ms;
+      while (int32_t(clock.now - end) < 0 && !form.Closed()) {
+        if (!RunMessageLoopOnce(form)) break;
+        if (!form.DXTimer.Enabled) clock.now += 1;
+      }
+    };
+    runFor(300);
+    EXPECT_EQ(ScreenMode, 1);
+    out.menu = form.DXDraw.BackBuffer();
+    out.menuQuads = QuadCount;
+    PendingScreenMode = 4;
+    runFor(200);
+    EXPECT_EQ(ScreenMode, 4);
+    HelpScroll = 3;
+    runFor(100);
+    out.help = form.DXDraw.BackBuffer();
+    out.helpQuads = QuadCount;
+    GameKind = 1;
+    PlayerCount = 1;
+    PendingScreenMode = 2;
+    runFor(300);
+    EXPECT_EQ(ScreenMode, 2);
+    runFor(100);
+    out.stage = form.DXDraw.BackBuffer();
+    EXPECT_TRUE(PlayerSprites[1]);
+    if (PlayerSprites[1]) {
+      out.playerX = int(PlayerSprites[1]->X);
+      out.playerY = int(PlayerSprites[1]->Y);
+    }
+    out.stageQuads = QuadCount;
+  }
+  GameFolder = ".";
+  mode3dEnabled = false;
+  return out;
+}
+
+// Pixels that differ by more than `tolerance` in any channel; -1 when the
+// sizes differ.
+inline int DifferingPixels(const Surface& a, const Surface& b, int tolerance = 0) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+  int n = 0;
+  for (size_t i = 0; i < a.Pixels().size(); ++i) {
+    const uint32_t p = a.Pixels()[i], q = b.Pixels()[i];
+    for (int shift = 0; shift < 24; shift += 8) {
+      if (std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)) > tolerance) {
+        ++n;
+        break;
+      }
+    }
+  }
+  return n;
+}
+
+}  // namespace zmx::test
