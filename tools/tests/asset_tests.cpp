@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -66,10 +67,23 @@ TEST_F(GeneratedArchive, EveryEntryReadsAndEveryInterfaceNameIsInItsPack) {
       }
     }
   }
-  for (const NeededName& n : NeededNames()) {
-    if (n.actor) continue;  // playfield actors and tiles come with other asset sets
+  std::vector<NeededName> needed = NeededNames();
+  for (NeededName& n : NeededNamesOfLevels(Text("levels"))) needed.push_back(std::move(n));
+  for (const NeededName& n : needed) {
     const auto& packs = packsOf[Lower(n.name)];
     EXPECT_TRUE(packs.count("pack_static") || packs.count(n.pack)) << n.name << " is missing for " << n.where;
+  }
+  // Names built at run time: the fireproof variants of the player pictures
+  // and the middle pieces of the blast arms, in every stage pack.
+  for (int w = 1; w <= 8; ++w) {
+    const std::string pack = "pack_stage" + std::to_string(w);
+    std::vector<std::string> names = {"explos_up", "explos_dp", "explos_lp", "explos_rp", "shadow2", "shadow3"};
+    for (int p = 1; p <= 4; ++p) {
+      for (const char* s : {"_up", "_down", "_left", "_right", "_dead", "_out"}) {
+        names.push_back("player" + std::to_string(p) + s + "P");
+      }
+    }
+    for (const std::string& n : names) EXPECT_TRUE(packsOf[Lower(n)].count(pack)) << n << " is missing in " << pack;
   }
   for (const char* p : {"pack_static", "pack_menu", "pack_stage1", "pack_stage8", "pack_goodby", "pack_help",
                         "pack_password", "pack_keyboard", "pack_congratulations"}) {
@@ -89,6 +103,30 @@ TEST_F(GeneratedArchive, PicturesHaveTheFramesTheScreensUse) {
       {"keyb_cursor", 96, 48, 2, 1},     {"flag1", 32, 24, 4, 1},          {"flag4", 32, 24, 4, 1},
       {"help_symbols_white", 8, 16, 94, 1}, {"fon_out", 80, 80, 1, 0},     {"congr_fon", 640, 480, 1, 0},
       {"setka", 64, 64, 1, 1},
+      // the playfield: backdrop pieces, blocks, shadows, exit
+      {"0000_1", 64, 64, 1, 0},          {"0000_8", 64, 64, 1, 0},         {"3_top", 640, 64, 1, 1},
+      {"3_bottom", 640, 32, 1, 1},       {"3_left", 64, 384, 1, 1},        {"3_right", 64, 384, 1, 1},
+      {"1_1", 32, 32, 5, 1},             {"1_8", 32, 32, 5, 1},            {"2_5", 32, 32, 1, 1},
+      {"0001_2", 32, 32, 1, 1},          {"8888_7", 32, 32, 1, 1},         {"wall_shadow_4", 32, 32, 1, 1},
+      {"5555", 32, 32, 14, 1},
+      // actors: players, bombs, blast, fire, pointers, shield
+      {"player1_down", 64, 64, 2, 1},    {"player4_leftP", 64, 64, 2, 1},  {"player2_dead", 64, 64, 4, 1},
+      {"player3_deadP", 64, 64, 4, 1},   {"player2_out", 64, 64, 4, 1},    {"bomb", 32, 48, 2, 1},
+      {"shadow1", 32, 9, 1, 1},          {"shadow3", 32, 9, 1, 1},         {"explos_0", 32, 32, 6, 1},
+      {"explos_u", 32, 32, 6, 1},        {"explos_rp", 32, 32, 6, 1},      {"flame", 32, 32, 4, 1},
+      {"pointer", 32, 32, 2, 1},         {"pointer_door", 32, 32, 2, 1},   {"pole1", 128, 128, 2, 1},
+      {"pole2", 128, 128, 2, 1},
+      // extras: two idle frames and the burning one
+      {"6001", 32, 32, 3, 1},            {"6018", 32, 32, 3, 1},
+      // enemies: their walking frames, then the death frames that the
+      // shrinking shadow counts through (first death frame + 4)
+      {"5001", 32, 64, 4 + 5, 1},        {"5003", 32, 64, 8 + 5, 1},       {"5007", 32, 64, 2 + 5, 1},
+      {"5019", 32, 64, 8 + 5, 1},        {"5207", 32, 64, 2 + 5, 1},       {"5204", 32, 48, 1, 1},
+      // bosses
+      {"boss1_left", 48, 48, 1, 1},      {"boss1_seg_up", 40, 40, 2, 1},   {"boss1_hvost_down", 40, 40, 4, 1},
+      {"boss1_dead", 48, 48, 4, 1},      {"5201", 64, 64, 4, 1},           {"5203", 64, 64, 4 + 5, 1},
+      {"boss3_1_down", 64, 64, 4, 1},    {"boss3_4_down", 64, 64, 4 + 5, 1}, {"5306", 64, 64, 4 + 5, 1},
+      {"5404", 64, 64, 4 + 5, 1},
   };
   for (const Want& w : wants) {
     const CatalogEntry* e = archive_->Find(w.name);
@@ -103,6 +141,16 @@ TEST_F(GeneratedArchive, PicturesHaveTheFramesTheScreensUse) {
     EXPECT_GE((pic->image.width / fw) * (pic->image.height / fh), w.minFrames) << w.name;
     EXPECT_EQ(std::atoi(Field(e->line, 3).c_str()), w.transparency) << w.name;
   }
+  // Player pictures are one row of frames, so that cutting the frame height
+  // to 36 rows in the water world keeps every frame's upper body.
+  for (int p = 1; p <= 4; ++p) {
+    for (const char* s : {"_up", "_down", "_left", "_right", "_dead", "_out", "_upP", "_deadP"}) {
+      std::string name = "player" + std::to_string(p) + s;
+      auto pic = DecodeArchivePicture(Entry(name));
+      ASSERT_TRUE(pic) << name;
+      EXPECT_EQ(pic->image.height, 64) << name;
+    }
+  }
   // A keyed picture really uses its key, and an opaque one has no key pixels.
   auto pointer = DecodeArchivePicture(Entry("menu_pointer"));
   ASSERT_TRUE(pointer);
@@ -112,6 +160,37 @@ TEST_F(GeneratedArchive, PicturesHaveTheFramesTheScreensUse) {
   size_t keyed = 0;
   for (uint32_t c : menu->image.px) keyed += (c & 0xFFFFFFu) == 0xFF00FFu;
   EXPECT_EQ(keyed, 0u);
+}
+
+// The floor tile repeats over the field: the change of colour across its
+// edges (from the last column to the first, the last row to the first) does
+// not stand out from the changes across the lines inside the tile. Only the
+// floor half of each edge is compared: the top-left cell holds the pillar.
+TEST_F(GeneratedArchive, FloorTilesRepeatWithoutSeams) {
+  auto diff = [](uint32_t a, uint32_t b) {
+    return std::abs(ChR(a) - ChR(b)) + std::abs(ChG(a) - ChG(b)) + std::abs(ChB(a) - ChB(b));
+  };
+  for (int w = 1; w <= 8; ++w) {
+    const std::string name = "0000_" + std::to_string(w);
+    auto pic = DecodeArchivePicture(Entry(name));
+    ASSERT_TRUE(pic) << name;
+    const Image& im = pic->image;
+    ASSERT_EQ(im.width, 64);
+    ASSERT_EQ(im.height, 64);
+    // line j lies between column (row) j and j + 1; line 63 is the wrap
+    auto across = [&](int j, bool columns) {
+      double sum = 0;
+      for (int k = 32; k < 64; ++k) {
+        sum += columns ? diff(im.at(j, k), im.at((j + 1) % 64, k)) : diff(im.at(k, j), im.at(k, (j + 1) % 64));
+      }
+      return sum / 32;
+    };
+    for (bool columns : {true, false}) {
+      double inside = 0;
+      for (int j = 32; j < 63; ++j) inside = std::max(inside, across(j, columns));
+      EXPECT_LE(across(63, columns), 1.25 * inside + 4) << name << (columns ? " left/right" : " top/bottom");
+    }
+  }
 }
 
 TEST_F(GeneratedArchive, LevelFileHasEveryStageAndArenaInTheReadableForm) {

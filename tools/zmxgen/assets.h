@@ -52,6 +52,11 @@ struct Art;  // fonts and palette, style.h
 
 void DrawMenuPictures(AssetWriter& out, const Art& art);
 void DrawPlayPictures(AssetWriter& out, const Art& art);
+void DrawWorldPictures(AssetWriter& out, const Art& art);
+void DrawActorPictures(AssetWriter& out, const Art& art);
+void DrawExtraPictures(AssetWriter& out, const Art& art);
+void DrawEnemyPictures(AssetWriter& out, const Art& art);
+void DrawBossPictures(AssetWriter& out, const Art& art);
 void DrawHelpAndEndingPictures(AssetWriter& out, const Art& art);
 void MakeSounds(AssetWriter& out);
 // Reads the score and writes the S3M module; false with *error on failure.

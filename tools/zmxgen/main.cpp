@@ -45,15 +45,22 @@ int main(int argc, char** argv) {
   if (!error.empty()) return Fail(error);
 
   AssetWriter out(outDir);
+  // "pack_stage9" is the pack of the world after the last one, loaded for
+  // the moment between clearing stage 64 and the ending; it lists nothing.
   for (const char* p : {"pack_static", "pack_menu", "pack_stage1", "pack_stage2", "pack_stage3", "pack_stage4",
-                        "pack_stage5", "pack_stage6", "pack_stage7", "pack_stage8", "pack_goodby", "pack_help",
-                        "pack_password", "pack_keyboard", "pack_congratulations"}) {
+                        "pack_stage5", "pack_stage6", "pack_stage7", "pack_stage8", "pack_stage9", "pack_goodby",
+                        "pack_help", "pack_password", "pack_keyboard", "pack_congratulations"}) {
     out.DeclarePack(p);
   }
   if (!CopyText(out, data / "levels.ini", "levels", "levels", "levels.ini", {"pack_static"}, &error)) return Fail(error);
   if (!CopyText(out, data / "help.rtf", "help", "help", "help.rtf", {}, &error)) return Fail(error);
   DrawMenuPictures(out, art);
   DrawPlayPictures(out, art);
+  DrawWorldPictures(out, art);
+  DrawActorPictures(out, art);
+  DrawExtraPictures(out, art);
+  DrawEnemyPictures(out, art);
+  DrawBossPictures(out, art);
   DrawHelpAndEndingPictures(out, art);
   MakeSounds(out);
   if (!MakeMusic(out, data / "music" / "zumbrix_theme.txt", &error)) return Fail(error);

@@ -82,6 +82,112 @@ class Screen {
   std::string missing_;
 };
 
+bool Has(const std::map<std::string, Pic>& pics, const std::string& name) { return pics.count(name) > 0; }
+
+// A sprite as the game draws it: the frame centred in the sprite's box.
+void Sprite(Screen& s, const std::map<std::string, Pic>& pics, const std::string& name, int frame, int x, int y, int w,
+            int h) {
+  auto it = pics.find(name);
+  if (it == pics.end()) {
+    s.Draw(name, frame, x, y);  // records the name as missing
+    return;
+  }
+  s.Draw(name, frame, x + (w - it->second.fw) / 2, y + (h - it->second.fh) / 2);
+}
+
+// The backdrop of world d: floor tiles, then the four frame pieces.
+void Backdrop(Screen& s, int d) {
+  const std::string w = std::to_string(d);
+  for (int j = 0; j < 8; ++j) {
+    for (int i = 0; i < 10; ++i) s.Draw("0000_" + w, 0, 16 + 64 * i, 20 + 64 * j, true);
+  }
+}
+void Frame(Screen& s, int d) {
+  const std::string w = std::to_string(d);
+  s.Draw(w + "_top", 0, 0, 0);
+  s.Draw(w + "_bottom", 0, 0, 448);
+  s.Draw(w + "_left", 0, 0, 64);
+  s.Draw(w + "_right", 0, 576, 64);
+}
+
+// A built stage of world d with blocks, their shadows, extras, a blast, the
+// four players (wading in world 3) and enemies of several kinds, at the
+// positions the game uses.
+void WorldStage(Screen& s, const std::map<std::string, Pic>& pics, int d) {
+  const std::string w = std::to_string(d);
+  auto X = [](int c) { return 48 + 32 * (c - 1); };
+  auto Y = [](int r) { return 52 + 32 * (r - 1); };
+  Backdrop(s, d);
+  // blocks: a fixed scatter, kept clear of the corners where players start
+  std::map<std::pair<int, int>, int> blocks;  // frame of "1_" (0 to 4), or -1 for "2_"
+  for (int r = 1; r <= 13; ++r) {
+    for (int c = 1; c <= 17; ++c) {
+      if ((c % 2 == 0 && r % 2 == 0) || (c + r <= 4) || (c + r >= 28) || (c >= 15 && r <= 3) || (c <= 3 && r >= 11)) continue;
+      if (r == 7 || c == 9) continue;  // lanes for the blast
+      uint32_t h = zmx::gen::Hash(uint32_t(c), uint32_t(r), uint32_t(d));
+      if (h % 100 < 38) blocks[{c, r}] = (h / 100) % 9 == 0 ? -1 : int((h / 1000) % 7 < 5 ? 0 : (h / 1000) % 5);
+    }
+  }
+  for (int r = 2; r <= 12; r += 2) {
+    for (int c = 2; c <= 16; c += 2) s.Draw("wall_shadow_" + w, 0, X(c), Y(r) + 32);
+  }
+  for (const auto& [cell, f] : blocks) {
+    if (cell.second < 13 && cell.first % 2 == 1) s.Draw("wall_shadow_" + w, 0, X(cell.first), Y(cell.second) + 32);
+  }
+  for (const auto& [cell, f] : blocks) s.Draw(f < 0 ? "2_" + w : "1_" + w, std::max(0, f), X(cell.first), Y(cell.second));
+  // the exit, opening, and extras lying about
+  s.Draw("5555", 6, X(1), Y(7));
+  const int extras[6] = {6001, 6002, 6005, 6008, 6012, 6017};
+  for (int k = 0; k < 6; ++k) s.Draw(std::to_string(extras[k]), k % 2, X(3 + 2 * k), Y(5));
+  s.Draw("6007", 2, X(15), Y(5));
+  s.Draw("flame", 1, X(15), Y(5) - 1);
+  s.Draw("pointer", 0, X(11), Y(9));
+  // a bomb and a blast of length 2
+  s.Draw("shadow1", 0, X(5), Y(9) - 16 + 50);
+  Sprite(s, pics, "bomb", 1, X(5), Y(9) - 16, 32, Has(pics, "bomb") ? pics.at("bomb").fh : 32);
+  const int bc = 9, br = 7;
+  s.Draw("explos_0", 2, X(bc), Y(br));
+  const char* arm[4] = {"u", "d", "l", "r"};
+  const int dx[4] = {0, 0, -1, 1}, dy[4] = {-1, 1, 0, 0};
+  for (int k = 0; k < 4; ++k) {
+    s.Draw(std::string("explos_") + arm[k] + "p", 2, X(bc + dx[k]), Y(br + dy[k]));
+    s.Draw(std::string("explos_") + arm[k], 2, X(bc + 2 * dx[k]), Y(br + 2 * dy[k]));
+  }
+  // enemies
+  const int cells[6][2] = {{3, 11}, {7, 11}, {11, 11}, {13, 9}, {15, 11}, {17, 7}};
+  for (int k = 0; k < 6; ++k) {
+    std::string kind = std::to_string(5001 + (3 * k + 2 * d) % 19);
+    s.Draw("shadow1", 0, X(cells[k][0]), Y(cells[k][1]) - 16 + 50);
+    Sprite(s, pics, kind, k % 2, X(cells[k][0]), Y(cells[k][1]) - 16, 32, 64);
+  }
+  // players at their corners, each facing another way
+  const int pc[4][2] = {{1, 1}, {17, 13}, {17, 1}, {1, 13}};
+  const char* face[4] = {"_down", "_left", "_right", "_up"};
+  for (int p = 0; p < 4; ++p) {
+    int x = X(pc[p][0]), y = Y(pc[p][1]);
+    s.Draw("shadow_player", 0, x + 2, y + 23);
+    std::string name = "player" + std::to_string(p + 1) + face[p] + (p == 1 ? "P" : "");
+    auto it = pics.find(name);
+    if (it == pics.end()) {
+      s.Draw(name, 0, x, y);
+      continue;
+    }
+    if (d == 3) {  // wading: the top 36 rows, 10 pixels lower
+      const Image& img = it->second.img;
+      for (int j = 0; j < 36; ++j) {
+        for (int i = 0; i < 64; ++i) {
+          uint32_t c = img.at(64 + i, j) | 0xFF000000u;
+          int px = x - 10 + i, py = y - 14 + 10 + j;
+          if (c != 0xFFFF00FFu && px >= 0 && py >= 0 && px < 640 && py < 480) s.image().at(px, py) = c;
+        }
+      }
+    } else {
+      s.Draw(name, 1, x - 10, y - 14);
+    }
+  }
+  Frame(s, d);
+}
+
 void MenuBase(Screen& s, const char* items = "menu_items_main") {
   s.Draw("zast_mainmenu", 0, 0, 0, true);
   s.Draw(items, 0, 0, 192, true);
@@ -266,6 +372,11 @@ int main(int argc, char** argv) {
     save("controls", s);
   }
   auto field = [&](Screen& s) {
+    if (Has(pics, "0000_1")) {
+      Backdrop(s, 1);
+      Frame(s, 1);
+      return;
+    }
     // A stand-in for the playfield: border, pillars and floor cells.
     for (int r = 0; r < 15; ++r) {
       for (int col = 0; col < 19; ++col) {
@@ -333,6 +444,20 @@ int main(int argc, char** argv) {
     s.Draw("stage_digits", 5, 376, 208);
     s.Draw("press_fire2_big", 0, 172, 458);
     save("play_story", s);
+  }
+  {
+    // Each world's stage, and all eight side by side at half size.
+    Image all(1280, 480, 0xFF000000u);
+    for (int d = 1; d <= 8; ++d) {
+      Screen s(pics);
+      WorldStage(s, pics, d);
+      save("play_world" + std::to_string(d), s);
+      const int ox = ((d - 1) % 4) * 320, oy = ((d - 1) / 4) * 240;
+      for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) all.at(ox + x, oy + y) = s.image().at(2 * x, 2 * y);
+      }
+    }
+    WriteFile(out / "play_worlds.png", EncodePng(all));
   }
   {
     Screen s(pics);
