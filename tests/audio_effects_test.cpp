@@ -10,7 +10,9 @@ namespace {
 std::vector<uint8_t> WaveFile(int channels, int bits, uint32_t rate, const std::vector<int>& values,
                               int format = 1) {
   std::vector<uint8_t> w;
-  auto text = [&](const char* s) { w.insert(w.end(), s, s + 4); };
+  auto text = [&](const char* s) {
+    for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(s[i]));
+  };
   auto le = [&](uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) w.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
   };
