@@ -207,13 +207,23 @@ TEST_F(OpenMptCheck, GameModuleSongLength) {
   const std::filesystem::path file = dir_ / "game.s3m";
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(module->data()), static_cast<std::streamsize>(module->size()));
   ASSERT_TRUE(LoadModuleFromBytes(*module));
+  // One pass of the song: up to its end, or up to the jump that takes it
+  // back to an earlier order (the game's theme loops that way), which is
+  // where openmpt123 ends its duration too.
   int64_t frames = 0, changeRows = 0;
+  int32_t lastOrder = OrderIndex;
+  bool loopedBack = false;
   while (OrderIndex < OrdNum() && frames < int64_t{600} * 44100) {
     const int32_t n = PlayRow();
     frames += n;
     changeRows += n - RowFrames();
+    if (OrderIndex < lastOrder) {
+      loopedBack = true;
+      break;
+    }
+    lastOrder = OrderIndex;
   }
-  if (OrderIndex < OrdNum()) GTEST_SKIP() << "the module loops back on itself";
+  ASSERT_TRUE(loopedBack || OrderIndex >= OrdNum()) << "the song neither ends nor loops within 10 minutes";
   const std::string info = RunCommand("openmpt123 --info '" + file.string() + "' 2>&1");
   const size_t at = info.find("Duration...: ");
   ASSERT_NE(at, std::string::npos);
