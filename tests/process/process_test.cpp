@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <filesystem>
 #include <thread>
 
 #include "../test_support.h"
@@ -13,12 +15,14 @@
 namespace zmx {
 namespace {
 
-pid_t StartGame(const std::string& folder, const std::string& errFile = "/dev/null") {
+pid_t StartGame(const std::string& folder, const std::string& errFile = "/dev/null",
+                const std::string& audioFile = "") {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", audioFile.empty() ? "dummy" : "disk", 1);
+    if (!audioFile.empty()) ::setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
     FILE* err = std::freopen(errFile.c_str(), "w", stderr);
     (void)err;
     ::execl(ZMX_GAME_BINARY, ZMX_GAME_BINARY, static_cast<char*>(nullptr));
@@ -71,6 +75,41 @@ TEST(Process, SecondInstanceEndsAtOnceAndACrashBlocksNothing) {
   const pid_t third = StartGame(folder.Path());
   EXPECT_EQ(WaitFor(third, 700), -1);  // starts and keeps running
   KillHard(third);
+}
+
+// The game with its own archive and SDL's disk audio driver: what it plays
+// in the main menu is written to a file, which must hold continuous,
+// unclipped music.
+TEST(Process, MenuMusicIsContinuousAndUnclipped) {
+  const std::filesystem::path archive = std::filesystem::path(ZMX_GAME_BINARY).parent_path() / "resource.dat";
+  if (!std::filesystem::exists(archive)) GTEST_SKIP() << "no resource.dat beside the game";
+  test::TempFolder folder;
+  std::filesystem::copy_file(archive, folder.File("resource.dat"));
+  folder.Write("config.ini", "fullscreen=0\nmusic=16\n");
+  const pid_t pid = StartGame(folder.Path(), "/dev/null", folder.File("audio.raw"));
+  ASSERT_EQ(WaitFor(pid, 4000), -1);
+  KillHard(pid);
+  const std::string raw = folder.Read("audio.raw");
+  const size_t frames = raw.size() / 4;
+  ASSERT_GT(frames, size_t(44100));  // more than a second was played
+  const auto* v = reinterpret_cast<const int16_t*>(raw.data());
+  // Skip the first half second (start-up), then look for gaps and clipping.
+  size_t silentRun = 0, longestSilence = 0, clipped = 0;
+  double energy = 0;
+  for (size_t f = 22050; f < frames; ++f) {
+    const int l = v[2 * f], r = v[2 * f + 1];
+    energy += double(l) * l + double(r) * r;
+    if (l == 0 && r == 0) {
+      longestSilence = std::max(longestSilence, ++silentRun);
+    } else {
+      silentRun = 0;
+    }
+    if (std::abs(l) >= 32767 || std::abs(r) >= 32767) ++clipped;
+  }
+  const double rms = std::sqrt(energy / double(2 * (frames - 22050)));
+  EXPECT_GT(rms, 100.0);
+  EXPECT_LT(longestSilence, size_t(2205)) << "a gap of more than 50 ms";
+  EXPECT_LT(clipped, (frames - 22050) / 10000 + 1);
 }
 
 }  // namespace
