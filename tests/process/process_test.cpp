@@ -87,16 +87,21 @@ TEST(Process, MenuMusicIsContinuousAndUnclipped) {
   std::filesystem::copy_file(archive, folder.File("resource.dat"));
   folder.Write("config.ini", "fullscreen=0\nmusic=16\n");
   const pid_t pid = StartGame(folder.Path(), "/dev/null", folder.File("audio.raw"));
-  ASSERT_EQ(WaitFor(pid, 4000), -1);
+  ASSERT_EQ(WaitFor(pid, 6000), -1);
   KillHard(pid);
   const std::string raw = folder.Read("audio.raw");
   const size_t frames = raw.size() / 4;
-  ASSERT_GT(frames, size_t(44100));  // more than a second was played
   const auto* v = reinterpret_cast<const int16_t*>(raw.data());
-  // Skip the first half second (start-up), then look for gaps and clipping.
+  // Start-up opens the device before the music is loaded and loads it once
+  // more with the menu's pack: measure from half a second after the first
+  // sound on.
+  size_t first = 0;
+  while (first < frames && v[2 * first] == 0 && v[2 * first + 1] == 0) ++first;
+  const size_t start = first + 22050;
+  ASSERT_GT(frames, start + 44100) << "less than a second of music was played";
   size_t silentRun = 0, longestSilence = 0, clipped = 0;
   double energy = 0;
-  for (size_t f = 22050; f < frames; ++f) {
+  for (size_t f = start; f < frames; ++f) {
     const int l = v[2 * f], r = v[2 * f + 1];
     energy += double(l) * l + double(r) * r;
     if (l == 0 && r == 0) {
@@ -106,10 +111,10 @@ TEST(Process, MenuMusicIsContinuousAndUnclipped) {
     }
     if (std::abs(l) >= 32767 || std::abs(r) >= 32767) ++clipped;
   }
-  const double rms = std::sqrt(energy / double(2 * (frames - 22050)));
+  const double rms = std::sqrt(energy / double(2 * (frames - start)));
   EXPECT_GT(rms, 100.0);
   EXPECT_LT(longestSilence, size_t(2205)) << "a gap of more than 50 ms";
-  EXPECT_LT(clipped, (frames - 22050) / 10000 + 1);
+  EXPECT_LT(clipped, (frames - start) / 10000 + 1);
 }
 
 }  // namespace
