@@ -168,10 +168,16 @@ TEST_F(WormTest, AHitOnAnySegmentRemovesTheLast) {
   WalkTo(16);
   Freeze();
   auto segs = Segments();
+  const int32_t tailSlot = segs[6]->Slot;
+  const TEnemy* tail = segs[6];
   Flame(14, 7);  // segment 2 burns
   EXPECT_EQ(BossSegments[1], 5);
-  EXPECT_EQ(segs[6]->DeathTime, -1);
-  EXPECT_EQ(Enemies[size_t(segs[6]->Slot)], nullptr);
+  // The last segment went at once (death time -1): its slot is empty and the
+  // engine has freed it already.
+  EXPECT_EQ(Enemies[size_t(tailSlot)], nullptr);
+  bool tailStillThere = false;
+  for (int i = 0; i < Engine().Count(); ++i) tailStillThere |= Engine().Items(i) == tail;
+  EXPECT_FALSE(tailStillThere);
   EXPECT_EQ(segs[2]->DeathTime, 0);
   EXPECT_EQ(segs[5]->ShownDir, 0);
   Flame(14, 7);  // invulnerable now
