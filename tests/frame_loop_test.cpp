@@ -10,16 +10,8 @@
 namespace zmx {
 namespace {
 
-class FrameLoopTest : public ::testing::Test {
+class FrameLoopTest : public test::StartedGameTest {
  protected:
-  void SetUp() override {
-    folder.Write("resource.dat", test::EmptyLevelsArchive());
-    // Frames paced by the frame cap, not by presents that wait.
-    folder.Write("config.ini", "wait_vblank=0\nfullscreen=0\n");
-    game = std::make_unique<test::HeadlessGame>(folder.Path());
-    game->form->FormCreate();
-    ASSERT_TRUE(StartupDone);
-  }
   // Puts a running stage on screen without building one.
   void StartRunningStage() {
     GameKind = 1;
@@ -36,8 +28,6 @@ class FrameLoopTest : public ::testing::Test {
   HeadlessClock& clock() { return game->hp.clock; }
   int64_t Steps() const { return StepAccumulator / 267; }
 
-  test::TempFolder folder;
-  std::unique_ptr<test::HeadlessGame> game;
 };
 
 TEST_F(FrameLoopTest, StepCountFollowsElapsedGameTime) {

@@ -38,12 +38,7 @@ class QuadBatchTest : public ::testing::Test {
     form.reset();
     form = std::make_unique<TMainForm>(hp.platform);
     archive = test::ArchiveWriter{};
-    LoadedMode = LoadedWorld = 0;
-    mode3dEnabled = true;
-    musicEnabled = false;
-    ClearPictureRefs();
-    CatalogLines.clear();
-    CatalogOwners.clear();
+    test::ResetPackStateFor3d();
     QuadBatch.clear();
     QuadCount = QuadCapacity = 0;
     DisplayOptions o;

@@ -4,10 +4,25 @@
 #include <cstdint>
 #include <string>
 
+#include "app/game_state.h"
+#include "app/settings.h"
 #include "assets/archive.h"
+#include "assets/asset_refs.h"
+#include "assets/packs.h"
 #include "packs_test_archive.h"
 
 namespace zmx::test {
+
+// The pack and catalogue state a 3D pack test starts from: nothing loaded,
+// the 3D presentation on, music off.
+inline void ResetPackStateFor3d() {
+  LoadedMode = LoadedWorld = 0;
+  mode3dEnabled = true;
+  musicEnabled = false;
+  ClearPictureRefs();
+  CatalogLines.clear();
+  CatalogOwners.clear();
+}
 
 // A picture line with its tile size (field 5) and frame size.
 inline void TiledPicture(ArchiveWriter& a, const std::string& name, const Bytes& bmp, int tile, int fw,

@@ -30,12 +30,7 @@ class TextureSheetTest : public ::testing::Test {
     form.reset();
     form = std::make_unique<TMainForm>(hp.platform);
     archive = test::ArchiveWriter{};
-    LoadedMode = LoadedWorld = 0;
-    mode3dEnabled = true;
-    musicEnabled = false;
-    ClearPictureRefs();
-    CatalogLines.clear();
-    CatalogOwners.clear();
+    test::ResetPackStateFor3d();
     TextureSheets.clear();
   }
   void TearDown() override {

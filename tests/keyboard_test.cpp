@@ -12,14 +12,9 @@
 namespace zmx {
 namespace {
 
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public test::StartedGameTest {
  protected:
-  void SetUp() override {
-    folder.Write("resource.dat", test::EmptyLevelsArchive());
-    game = std::make_unique<test::HeadlessGame>(folder.Path());
-    game->form->FormCreate();
-    ASSERT_TRUE(StartupDone);
-  }
+  std::string Config() const override { return ""; }
   void Key(int code) {
     uint16_t k = uint16_t(code);
     game->form->FormKeyDown(k);
@@ -33,8 +28,6 @@ class KeyboardTest : public ::testing::Test {
     PlayOverlay = 0;
     Paused = PausedByKey = false;
   }
-  test::TempFolder folder;
-  std::unique_ptr<test::HeadlessGame> game;
 };
 
 TEST_F(KeyboardTest, PasswordsRoundTrip) {

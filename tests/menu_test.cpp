@@ -10,14 +10,11 @@
 namespace zmx {
 namespace {
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public test::StartedGameTest {
  protected:
   void SetUp() override {
-    folder.Write("resource.dat", test::EmptyLevelsArchive());
-    folder.Write("config.ini", "wait_vblank=0\nfullscreen=0\n");
-    game = std::make_unique<test::HeadlessGame>(folder.Path());
-    game->form->FormCreate();
-    ASSERT_TRUE(StartupDone);
+    StartedGameTest::SetUp();
+    if (HasFatalFailure()) return;
     Run(40);
   }
   void Run(uint32_t ms) { game->RunFor(ms); }
@@ -28,8 +25,6 @@ class MenuTest : public ::testing::Test {
     game->hp.input.held.erase(key);
     Run(60);
   }
-  test::TempFolder folder;
-  std::unique_ptr<test::HeadlessGame> game;
 };
 
 TEST_F(MenuTest, HeldInputMovesThePointerOnceAndStopsAtTheEnds) {

@@ -16,14 +16,11 @@
 namespace zmx {
 namespace {
 
-class StageFlowTest : public ::testing::Test {
+class StageFlowTest : public test::StartedGameTest {
  protected:
   void SetUp() override {
-    folder.Write("resource.dat", test::EmptyLevelsArchive());
-    folder.Write("config.ini", "wait_vblank=0\nfullscreen=0\n");
-    game = std::make_unique<test::HeadlessGame>(folder.Path());
-    game->form->FormCreate();
-    ASSERT_TRUE(StartupDone);
+    StartedGameTest::SetUp();
+    if (HasFatalFailure()) return;
     Randomize(7);
   }
   // Opens play and builds the first stage of a game of `kind`.
@@ -46,8 +43,6 @@ class StageFlowTest : public ::testing::Test {
       if (Enemies[size_t(i)] && Enemies[size_t(i)]->DeathTime == 0 && Enemies[size_t(i)]->EnemyKind == kind) ++n;
     return n;
   }
-  test::TempFolder folder;
-  std::unique_ptr<test::HeadlessGame> game;
 };
 
 TEST_F(StageFlowTest, StageClockCountsDownAndNeverBelowZero) {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures: a temporary game folder, a small archive writer and a
 // game started on the headless platform.
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -104,6 +105,24 @@ struct HeadlessGame {
   }
   HeadlessPlatform hp;
   std::unique_ptr<TMainForm> form;
+};
+
+// A test that starts with the game on the main menu, started in its own
+// folder from EmptyLevelsArchive() and the settings text of Config().
+class StartedGameTest : public ::testing::Test {
+ protected:
+  // config.ini written before start-up; empty: no file. By default frames
+  // are paced by the frame cap, not by presents that wait.
+  virtual std::string Config() const { return "wait_vblank=0\nfullscreen=0\n"; }
+  void SetUp() override {
+    folder.Write("resource.dat", EmptyLevelsArchive());
+    if (const std::string config = Config(); !config.empty()) folder.Write("config.ini", config);
+    game = std::make_unique<HeadlessGame>(folder.Path());
+    game->form->FormCreate();
+    ASSERT_TRUE(StartupDone);
+  }
+  TempFolder folder;
+  std::unique_ptr<HeadlessGame> game;
 };
 
 }  // namespace zmx::test
