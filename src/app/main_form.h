@@ -70,8 +70,10 @@ class TMainForm final : public IEventSink {
 
   bool SoundInitialized() const { return P.sound.Initialized(); }
 
- private:
+  // Draws the current screen into the back buffer (step 11 of a tick).
   void DrawFrame();
+
+ private:
   void RunFixedSteps();
   void Fail(const char* text);
 

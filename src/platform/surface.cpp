@@ -1,6 +1,7 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zmx {
 
@@ -44,6 +45,36 @@ bool Clip(const Surface& src, Rect& from, int& x, int& y, int dw, int dh) {
   return from.w > 0 && from.h > 0;
 }
 
+// Eight pixels at a time: where the source holds the key the destination
+// keeps its pixel, elsewhere it takes the source's. No branch per pixel;
+// the result is that of the pixel-by-pixel rule. On x86-64 a second copy
+// for processors with AVX2 is chosen at load time.
+using Pixels8 = uint32_t __attribute__((vector_size(32)));
+
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones) && !defined(__SANITIZE_ADDRESS__)
+#define ZMX_PIXEL_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef ZMX_PIXEL_CLONES
+#define ZMX_PIXEL_CLONES
+#endif
+
+ZMX_PIXEL_CLONES void KeyedRow(const uint32_t* s, uint32_t* d, int n, uint32_t key) {
+  const Pixels8 k = {key, key, key, key, key, key, key, key};
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    Pixels8 sv, dv;
+    std::memcpy(&sv, s + i, sizeof sv);
+    std::memcpy(&dv, d + i, sizeof dv);
+    const Pixels8 m = Pixels8(sv == k);
+    dv = (dv & m) | (sv & ~m);
+    std::memcpy(d + i, &dv, sizeof dv);
+  }
+  for (; i < n; ++i)
+    if (s[i] != key) d[i] = s[i];
+}
+
 }  // namespace
 
 void Surface::Blit(const Surface& src, Rect from, int x, int y) {
@@ -58,9 +89,7 @@ void Surface::BlitKeyed(const Surface& src, Rect from, int x, int y, uint32_t ke
   if (!Clip(src, from, x, y, width_, height_)) return;
   for (int j = 0; j < from.h; ++j) {
     const uint32_t* s = src.Row(from.y + j) + from.x;
-    uint32_t* d = Row(y + j) + x;
-    for (int i = 0; i < from.w; ++i)
-      if (s[i] != key) d[i] = s[i];
+    KeyedRow(s, Row(y + j) + x, from.w, key);
   }
 }
 

@@ -1,0 +1,127 @@
+// The busy play frame in the 3D presentation through the OpenGL quad device
+// (Mesa's llvmpipe under Xvfb or SDL's offscreen driver in CI), and through
+// the software quad device for comparison. Reports the quads of the frame
+// and the texture binds the device makes for them.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstdio>
+
+#include "app/game_state.h"
+#include "bench_support.h"
+#include "platform/sdl/sdl_display.h"
+#include "render/presentation.h"
+
+namespace zmx::bench {
+namespace {
+
+const char* k3dConfig = "wait_vblank=0\nfullscreen=0\nmusic=0\nsound=0\nmode3d=1\n";
+
+// Passes every call on and counts quads and texture changes. The OpenGL
+// device binds the texture of every quad; `changes` counts the binds that
+// name another texture than the one before.
+class CountingQuads final : public IQuadRenderer {
+ public:
+  explicit CountingQuads(IQuadRenderer& inner) : inner_(inner) {}
+  void SetupDevice(int w, int h, float minZ, float maxZ) override { inner_.SetupDevice(w, h, minZ, maxZ); }
+  bool BeginScene(Surface& target) override {
+    last_ = nullptr;
+    return inner_.BeginScene(target);
+  }
+  void SetMagFilter(TextureFilter f) override { inner_.SetMagFilter(f); }
+  void DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) override {
+    ++quads;
+    if (&texture != last_) ++changes;
+    last_ = &texture;
+    inner_.DrawQuad(texture, v);
+  }
+  void EndScene(Surface& target) override { inner_.EndScene(target); }
+  uint64_t quads = 0, changes = 0;
+
+ private:
+  IQuadRenderer& inner_;
+  const TDirect3DTexture2* last_ = nullptr;
+};
+
+// The display the game draws on, with the quad device counted.
+class CountedDisplay final : public IDisplay {
+ public:
+  explicit CountedDisplay(IDisplay& inner) : inner_(inner) {}
+  bool Open(const DisplayOptions& o) override {
+    counter_.reset();
+    return inner_.Open(o);
+  }
+  void Close() override { inner_.Close(); }
+  bool CanDraw() const override { return inner_.CanDraw(); }
+  void Present(const Surface& b) override { inner_.Present(b); }
+  IQuadRenderer* QuadRenderer() override {
+    IQuadRenderer* q = inner_.QuadRenderer();
+    if (!q) return nullptr;
+    if (!counter_) counter_ = std::make_unique<CountingQuads>(*q);
+    return counter_.get();
+  }
+  CountingQuads* Counter() { return counter_.get(); }
+
+ private:
+  IDisplay& inner_;
+  std::unique_ptr<CountingQuads> counter_;
+};
+
+void Run3dFrame(benchmark::State& state, IDisplay& inner) {
+  CountedDisplay display(inner);
+  BenchGame game(k3dConfig, &display);
+  if (!game.Start()) return state.SkipWithError("the game did not start");
+  EnterBusyStage(game);
+  const BusyCounts n = PopulateBusyStage(*game.form, true);
+  Surface& back = game.form->DXDraw.BackBuffer();
+  auto frame = [&] {
+    QuadCount = 0;
+    game.form->DrawFrame();
+    FlushQuadBatch();
+  };
+  frame();
+  CountingQuads* counter = display.Counter();
+  if (!counter) return state.SkipWithError("no quad device");
+  Samples wall, cpu;
+  uint64_t quads = 0, changes = 0, frames = 0;
+  for (auto _ : state) {
+    const uint64_t q0 = counter->quads, c0 = counter->changes;
+    const int64_t w0 = WallNs(), t0 = ThreadCpuNs();
+    frame();
+    benchmark::DoNotOptimize(back.Pixels().data());
+    wall.Add(WallNs() - w0);
+    cpu.Add(ThreadCpuNs() - t0);
+    quads += counter->quads - q0;
+    changes += counter->changes - c0;
+    ++frames;
+  }
+  state.counters["median_us"] = wall.MedianUs();
+  state.counters["cpu_median_us"] = cpu.MedianUs();
+  state.counters["quads"] = frames ? double(quads) / double(frames) : 0;
+  state.counters["binds"] = frames ? double(quads) / double(frames) : 0;
+  state.counters["texture_changes"] = frames ? double(changes) / double(frames) : 0;
+  state.counters["sprites"] = n.sprites;
+}
+
+void BM_Frame3dOpenGl(benchmark::State& state) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SdlDisplay display;
+  DisplayOptions o;
+  o.mode3d = true;
+  if (!display.Open(o) || !display.UsingOpenGl()) return state.SkipWithError("no OpenGL display here");
+  state.SetLabel(display.DeviceDescription());
+  display.Close();
+  Run3dFrame(state, display);
+}
+BENCHMARK(BM_Frame3dOpenGl)->MinTime(1.0)->UseRealTime();
+
+void BM_Frame3dSoftware(benchmark::State& state) {
+  HeadlessClock clock;
+  HeadlessDisplay display(clock);
+  Run3dFrame(state, display);
+}
+BENCHMARK(BM_Frame3dSoftware)->MinTime(1.0)->UseRealTime();
+
+}  // namespace
+}  // namespace zmx::bench
