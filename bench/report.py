@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Turns the results of scripts/bench.sh into the table of docs/performance.md.
+
+    report.py RESULTS_FOLDER DOC
+
+Reads the Google Benchmark JSON files and the key=value files of the
+folder, and replaces everything between the lines "<!-- results -->" and
+"<!-- end of results -->" of DOC with the machine, the table and a list of
+targets met and missed. A figure that is missing from the results shows as
+"not measured" and its target as missed.
+"""
+import json
+import os
+import platform
+import subprocess
+import sys
+
+
+def load_bench(path):
+    """name -> benchmark entry of a Google Benchmark JSON file."""
+    try:
+        with open(path) as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        return {}, {}
+    out = {}
+    for b in data.get("benchmarks", []):
+        if b.get("error_occurred"):
+            continue
+        out[b["name"].split("/")[0] + ("/" + b["name"].split("/")[1] if "mode3d" in b["name"] else "")] = b
+    return out, data.get("context", {})
+
+
+def load_kv(path):
+    try:
+        with open(path) as f:
+            text = f.read()
+    except OSError:
+        return {}
+    values = {}
+    for word in text.split():
+        if "=" in word:
+            k, v = word.split("=", 1)
+            try:
+                values[k] = float(v)
+            except ValueError:
+                pass
+    return values
+
+
+def fmt(v, unit="", digits=1):
+    if v is None:
+        return "not measured"
+    return f"{v:,.{digits}f}{unit}"
+
+
+def main():
+    results, doc = sys.argv[1], sys.argv[2]
+    main_b, context = load_bench(os.path.join(results, "zmx_bench.json"))
+    gl_x, _ = load_bench(os.path.join(results, "gl_xvfb.json"))
+    gl_o, _ = load_bench(os.path.join(results, "gl_offscreen.json"))
+    mem, _ = load_bench(os.path.join(results, "memory.json"))
+    assets = load_kv(os.path.join(results, "asset_build.txt"))
+    idle_dummy = load_kv(os.path.join(results, "idle_dummy.txt"))
+    idle_xvfb = load_kv(os.path.join(results, "idle_xvfb.txt"))
+
+    def c(table, name, counter):
+        b = table.get(name)
+        return None if b is None else b.get(counter)
+
+    rows = []  # (what, figure, target, met or None)
+
+    def row(what, figure, target="reported", met=None):
+        rows.append((what, figure, target, met))
+
+    copy = c(main_b, "BM_PlainCopy", "median_us")
+    frame = c(main_b, "BM_FlatFrame", "median_us")
+    ratio = frame / copy if frame and copy else None
+    row("Plain copy of a 640 × 480 frame (median CPU time)", fmt(copy, " µs"))
+    row("Busy play frame, flat presentation (median CPU time)", fmt(frame, " µs"))
+    row("Busy play frame ÷ plain copy", fmt(ratio, " ×", 2), "≤ 5 ×", ratio is not None and ratio <= 5)
+    copy_px = c(main_b, "BM_PlainCopy", "ns_per_pixel")
+    keyed_px = c(main_b, "BM_KeyedDraws", "ns_per_pixel")
+    speed = copy_px / keyed_px if copy_px and keyed_px else None
+    row("Colour-keyed draws of that frame (time per pixel)", fmt(keyed_px, " ns", 3))
+    row("Colour-keyed speed per pixel ÷ plain-copy speed", fmt(speed, "", 2), "≥ 0.33",
+        speed is not None and speed >= 1 / 3)
+    step = c(main_b, "BM_LogicStep", "median_us")
+    row("One fixed logic step of the busy stage (median CPU time)", fmt(step, " µs"), "< 50 µs",
+        step is not None and step < 50)
+    row("Slowest logic step (the one in which the ten bombs burst)", fmt(c(main_b, "BM_LogicStep", "max_us"), " µs"))
+    for label, table in (("Xvfb, GLX", gl_x), ("SDL offscreen, EGL", gl_o)):
+        b = table.get("BM_Frame3dOpenGl")
+        device = b.get("label", "") if b else ""
+        row(f"Busy play frame, 3D presentation, OpenGL ({label}{': ' + device if device else ''}) (median wall time)",
+            fmt(c(table, "BM_Frame3dOpenGl", "median_us") and c(table, "BM_Frame3dOpenGl", "median_us") / 1000, " ms", 2))
+    soft3d = c(gl_x, "BM_Frame3dSoftware", "median_us") or c(gl_o, "BM_Frame3dSoftware", "median_us")
+    row("Busy play frame, 3D presentation, software quad device (median wall time)",
+        fmt(soft3d and soft3d / 1000, " ms", 2))
+    quads = c(gl_x, "BM_Frame3dOpenGl", "quads") or c(gl_o, "BM_Frame3dOpenGl", "quads") or \
+        c(gl_x, "BM_Frame3dSoftware", "quads") or c(gl_o, "BM_Frame3dSoftware", "quads")
+    changes = c(gl_x, "BM_Frame3dOpenGl", "texture_changes") or c(gl_o, "BM_Frame3dOpenGl", "texture_changes") or \
+        c(gl_x, "BM_Frame3dSoftware", "texture_changes") or c(gl_o, "BM_Frame3dSoftware", "texture_changes")
+    row("Quads per 3D frame (= texture binds, one per quad)", fmt(quads, "", 0))
+    row("Texture binds that change the bound texture", fmt(changes, "", 0))
+    ours = c(main_b, "BM_RenderMusic", "x_real_time")
+    theirs = c(main_b, "BM_OpenMpt123", "x_real_time")
+    song = c(main_b, "BM_RenderMusic", "song_s")
+    row(f"Music: RenderMusic, the game's module ({fmt(song, ' s', 1)} of song), × real time (CPU)",
+        fmt(ours, " ×", 0), "≥ 500 ×", ours is not None and ours >= 500)
+    row("Music: openmpt123 rendering the same module to raw PCM, × real time (CPU)", fmt(theirs, " ×", 0))
+    start = c(main_b, "BM_Startup", "median_us")
+    row("Start-up to the first presented menu frame, headless (median wall time)", fmt(start and start / 1000, " ms"),
+        "< 150 ms", start is not None and start / 1000 < 150)
+    flat = c(main_b, "BM_PackSwitch/mode3d:0", "median_us")
+    row("World change in play, flat (median wall time)", fmt(flat and flat / 1000, " ms"), "< 30 ms",
+        flat is not None and flat / 1000 < 30)
+    d3 = c(main_b, "BM_PackSwitch/mode3d:1", "median_us")
+    row("World change in play, 3D (median wall time)", fmt(d3 and d3 / 1000, " ms"), "< 150 ms",
+        d3 is not None and d3 / 1000 < 150)
+    build = assets.get("seconds")
+    row("Asset build: zmxgen and zmxpack (wall time)", fmt(build, " s", 2), "< 10 s", build is not None and build < 10)
+    peak = c(mem, "BM_LongSession", "peak_rss_mb")
+    growth = c(mem, "BM_LongSession", "growth_kb")
+    row("Long session, flat, headless: peak resident size", fmt(peak, " MB"), "< 80 MB", peak is not None and peak < 80)
+    # A resident size that grows by less than a page a stage is allocator
+    # noise, not growth.
+    row("Resident size growth over a second pass of 64 stages", fmt(growth, " kB", 0), "< 4 kB a stage",
+        growth is not None and growth < 4 * 64)
+    row("Main menu, real zmx, SDL dummy display: share of a core", fmt(idle_dummy.get("cpu_percent"), " %", 1),
+        "< 5 %", idle_dummy.get("cpu_percent") is not None and idle_dummy["cpu_percent"] < 5)
+    row("Main menu, real zmx, Xvfb (Mesa llvmpipe): share of a core", fmt(idle_xvfb.get("cpu_percent"), " %", 1),
+        "< 5 %", idle_xvfb.get("cpu_percent") is not None and idle_xvfb["cpu_percent"] < 5)
+    row("Main menu, real zmx, Xvfb: peak resident size", fmt(idle_xvfb.get("peak_rss_mb"), " MB"))
+    row("Main menu, real zmx, SDL dummy display: peak resident size", fmt(idle_dummy.get("peak_rss_mb"), " MB"))
+
+    cpu = "unknown processor"
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    try:
+        compiler = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()[0]
+    except (OSError, IndexError):
+        compiler = "unknown compiler"
+    lines = ["<!-- results -->", ""]
+    lines.append(f"Measured {context.get('date', 'at an unknown time')} by `bash scripts/bench.sh` on "
+                 f"{cpu}, {os.cpu_count()} cores (each benchmark pinned to one), "
+                 f"{platform.system()} {platform.release()}, {compiler}, build type RelWithDebInfo; "
+                 f"load average at the start {', '.join(f'{x:.2f}' for x in context.get('load_avg', [])) or 'unknown'}.")
+    lines.append("")
+    lines.append("| Measure | Figure | Target | |")
+    lines.append("|---|---|---|---|")
+    for what, figure, target, met in rows:
+        mark = "" if met is None else ("met" if met else "**missed**")
+        lines.append(f"| {what} | {figure} | {target} | {mark} |")
+    lines.append("")
+    missed = [what for what, _, _, met in rows if met is False]
+    lines.append(f"Targets met: {sum(1 for r in rows if r[3])} of {sum(1 for r in rows if r[3] is not None)}."
+                 + (" Missed: " + "; ".join(missed) + "." if missed else ""))
+    lines.append("")
+    lines.append("<!-- end of results -->")
+
+    try:
+        text = open(doc).read()
+    except OSError:
+        text = "# Performance\n\n<!-- results -->\n<!-- end of results -->\n"
+    begin, end = "<!-- results -->", "<!-- end of results -->"
+    if begin in text and end in text:
+        text = text[: text.index(begin)] + "\n".join(lines) + text[text.index(end) + len(end):]
+    else:
+        text += "\n" + "\n".join(lines) + "\n"
+    with open(doc, "w") as f:
+        f.write(text)
+    print("\n".join(lines[2:-1]))
+
+
+if __name__ == "__main__":
+    main()

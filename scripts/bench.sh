@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark, each pinned to one core, and writes the
+# table of results into docs/performance.md (the raw results stay in
+# BUILD/bench-results). Usage: bash scripts/bench.sh [BUILD-FOLDER]
+# Environment: BENCH_CORE (default 1) picks the core; BENCH_IDLE_SECONDS
+# (default 10) the wall time of each idle measurement.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+build="${1:-build-bench}"
+core="${BENCH_CORE:-1}"
+seconds="${BENCH_IDLE_SECONDS:-10}"
+pin=(taskset -c "$core")
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMX_BUILD_BENCH=ON -DZMX_BUILD_TESTS=OFF
+cmake --build "$build" -j2 --target zmx zmxgen zmxpack zmx_bench zmx_gl_bench zmx_memory_bench
+results="$build/bench-results"
+rm -rf "$results"
+mkdir -p "$results"
+archive="$PWD/$build/game/resource.dat"
+zmx="$PWD/$build/game/zmx"
+
+echo "== asset build"
+stage="$(mktemp -d)"
+t0=$(date +%s%N)
+"${pin[@]}" "$build/tools/zmxgen" data "$stage/assets" >/dev/null
+"${pin[@]}" "$build/tools/zmxpack" create "$stage/resource.dat" "$stage/assets/manifest.txt" >/dev/null
+t1=$(date +%s%N)
+rm -rf "$stage"
+awk -v ns="$((t1 - t0))" 'BEGIN { printf "seconds=%.3f\n", ns / 1e9 }' | tee "$results/asset_build.txt"
+
+echo "== drawing, logic, packs, start-up, music"
+"${pin[@]}" "$build/bench/zmx_bench" --benchmark_out="$results/zmx_bench.json" --benchmark_out_format=json
+
+echo "== 3D presentation"
+if command -v xvfb-run >/dev/null; then
+  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1024x768x24" "${pin[@]}" "$build/bench/zmx_gl_bench" \
+    --benchmark_out="$results/gl_xvfb.json" --benchmark_out_format=json || echo "(Xvfb run failed)"
+fi
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 "${pin[@]}" \
+  "$build/bench/zmx_gl_bench" --benchmark_out="$results/gl_offscreen.json" --benchmark_out_format=json ||
+  echo "(offscreen run failed)"
+
+echo "== long session"
+"${pin[@]}" "$build/bench/zmx_memory_bench" --benchmark_out="$results/memory.json" --benchmark_out_format=json
+
+echo "== idle main menu"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "${pin[@]}" bash scripts/idle_cpu.sh "$zmx" "$archive" "$seconds" |
+  tee "$results/idle_dummy.txt" || true
+if command -v xvfb-run >/dev/null; then
+  SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1024x768x24" \
+    "${pin[@]}" bash scripts/idle_cpu.sh "$zmx" "$archive" "$seconds" | tee "$results/idle_xvfb.txt" || true
+fi
+
+echo "== table"
+python3 bench/report.py "$results" docs/performance.md
