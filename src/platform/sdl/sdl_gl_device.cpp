@@ -285,12 +285,17 @@ bool GlQuadDevice::BeginScene(Surface& target) {
   gl.glBindVertexArray(vao_);
   gl.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   gl.glBindSampler(0, samplers_[0]);
+  sceneSampler_ = 0;
+  sceneQuads_.clear();
+  sceneVertices_.clear();
   inScene_ = true;
   return true;
 }
 
 void GlQuadDevice::SetMagFilter(TextureFilter filter) {
-  if (context_) gl_->glBindSampler(0, samplers_[filter == TextureFilter::Linear ? 1 : 0]);
+  const int sampler = filter == TextureFilter::Linear ? 1 : 0;
+  if (inScene_) sceneSampler_ = sampler;
+  else if (context_) gl_->glBindSampler(0, samplers_[sampler]);
 }
 
 void GlQuadDevice::DrawStrip(const float (&xyuv)[16]) {
@@ -299,22 +304,46 @@ void GlQuadDevice::DrawStrip(const float (&xyuv)[16]) {
   gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
+// The quads of a scene are kept until its end and then drawn from one
+// vertex buffer upload: a software rasteriser (Mesa's llvmpipe) finishes
+// every pending draw before a buffer in use may be rewritten, which made an
+// upload per quad cost a whole flush per quad. Order, textures and filters
+// are those of the calls.
 void GlQuadDevice::DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) {
   if (!inScene_ || texture.Width() <= 0 || texture.Height() <= 0) return;
-  gl_->glBindTexture(GL_TEXTURE_2D, TextureOf(texture));
-  float xyuv[16];
+  sceneQuads_.push_back({TextureOf(texture), sceneSampler_});
   for (int k = 0; k < 4; ++k) {
-    xyuv[4 * k] = v[k].x;
-    xyuv[4 * k + 1] = v[k].y;
-    xyuv[4 * k + 2] = v[k].tu;
-    xyuv[4 * k + 3] = v[k].tv;
+    sceneVertices_.push_back(v[k].x);
+    sceneVertices_.push_back(v[k].y);
+    sceneVertices_.push_back(v[k].tu);
+    sceneVertices_.push_back(v[k].tv);
   }
-  DrawStrip(xyuv);
+}
+
+void GlQuadDevice::DrawSceneQuads() {
+  if (sceneQuads_.empty()) return;
+  GlFunctions& gl = *gl_;
+  gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sceneVertices_.size() * sizeof(float)), sceneVertices_.data(),
+                  GL_STREAM_DRAW);
+  int sampler = 0;
+  for (size_t i = 0; i < sceneQuads_.size(); ++i) {
+    const SceneQuad& q = sceneQuads_[i];
+    if (q.sampler != sampler) gl.glBindSampler(0, samplers_[q.sampler]);
+    sampler = q.sampler;
+    gl.glBindTexture(GL_TEXTURE_2D, q.texture);
+    gl.glDrawArrays(GL_TRIANGLE_STRIP, GLint(4 * i), 4);
+  }
+  // Back to the one-quad size the presentation's strip uses.
+  gl.glBufferData(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
+  gl.glBindSampler(0, samplers_[sceneSampler_]);
+  sceneQuads_.clear();
+  sceneVertices_.clear();
 }
 
 void GlQuadDevice::EndScene(Surface& target) {
   if (!inScene_) return;
   inScene_ = false;
+  DrawSceneQuads();
   GlFunctions& gl = *gl_;
   staging_.resize(size_t(width_) * size_t(height_) * 4);
   gl.glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());

@@ -50,6 +50,7 @@ class GlQuadDevice final : public IQuadRenderer {
   bool BuildObjects();
   uint32_t TextureOf(const TDirect3DTexture2& texture);
   void DrawStrip(const float (&xyuv)[16]);
+  void DrawSceneQuads();
 
   std::unique_ptr<GlFunctions> gl_;
   SDL_Window* window_ = nullptr;
@@ -63,6 +64,15 @@ class GlQuadDevice final : public IQuadRenderer {
   std::unordered_map<uint64_t, uint32_t> textures_;
   std::vector<uint8_t> staging_;
   bool inScene_ = false;
+  // The scene's quads, drawn at its end: texture and sampler of each, and
+  // four vertices (x, y, u, v) each.
+  struct SceneQuad {
+    uint32_t texture;
+    int sampler;
+  };
+  std::vector<SceneQuad> sceneQuads_;
+  std::vector<float> sceneVertices_;
+  int sceneSampler_ = 0;
 };
 
 }  // namespace zmx
