@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/dx_draw.h"
 #include "platform/sdl/sdl_gl_device.h"
@@ -76,6 +77,15 @@ bool SdlDisplay::Open(const DisplayOptions& options) {
   Uint32 flags = SDL_RENDERER_ACCELERATED;
   if (waitVBlank_) flags |= SDL_RENDERER_PRESENTVSYNC;
   renderer_ = SDL_CreateRenderer(window_, -1, flags);
+  if (renderer_ && RendererRasterisesInSoftware()) {
+    // An OpenGL rasteriser on the processor (a machine or virtual display
+    // without a graphics driver) spends several times the work of a plain
+    // copy on every presented frame; SDL's own software renderer writing
+    // straight into the window's pixels is then far cheaper.
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) return false;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -105,6 +115,31 @@ std::string SdlDisplay::DeviceDescription() const { return gl_ ? gl_->Descriptio
 IQuadRenderer* SdlDisplay::QuadRenderer() {
   if (gl_) return gl_.get();
   return softQuads_.get();
+}
+
+namespace {
+// Names of OpenGL renderers that draw on the processor (Mesa's).
+bool IsSoftwareGlRenderer(const char* name) {
+  if (!name) return false;
+  const std::string n = name;
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (n.find(soft) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+// True when the renderer just made draws through OpenGL rasterised on the
+// processor. The renderer's context is current right after its creation.
+bool SdlDisplay::RendererRasterisesInSoftware() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return false;
+  if (std::string(info.name).rfind("opengl", 0) != 0) return false;
+  if (!SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  return IsSoftwareGlRenderer(reinterpret_cast<const char*>(getString(kGlRenderer)));
 }
 
 namespace {

@@ -37,6 +37,7 @@ class SdlDisplay final : public IDisplay {
   void DestroyRenderer();
   bool CreateWindow(bool openGl);
   void PaceVBlank();
+  bool RendererRasterisesInSoftware() const;
   std::unique_ptr<GlQuadDevice> gl_;
   std::unique_ptr<SoftwareQuadRenderer> softQuads_;
   bool mode3d_ = false;
