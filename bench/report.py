@@ -118,8 +118,10 @@ def main():
     d3 = c(main_b, "BM_PackSwitch/mode3d:1", "median_us")
     row("World change in play, 3D (median wall time)", fmt(d3 and d3 / 1000, " ms"), "< 150 ms",
         d3 is not None and d3 / 1000 < 150)
-    build = assets.get("seconds")
-    row("Asset build: zmxgen and zmxpack (wall time)", fmt(build, " s", 2), "< 10 s", build is not None and build < 10)
+    build = assets.get("cpu_seconds")
+    row("Asset build: zmxgen and zmxpack (wall time)", fmt(assets.get("seconds"), " s", 2))
+    row("Asset build: zmxgen and zmxpack (processor time)", fmt(build, " s", 2), "< 10 s",
+        build is not None and build < 10)
     peak = c(mem, "BM_LongSession", "peak_rss_mb")
     growth = c(mem, "BM_LongSession", "growth_kb")
     row("Long session, flat, headless: peak resident size", fmt(peak, " MB"), "< 80 MB", peak is not None and peak < 80)

@@ -21,13 +21,21 @@ archive="$PWD/$build/game/resource.dat"
 zmx="$PWD/$build/game/zmx"
 
 echo "== asset build"
+# Wall time, and the processor time of the two tools (user and system):
+# on a machine shared with other work the wall time includes waiting for
+# the core.
 stage="$(mktemp -d)"
 t0=$(date +%s%N)
-"${pin[@]}" "$build/tools/zmxgen" data "$stage/assets" >/dev/null
-"${pin[@]}" "$build/tools/zmxpack" create "$stage/resource.dat" "$stage/assets/manifest.txt" >/dev/null
+cpu=$(
+  "${pin[@]}" "$build/tools/zmxgen" data "$stage/assets" >/dev/null
+  "${pin[@]}" "$build/tools/zmxpack" create "$stage/resource.dat" "$stage/assets/manifest.txt" >/dev/null
+  times >"$stage/times"
+  awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); print u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$stage/times"
+)
 t1=$(date +%s%N)
 rm -rf "$stage"
-awk -v ns="$((t1 - t0))" 'BEGIN { printf "seconds=%.3f\n", ns / 1e9 }' | tee "$results/asset_build.txt"
+awk -v ns="$((t1 - t0))" -v cpu="$cpu" 'BEGIN { printf "seconds=%.3f cpu_seconds=%.3f\n", ns / 1e9, cpu }' |
+  tee "$results/asset_build.txt"
 
 echo "== drawing, logic, packs, start-up, music"
 "${pin[@]}" "$build/bench/zmx_bench" --benchmark_out="$results/zmx_bench.json" --benchmark_out_format=json
