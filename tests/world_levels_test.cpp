@@ -24,7 +24,7 @@ namespace zmx {
 namespace {
 
 std::string ReadLevelFile() {
-  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "levels.ini";
+  const auto path = std::filesystem::path(ZMX_SOURCE_DIR) / "data" / "levels.ini";
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
