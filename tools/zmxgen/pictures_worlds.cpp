@@ -66,7 +66,7 @@ World WorldLook(int d) {
               Hex(0x16171C), 48, 24};
     case 7:  // glacier: cracked ice, ice blocks, snow blocks, ice wall
       return {Floor::Ice, Pillar::IceBlock, Brick::Snow, Hex(0xCDEBFA), Hex(0x9CCCEA), Hex(0xFFFFFF),
-              Hex(0x8ED0F6), Hex(0x2E6EAE), Hex(0xF4FAFF), Hex(0xB8D0E4), Hex(0x8AB0D0),
+              Hex(0x8ED0F6), Hex(0x2E6EAE), Hex(0xF4FAFF), Hex(0xA8C2DC), Hex(0x6890B8),
               Hex(0x6AA8D8), Hex(0x2E6A9A), Hex(0xA8D8F2), Hex(0x6AAAD2), Hex(0x4A88B4), Hex(0xFFFFFF),
               Hex(0x4A7AA8), 32, 24};
     default:  // citadel: dark flagstones, obsidian pillars with red gems, red stone bricks
@@ -426,6 +426,10 @@ void DrawBrick(Canvas& c, const World& w, const Art& a) {
     }
     case Brick::Snow: {
       c.Fill(RoundRect(2, 2, 28, 28, 2), LinearV(Shade(A, 1.0f), Shade(B, 0.95f), 2, 30));
+      // a shaded lower face and a cool outline, so the snow stands out of the
+      // pale ice
+      c.Fill(RoundRect(2, 25, 28, 5, 2), Shade(B, 0.78f));
+      c.Fill(Ring(RoundRect(2, 2, 28, 28, 2), 0.6f), Col{0.18f, 0.36f, 0.58f, 0.55f});
       c.FillRect(2, 15, 28, 1, M);
       c.FillRect(15, 2, 1, 13, M);
       c.FillRect(9, 16, 1, 14, M);
