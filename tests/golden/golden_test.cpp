@@ -102,7 +102,7 @@ class GoldenTest : public ::testing::Test {
   }
   const Surface& Shown() const { return game->hp.display.shown; }
   // A story stage for four players, built by the game and slid in.
-  void StartStage(int stage, int players) {
+  void StartStage(int stage, int players, uint32_t seed) {
     GameKind = 1;
     PlayerCount = players;
     Lives = 3 * players;
@@ -111,6 +111,7 @@ class GoldenTest : public ::testing::Test {
     difficulty = 2;
     PowersInitialised = false;
     for (size_t p = 1; p <= 4; ++p) CarriedFlameLength[p] = 2, CarriedMaxBombs[p] = 3;
+    Randomize(seed);
     PendingScreenMode = 2;
     Frames(150);  // slid in, and the stage banner gone
   }
@@ -236,19 +237,23 @@ TEST_F(GoldenTest, BattleResults) {
 }
 
 TEST_F(GoldenTest, StageWithFourPlayersBlastsExtrasAndEnemies) {
-  StartStage(12, 4);
+  StartStage(12, 4, 12345);
   BusyStage();
   ExpectGolden(Shown(), "stage_busy");
 }
 
-// A built stage of each world, side by side in two rows of four, at full
-// size: the review picture of the eight worlds.
+// A built stage of each world (its second stage, with its solid block),
+// side by side in two rows of four, at full size: the review picture of the
+// eight worlds.
 TEST_F(GoldenTest, EightWorlds) {
   tools::Image all(4 * 640, 2 * 480);
   for (int world = 1; world <= 8; ++world) {
     SCOPED_TRACE(world);
-    StartStage(8 * (world - 1) + 3, 4);
+    // Seeds under which the world's solid block is not built over by a brick.
+    const uint32_t seeds[] = {2, 4, 5, 6};
+    StartStage(8 * (world - 1) + 2, 4, seeds[(world - 1) % 4]);
     ASSERT_EQ(WorldNumber, world);
+    EXPECT_EQ(std::count(BlockGrid.begin(), BlockGrid.end(), 2), 1);
     BusyStage();
     const Surface& s = Shown();
     const int ox = ((world - 1) % 4) * 640, oy = ((world - 1) / 4) * 480;

@@ -69,10 +69,11 @@ World WorldLook(int d) {
               Hex(0x8ED0F6), Hex(0x2E6EAE), Hex(0xF4FAFF), Hex(0xA8C2DC), Hex(0x6890B8),
               Hex(0x6AA8D8), Hex(0x2E6A9A), Hex(0xA8D8F2), Hex(0x6AAAD2), Hex(0x4A88B4), Hex(0xFFFFFF),
               Hex(0x4A7AA8), 32, 24};
-    default:  // citadel: dark flagstones, obsidian pillars with red gems, red stone bricks
+    default:  // citadel: dark flagstones, obsidian pillars with red gems, red stone bricks,
+              // bronze blocks
       return {Floor::Flags, Pillar::Obsidian, Brick::RedStone, Hex(0x4A4058), Hex(0x2C2638), Hex(0xFF4A5A),
               Hex(0x5A4E72), Hex(0x221C30), Hex(0xA8343C), Hex(0x6A1A24), Hex(0x1E1420),
-              Hex(0x5A5070), Hex(0x2A2438), Hex(0x4A4060), Hex(0x2C2640), Hex(0x140F1E), Hex(0xFF5A4A),
+              Hex(0x8A7458), Hex(0x443628), Hex(0x4A4060), Hex(0x2C2640), Hex(0x140F1E), Hex(0xFF5A4A),
               Hex(0x0E0A16), 32, 16};
   }
 }
