@@ -266,9 +266,10 @@ Image FrameStrip(const std::string& name, const Pic& p, const PixelFont& font) {
   const int scale = std::max(p.fw, p.fh) > 96 ? 1 : 2;
   const int n = p.frames(), perRow = std::min(n, 16), rows = (n + perRow - 1) / perRow;
   const int cw = p.fw * scale + 6, ch = p.fh * scale + 14;
-  Canvas c(std::max(perRow * cw + 6, 16 + font.Width(name, 1)), 16 + rows * ch, Hex(0x202024));
-  c.Text(font, name + "  " + std::to_string(n) + " frames of " + std::to_string(p.fw) + "x" + std::to_string(p.fh),
-         4, 3, 1, zmx::gen::Solid(Hex(0xE0E0E0)), Col{0, 0, 0, 0}, 0);
+  const std::string label =
+      name + "  " + std::to_string(n) + " frames of " + std::to_string(p.fw) + "x" + std::to_string(p.fh);
+  Canvas c(std::max(perRow * cw + 6, 8 + font.Width(label, 1)), 16 + rows * ch, Hex(0x202024));
+  c.Text(font, label, 4, 3, 1, zmx::gen::Solid(Hex(0xE0E0E0)), Col{0, 0, 0, 0}, 0);
   const int cols = p.img.width / p.fw;
   const uint32_t key = KeyColour(p.key);
   for (int f = 0; f < n; ++f) {
