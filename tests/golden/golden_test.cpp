@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 #include <filesystem>
 #include <fstream>
 
@@ -45,9 +44,10 @@ tools::Image ToImage(const Surface& s) {
   return img;
 }
 
-// Compares a picture with the golden picture `name`.
-void ExpectGolden(const tools::Image& now, const std::string& name) {
+// Compares the shown frame with the golden picture `name`.
+void ExpectGolden(const Surface& shown, const std::string& name) {
   const fs::path file = kGoldenDir / (name + ".png");
+  const tools::Image now = ToImage(shown);
   if (Updating()) {
     const tools::Bytes png = tools::EncodePng(now);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), long(png.size()));
@@ -67,9 +67,6 @@ void ExpectGolden(const tools::Image& now, const std::string& name) {
       }
   EXPECT_EQ(differing, 0) << name << ": first difference at (" << firstX << ", " << firstY << ")";
 }
-
-// Compares the shown frame with the golden picture `name`.
-void ExpectGolden(const Surface& shown, const std::string& name) { ExpectGolden(ToImage(shown), name); }
 
 class GoldenTest : public ::testing::Test {
  protected:
@@ -246,7 +243,8 @@ TEST_F(GoldenTest, StageWithFourPlayersBlastsExtrasAndEnemies) {
 // side by side in two rows of four, at full size: the review picture of the
 // eight worlds.
 TEST_F(GoldenTest, EightWorlds) {
-  tools::Image all(4 * 640, 2 * 480);
+  Surface all;
+  all.Resize(4 * 640, 2 * 480);
   for (int world = 1; world <= 8; ++world) {
     SCOPED_TRACE(world);
     // Seeds under which the world's solid block is not built over by a brick.
@@ -258,7 +256,7 @@ TEST_F(GoldenTest, EightWorlds) {
     const Surface& s = Shown();
     const int ox = ((world - 1) % 4) * 640, oy = ((world - 1) / 4) * 480;
     for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 640; ++x) all.at(ox + x, oy + y) = 0xFF000000u | s.At(x, y);
+      for (int x = 0; x < 640; ++x) all.Set(ox + x, oy + y, s.At(x, y));
     PendingScreenMode = 1;
     MenuPage = 1;
     Frames(2);
