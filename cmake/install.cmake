@@ -6,6 +6,10 @@
 #   <prefix>/share/applications, metainfo, icons/hicolor   desktop integration
 include(GNUInstallDirs)
 
+# Installing (and cpack) expects a built tree; it does not build every target
+# (the tests among them) first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
 set(ZMX_APP_ID io.github.zumbrix.Zumbrix)
 set(ZMX_HOMEPAGE_URL "https://github.com/zumbrix/zumbrix" CACHE STRING "The project's home page (AppStream, package)")
 set(ZMX_SCREENSHOT_URL "https://raw.githubusercontent.com/zumbrix/zumbrix/main/docs/screenshots"
@@ -50,6 +54,7 @@ endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zumbrix)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Zumbrix developers")
 set(CPACK_PACKAGE_CONTACT "${ZMX_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "maze arcade game with bombs for one to four players")

@@ -23,7 +23,8 @@ for size in 16 22 24 32 48 64 128 256; do
   png="$icons/hicolor/${size}x${size}/apps/$id.png"
   [[ -f $png ]] || { echo "missing $png"; exit 1; }
   # PNG signature, then the IHDR chunk: width, height (big-endian), bit depth, colour type 6 (RGBA).
-  read -r -a head < <(od -An -tu1 -N26 "$png" | tr '\n' ' ')
+  # shellcheck disable=SC2207
+  head=($(od -An -tu1 -N26 "$png"))
   [[ ${head[1]} == 80 && ${head[2]} == 78 && ${head[3]} == 71 ]] || { echo "$png is not a PNG"; exit 1; }
   width=$(( (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19] ))
   height=$(( (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23] ))
