@@ -24,7 +24,7 @@ namespace zmx {
 namespace {
 
 std::string ReadLevelFile() {
-  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "levels.ini";
+  const auto path = std::filesystem::path(ZMX_SOURCE_DIR) / "data" / "levels.ini";
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -56,7 +56,13 @@ class LevelFileTest : public ::testing::Test, public test::WorldFixture {
     EXPECT_EQ(DroppedPlacements, 0);
     if (kind == 1) {
       EXPECT_GT(EnemySlotCount, 0);
-      EXPECT_NE(ExitCol, 0) << "every story stage hides an exit";
+      // A boss stage has no block to hide its exit: it comes at (9, 7) once
+      // the bosses are dead.
+      if (number % 8 == 0) {
+        EXPECT_EQ(ExitCol, 0) << "a boss stage hides no exit";
+      } else {
+        EXPECT_NE(ExitCol, 0) << "every other story stage hides an exit";
+      }
     } else {
       EXPECT_EQ(ExitCol, 0);
     }
