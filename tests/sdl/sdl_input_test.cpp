@@ -177,7 +177,8 @@ TEST_F(SdlInputTest, MappingFileInTheGameFolderIsLoadedFirst) {
 }
 
 TEST_F(SdlInputTest, UnreadableMappingFileLeavesDevicesWorking) {
-  folder_.Write("gamecontrollerdb.txt", std::string("\0\xff\xfe garbage,,,\n", 17));
+  static const char kGarbage[] = "\0\xff\xfe garbage,,,\n";
+  folder_.Write("gamecontrollerdb.txt", std::string(kGarbage, sizeof kGarbage - 1));
   const SDL_JoystickID pad = Plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
   EXPECT_TRUE(Frame().present);
   EXPECT_EQ(ActiveId(), pad);
