@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev googletest libgtest-dev libgmock-dev openmpt123
-  xvfb xauth libgl1-mesa-dri libegl-mesa0)
+  xvfb xauth libgl1-mesa-dri libegl-mesa0 desktop-file-utils appstream dpkg-dev)
 if [[ "${ZMX_WITH_CLANG:-0}" == 1 ]]; then packages+=(clang-14 libclang-rt-14-dev); fi
 
 missing=()

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/game_state.h"
 #include "app/main_form.h"
@@ -30,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kGoldenDir = fs::path(ZMX_GOLDEN_DIR);
+const fs::path kScreenshotDir = fs::path(ZMX_SCREENSHOT_DIR);
 const fs::path kArchive = fs::path(ZMX_GAME_DIR) / "resource.dat";
 
 bool Updating() {
@@ -44,10 +46,8 @@ tools::Image ToImage(const Surface& s) {
   return img;
 }
 
-// Compares the shown frame with the golden picture `name`.
-void ExpectGolden(const Surface& shown, const std::string& name) {
-  const fs::path file = kGoldenDir / (name + ".png");
-  const tools::Image now = ToImage(shown);
+// Compares the frame with the picture in `file` (or writes the file anew).
+void ExpectPicture(const tools::Image& now, const fs::path& file) {
   if (Updating()) {
     const tools::Bytes png = tools::EncodePng(now);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), long(png.size()));
@@ -65,7 +65,18 @@ void ExpectGolden(const Surface& shown, const std::string& name) {
       if ((golden.value().at(x, y) & 0xFFFFFF) != (now.at(x, y) & 0xFFFFFF)) {
         if (differing++ == 0) firstX = x, firstY = y;
       }
-  EXPECT_EQ(differing, 0) << name << ": first difference at (" << firstX << ", " << firstY << ")";
+  EXPECT_EQ(differing, 0) << file << ": first difference at (" << firstX << ", " << firstY << ")";
+}
+
+// Compares the shown frame with the golden picture `name`; the screens the
+// README shows are also compared with its copies, so those stay current.
+void ExpectGolden(const Surface& shown, const std::string& name) {
+  static const std::map<std::string, std::string> kReadmePictures = {{"menu_top", "menu.png"},
+                                                                     {"stage_placed", "play.png"}};
+  const tools::Image now = ToImage(shown);
+  ExpectPicture(now, kGoldenDir / (name + ".png"));
+  if (auto it = kReadmePictures.find(name); it != kReadmePictures.end())
+    ExpectPicture(now, kScreenshotDir / it->second);
 }
 
 class GoldenTest : public ::testing::Test {
