@@ -1,8 +1,10 @@
 // Cross-checks the module player against openmpt123, a module player of
 // its own (Debian package openmpt123): song length and the pitch of held
-// notes of hand-written modules. Skipped when openmpt123 is not installed.
+// notes of hand-written modules and of the game's own theme. Skipped when
+// openmpt123 is not installed.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -192,9 +194,9 @@ TEST_F(OpenMptCheck, ChangedSpeedAndTempoCountFromTheNextRow) {
   }
 }
 
-// The game's own module, when the build's game folder holds a
+// The game's own module from the build's game folder, if it holds a
 // resource.dat with a music line.
-TEST_F(OpenMptCheck, GameModuleSongLength) {
+std::optional<std::vector<uint8_t>> GameModule() {
   const std::string oldFolder = GameFolder;
   GameFolder = std::string(ZMX_TEST_BINARY_DIR) + "/game";
   std::optional<std::vector<uint8_t>> module;
@@ -202,6 +204,11 @@ TEST_F(OpenMptCheck, GameModuleSongLength) {
     module = FetchMusicModule();
   CatalogLines.clear();
   GameFolder = oldFolder;
+  return module;
+}
+
+TEST_F(OpenMptCheck, GameModuleSongLength) {
+  const std::optional<std::vector<uint8_t>> module = GameModule();
   if (!module) GTEST_SKIP() << "no resource.dat with a music module in the build's game folder";
 
   const std::filesystem::path file = dir_ / "game.s3m";
@@ -234,6 +241,75 @@ TEST_F(OpenMptCheck, GameModuleSongLength) {
   // as a whole): a few frames a row.
   const double theirs = minutes * 60 + seconds;
   EXPECT_NEAR(frames / 44100.0 - changeRows / 44100.0, theirs, std::max(0.01, 0.002 * theirs));
+}
+
+// The pitch of the held notes of the game's own theme. Each tonal channel
+// is played alone (every other channel's setting turned to 255, unused),
+// by us and by openmpt123, over the first 40 seconds; both are cut into
+// the rows we play, and every row whose note holds steady in both (the two
+// halves of the row agree within 0.5 %) compares its pitch.
+TEST_F(OpenMptCheck, GameModulePitchOfHeldNotes) {
+  const std::optional<std::vector<uint8_t>> module = GameModule();
+  if (!module) GTEST_SKIP() << "no resource.dat with a music module in the build's game folder";
+  constexpr size_t kChannelSettings = 0x40;
+  ASSERT_GT(module->size(), kChannelSettings + 32);
+  constexpr double kSeconds = 40;
+  int tonalChannels = 0;
+  for (int solo = 0; solo < 32; ++solo) {
+    if ((*module)[kChannelSettings + static_cast<size_t>(solo)] >= 16) continue;
+    std::vector<uint8_t> bytes = *module;
+    for (size_t c = 0; c < 32; ++c)
+      if (c != static_cast<size_t>(solo)) bytes[kChannelSettings + c] = 255;
+
+    ASSERT_TRUE(LoadModuleFromBytes(bytes));
+    std::vector<int16_t> ours;
+    std::vector<size_t> rowStarts;
+    while (OrderIndex < OrdNum() && ours.size() < static_cast<size_t>(kSeconds * 44100)) {
+      rowStarts.push_back(ours.size());
+      const int32_t n = PlayRow();
+      for (int32_t k = 0; k < n; ++k) ours.push_back(LeftAt(k));
+    }
+
+    const std::filesystem::path file = dir_ / ("solo" + std::to_string(solo) + ".s3m");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    RunCommand("openmpt123 --render --samplerate 44100 --no-float --channels 2 --filter 1 --ramping 0 -q '" +
+               file.string() + "' 2>&1");
+    std::ifstream wav(file.string() + ".wav", std::ios::binary);
+    const std::vector<uint8_t> wavBytes((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file.string() + ".wav");
+    const std::optional<PcmWave> pcm = ParseWave(wavBytes);
+    ASSERT_TRUE(pcm) << "openmpt123 wrote no wave for channel " << solo;
+    // Our mix is mono; theirs is panned, so the two sides are added.
+    std::vector<int16_t> theirs;
+    for (size_t k = 0; k < pcm->FrameCount(); ++k)
+      theirs.push_back(static_cast<int16_t>((pcm->values[2 * k] + pcm->values[2 * k + 1]) / 2));
+
+    int steady = 0, agreeing = 0;
+    std::vector<double> ratios;
+    for (size_t r = 0; r + 1 < rowStarts.size(); ++r) {
+      const double from = static_cast<double>(rowStarts[r]) / 44100 + 0.01;
+      const double to = static_cast<double>(rowStarts[r + 1]) / 44100 - 0.01;
+      const double mid = (from + to) / 2;
+      const double a1 = Frequency(ours, from, mid), a2 = Frequency(ours, mid, to);
+      const double b1 = Frequency(theirs, from, mid), b2 = Frequency(theirs, mid, to);
+      if (a1 < 20 || b1 < 20 || std::abs(a2 / a1 - 1) > 0.005 || std::abs(b2 / b1 - 1) > 0.005) continue;
+      ++steady;
+      const double ratio = Frequency(ours, from, to) / Frequency(theirs, from, to);
+      ratios.push_back(ratio);
+      if (std::abs(ratio - 1) < 0.01) ++agreeing;
+    }
+    // Drums and short plucked notes hold no pitch for a whole row, bar the
+    // odd row where noise happens to look steady.
+    if (steady < 20) continue;
+    ++tonalChannels;
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios[ratios.size() / 2];
+    EXPECT_NEAR(median, 1.0, 0.003) << "channel " << solo;
+    EXPECT_GE(agreeing * 10, steady * 9) << "channel " << solo << ": " << agreeing << " of " << steady
+                                         << " steady rows agree within 1 %";
+  }
+  // The theme's lead, its echo and the three pad voices hold notes.
+  EXPECT_GE(tonalChannels, 5);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A small game archive for drawing whole frames in both presentations: a
-// main menu and world 1's stage, with opaque and keyed pictures only.
+// main menu, the help screen, world 1's stage and the game-over and
+// results overlays over it, with opaque and keyed pictures only.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,13 +38,14 @@ inline Bytes Sprite(int w, int h, int seed) {
   return ArchiveBitmap(w, h, c);
 }
 
-// Glyph sheets: 64 cells of 8 x 8, keyed magenta between the strokes.
-inline Bytes Glyphs(int seed) {
-  std::vector<uint16_t> c(size_t(512 * 8));
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 512; ++x)
-      c[size_t(y * 512 + x)] = (x + y) % 3 == 0 ? Color15(31, 0, 31) : Color15(seed, 31 - (x & 15), y * 3);
-  return ArchiveBitmap(512, 8, c);
+// Glyph sheets (64 cells of 8 x 8 unless told), keyed magenta between the
+// strokes.
+inline Bytes Glyphs(int seed, int w = 512, int h = 8) {
+  std::vector<uint16_t> c(size_t(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      c[size_t(y * w + x)] = (x + y) % 3 == 0 ? Color15(31, 0, 31) : Color15(seed, 31 - (x & 15), (y * 3) & 31);
+  return ArchiveBitmap(w, h, c);
 }
 
 inline void WriteSceneArchive(const std::string& folder) {
@@ -71,7 +73,22 @@ inline void WriteSceneArchive(const std::string& folder) {
   TiledPicture(a, "help_symbols_yellow", Glyphs(28), 8, 8, 8);
   a.Pack("help", "#7 ZUMBRIX HELP\r\n\r\n#4 BOMBS BREAK BLOCKS, FLAMES RUN ALONG ROWS.\r\nFIND THE EXIT!\r\n");
   a.Pack("pack_help", "fon_out\r\nhelp_top\r\nhelp_bottom\r\nhelp_symbols_green\r\nhelp_symbols_yellow\r\n");
-  a.Pack("pack_static", "levels\r\npassw_symbols\r\nshadow_player\r\n");
+  // The grid behind overlays: every other pixel dark, the rest keyed.
+  std::vector<uint16_t> grid(64 * 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) grid[size_t(y * 64 + x)] = (x + y) % 2 ? Color15(31, 0, 31) : Color15(2, 2, 4);
+  TiledPicture(a, "setka", ArchiveBitmap(64, 64, grid), 64, 0, 0);
+  TiledPicture(a, "setka_3d", ArchiveBitmap(64, 64, grid), 64, 0, 0);
+  TiledPicture(a, "game_over", Pattern(304, 76, 23), 4, 0, 0);
+  TiledPicture(a, "game_over_passw_symbols", Glyphs(12, 416, 24), 8, 16, 24);
+  TiledPicture(a, "win_header", Pattern(512, 40, 27), 8, 0, 0);
+  TiledPicture(a, "win1", Pattern(512, 40, 29), 8, 0, 0);
+  TiledPicture(a, "win_bottom", Pattern(512, 40, 31), 8, 0, 0);
+  TiledPicture(a, "kubok", Sprite(32, 32, 6), 32, 0, 0);
+  TiledPicture(a, "big_digits", Glyphs(20, 176, 24), 8, 16, 24);
+  a.Pack("pack_static",
+         "levels\r\npassw_symbols\r\nshadow_player\r\nsetka\r\nsetka_3d\r\ngame_over\r\n"
+         "game_over_passw_symbols\r\nwin_header\r\nwin1\r\nwin_bottom\r\nkubok\r\nbig_digits\r\n");
   a.Pack("pack_menu", "zast_mainmenu\r\nmenu_items_main\r\nmenu_pointer\r\n");
   a.Pack("pack_stage1",
          "0000_1\r\n1_top\r\n1_bottom\r\n1_left\r\n1_right\r\nplayer1_down\r\nplayer1_up\r\nplayer1_left\r\n"
@@ -81,6 +98,7 @@ inline void WriteSceneArchive(const std::string& folder) {
 
 struct SceneFrames {
   Surface menu, help, stage;  // the frames shown
+  Surface gameOver, results;  // the stage under the game-over and the results overlay
   int menuQuads = 0, helpQuads = 0, stageQuads = 0;
   int playerX = 0, playerY = 0;  // where the stage put player 1
 };
@@ -133,6 +151,18 @@ inline SceneFrames DrawSceneFrames(Platform& platform, HeadlessClock& clock, boo
       out.playerY = int(PlayerSprites[1]->Y);
     }
     out.stageQuads = QuadCount;
+    // The overlays freeze play, so the stage under them stays as it was.
+    StagePassword = "BCDEFGHI";
+    PlayOverlay = 1;
+    runFor(100);
+    out.gameOver = form.DXDraw.BackBuffer();
+    RoundsWon[1] = 2;
+    Frags[1] = 3;
+    EnemyFrags[1] = 1;
+    PlayOverlay = 2;
+    runFor(100);
+    EXPECT_EQ(PlayOverlay, 3);
+    out.results = form.DXDraw.BackBuffer();
   }
   GameFolder = ".";
   mode3dEnabled = false;
@@ -154,6 +184,42 @@ inline int DifferingPixels(const Surface& a, const Surface& b, int tolerance = 0
     }
   }
   return n;
+}
+
+// The game-over and results overlays of both presentations. The pictures
+// of each overlay cover their rectangle and match to the pixel there.
+// Around them lies the grid of DimScreen, which the two presentations draw
+// differently on purpose: the flat one tiles "setka" 10 x 8 times, the 3D
+// one stretches one tile of "setka_3d" over the screen with linear
+// filtering; there both only have to dim the stage.
+inline void ExpectOverlaysMatch(const SceneFrames& flat, const SceneFrames& quads) {
+  struct Rect {
+    int x, y, w, h;
+  };
+  auto differing = [](const Surface& a, const Surface& b, Rect r) {
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x) n += a.At(x, y) != b.At(x, y);
+    return n;
+  };
+  const Rect top{0, 0, 640, 150};  // the boards and the frame, clear of every overlay
+  const struct {
+    const char* what;
+    const Surface &flat, &quads;
+    Rect pictures;
+  } overlays[] = {{"game over", flat.gameOver, quads.gameOver, {168, 202, 304, 76}},
+                  {"results", flat.results, quads.results, {64, 191, 512, 117}}};
+  for (const auto& o : overlays) {
+    ASSERT_EQ(o.flat.Width(), 640) << o.what;
+    ASSERT_EQ(o.quads.Width(), 640) << o.what;
+    EXPECT_EQ(differing(o.flat, o.quads, o.pictures), 0) << o.what;
+    EXPECT_NE(differing(o.flat, flat.stage, o.pictures), 0) << o.what << ": the overlay shows";
+    // Half the grid's pixels are dark in the flat frame; the filtered grid
+    // dims at least a quarter of them in the 3D frame.
+    const int area = top.w * top.h;
+    EXPECT_GT(differing(o.flat, flat.stage, top), area * 45 / 100) << o.what;
+    EXPECT_GT(differing(o.quads, quads.stage, top), area / 4) << o.what;
+  }
 }
 
 }  // namespace zmx::test

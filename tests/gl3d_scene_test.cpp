@@ -8,7 +8,7 @@
 namespace zmx {
 namespace {
 
-TEST(Gl3dScenes, MenuHelpAndStageLookTheSameInBothPresentations) {
+TEST(Gl3dScenes, MenuHelpStageAndOverlaysLookTheSameInBothPresentations) {
   // Each run on its own platform, so that both see the same clock.
   HeadlessPlatform flatPlatform, quadPlatform;
   const test::SceneFrames flat = test::DrawSceneFrames(flatPlatform.platform, flatPlatform.clock, false);
@@ -28,6 +28,7 @@ TEST(Gl3dScenes, MenuHelpAndStageLookTheSameInBothPresentations) {
   // The player shows: the floor repeats every 64 pixels, the player does not.
   const int px = flat.playerX + 20, py = flat.playerY + 20;
   EXPECT_NE(flat.stage.At(px, py), flat.stage.At(px + 64, py)) << px << "," << py;
+  test::ExpectOverlaysMatch(flat, quads);
 }
 
 }  // namespace

@@ -198,7 +198,12 @@ TEST_F(ArchiveReaderTest, DamagedEntriesReadAsMissing) {
   Bytes truncated(good.begin(), good.begin() + long(good.size() / 2));
   Bytes badChecksum = good;
   badChecksum.back() ^= 0xFF;
+  // A few kilobytes that inflate past the entry limit, and one at it.
+  const Bytes bomb = test::DeflateBytes(Bytes(kMaxEntryBytes + 1, 0));
+  const Bytes atLimit = test::DeflateBytes(Bytes(kMaxEntryBytes, 7));
   const std::string goodAt = archive.AddStream(good);
+  const std::string bombAt = archive.AddStream(bomb);
+  const std::string atLimitAt = archive.AddStream(atLimit);
   const std::string garbageAt = archive.AddStream(garbage);
   const std::string truncatedAt = archive.AddStream(truncated);
   const std::string checksumAt = archive.AddStream(badChecksum);
@@ -214,6 +219,11 @@ TEST_F(ArchiveReaderTest, DamagedEntriesReadAsMissing) {
   EXPECT_FALSE(fetch(garbageAt));
   EXPECT_FALSE(fetch(truncatedAt));
   EXPECT_FALSE(fetch(checksumAt));
+  EXPECT_FALSE(fetch(bombAt));
+  ASSERT_TRUE(fetch(atLimitAt));
+  EXPECT_EQ(fetch(atLimitAt)->size(), kMaxEntryBytes);
+  EXPECT_FALSE(LoadPictureFromArchive(std::to_string(ArchiveDataStart + std::stoll(GetField(bombAt, 1))) + "/" +
+                                      GetField(bombAt, 2) + ",a.bmp"));
   EXPECT_FALSE(FetchEntry(1 << 20, 10));  // past the end of the file
   EXPECT_FALSE(FetchEntry(-5, 10));
   EXPECT_FALSE(FetchPackList(1 << 20, 10));

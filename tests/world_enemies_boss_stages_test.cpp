@@ -1,157 +1,252 @@
-// Plays every boss stage of the game's level file headless: fire is laid
-// on every living enemy's cell in every move until the stage has no living
-// enemy left, so each boss goes through all its phases and dies. The fire
-// is written into FlameGrid here as a blast would leave it.
+// Plays every boss stage of the game's level file headless until all its
+// enemies are dead. Nothing is burnt by the test: it steers player 1 onto a
+// free cell next to an enemy and presses the bomb key there, and the
+// player's own bomb laying, the bomb's fuse, its blast and the flames do
+// the rest. Once the last enemy is gone the exit opens at (9, 7).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <utility>
 #include <vector>
-#include <sstream>
 
 #include "app/settings.h"
 #include "assets/level_file.h"
 #include "flow/screens.h"
+#include "world/bomb.h"
+#include "world/player.h"
 #include "world/stage_build.h"
+#include "world/walls.h"
 #include "world_enemies_support.h"
 
 namespace zmx {
 namespace {
 
 std::string LevelFileText() {
-  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "levels.ini";
+  const auto path = std::filesystem::path(ZMX_SOURCE_DIR) / "data" / "levels.ini";
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-class BossStageTest : public ::testing::Test, public test::EnemyField {
+constexpr int kBombKey = 9 + 5;  // player 1's bomb control
+
+class BossArenaFixture : public test::EnemyField {
  public:
-  BossStageTest() {
+  BossArenaFixture() {
     for (int w = 1; w <= 8; ++w) {
       AddPicture("wall_shadow_" + std::to_string(w), 32, 32);
       for (int b = 1; b <= 5; ++b) AddPicture(std::to_string(b) + "_" + std::to_string(w), 32, 32);
     }
-    AddPictures({"shadow_player", "pointer", "pointer_door", "stage_digits", "stage_passw_symbols", "big_digits"});
+    AddPictures({"shadow_player", "pointer", "pointer_door", "stage_digits", "stage_passw_symbols", "big_digits",
+                 "explos_0"});
     AddPicture("5555", 32, 32, 14);
+    AddPicture("bomb", 32, 48, 4);
+    for (const char* arm : {"explos_r", "explos_l", "explos_u", "explos_d"}) {
+      AddPicture(arm, 32, 32, 6);
+      AddPicture(std::string(arm) + "p", 32, 32, 6);
+    }
     for (int p = 1; p <= 4; ++p)
-      for (const char* s : {"_dead", "_left", "_right", "_up", "_down"})
+      for (const char* s : {"_dead", "_left", "_right", "_up", "_down", "_out"})
         AddPicture("player" + std::to_string(p) + s, 64, 64, 4);
     for (int k = 6001; k <= 6018; ++k) AddPicture(std::to_string(k), 32, 32, 3);
   }
+
+  // One logic step as the frame loop runs it: the move pass, the killed
+  // sprites freed, then the stage step.
+  void Tick() {
+    GameClock += 16;
+    TickClock += 16;
+    Engine().Move(16);
+    Engine().FreeKilledSprites();
+    StageStep();
+  }
+
   static bool SomeEnemyLives() {
     for (int s = 1; s <= EnemySlotCount; ++s)
       if (Enemies[size_t(s)] && Enemies[size_t(s)]->DeathTime == 0) return true;
     return false;
   }
-  // Fire on the cell of every living enemy for one move; a worm head is
-  // spared until it has its body, so that the whole worm is fought.
-  void FireOnEnemies() {
+  static bool IsBrood(int kind) { return kind >= 5204 && kind <= 5207; }
+  static bool SomeBossLives() {
+    for (int s = 1; s <= EnemySlotCount; ++s)
+      if (const TEnemy* e = Enemies[size_t(s)]; e && e->BossNo > 0 && !IsBrood(e->EnemyKind)) return true;
+    return false;
+  }
+  static TEnemy* WormHead(int m) {
+    for (int s = 1; s <= EnemySlotCount; ++s)
+      if (TEnemy* e = Enemies[size_t(s)]; e && e->EnemyKind == 5101 && e->BossNo == m) return e;
+    return nullptr;
+  }
+
+  // The enemies worth a bomb now, each with the key under which its bomb is
+  // remembered: the parts of a boss share one key, as a hit on any of them
+  // counts for the whole boss. A worm is fought through its head, and only
+  // once it has its body; a boss is aimed at only when its blinking ends
+  // before the fuse does; eggs cannot burn, and hatchlings wait until no
+  // boss is left to lay new eggs in their place.
+  static std::vector<std::pair<int, TEnemy*>> Targets() {
+    std::vector<std::pair<int, TEnemy*>> out;
+    const bool bossLives = SomeBossLives();
     for (int s = 1; s <= EnemySlotCount; ++s) {
-      const TEnemy* e = Enemies[size_t(s)];
-      if (!e || (e->EnemyKind == 5101 && !e->BodySpawned)) continue;
-      Burn(int(e->Col + 0.5), int(e->Row + 0.5));
+      TEnemy* e = Enemies[size_t(s)];
+      if (!e || e->DeathTime != 0) continue;
+      const int kind = e->EnemyKind;
+      if (kind >= 5204 && kind <= 5206) continue;
+      if (kind == 5207) {
+        if (!bossLives) out.emplace_back(s, e);
+        continue;
+      }
+      if (e->BossNo == 0) {
+        out.emplace_back(s, e);
+        continue;
+      }
+      if (kind == 5102) continue;
+      if (kind == 5101 && !e->BodySpawned) continue;
+      if (BossTimer[size_t(e->BossNo)] > int64_t(GameClock) + kBombFuseMs - 100) continue;
+      out.emplace_back(1000 + e->BossNo, e);
     }
+    return out;
+  }
+
+  // A free cell next to the enemy, the one behind it first (so that it
+  // walks away along an arm of the blast), its own cell when none is free.
+  static std::optional<std::pair<int, int>> BombCell(const TEnemy& e) {
+    const int c = int(e.Col + 0.5), r = int(e.Row + 0.5);
+    std::vector<std::pair<int, int>> cells;
+    if (e.DirX != 0 || e.DirY != 0) cells.emplace_back(c - e.DirX, r - e.DirY);
+    cells.insert(cells.end(), {{c + 1, r}, {c - 1, r}, {c, r + 1}, {c, r - 1}, {c, r}});
+    for (auto [i, j] : cells)
+      if (i >= 1 && i <= 17 && j >= 1 && j <= 13 && BlockGrid[size_t(CellIndex(i, j))] == CellEmpty)
+        return std::make_pair(i, j);
+    return std::nullopt;
+  }
+
+  // Player 1 is put on (c, r) and holds its bomb key for one step.
+  void LayBombAt(int c, int r) {
+    TPlayerSprite& pl = *PlayerSprites[1];
+    pl.Col = pl.PrevCol = c;
+    pl.Row = pl.PrevRow = r;
+    form->DXInput.ForceState(kBombKey, true);
+    Tick();
+    form->DXInput.ForceState(kBombKey, false);
   }
 };
 
-// Plays the boss stages; with `withoutBricks` the bricks line of each boss
-// section places nothing, so the stage hides no exit.
-void PlayBossStages(BossStageTest& t, bool withoutBricks) {
-  const std::string text = LevelFileText();
-  ASSERT_FALSE(text.empty());
-  SetLevelLines(text);
-  if (withoutBricks) {
-    for (size_t i = 0; i < LevelLines.size(); ++i) {
-      const auto n = LevelLines[i][0] == '#' ? ParseDecimal(LevelLines[i].substr(1)) : std::nullopt;
-      if (!n || *n % 8 != 0) continue;
-      for (size_t k = i + 5; k < LevelLines.size() && !LevelLines[k].empty() && LevelLines[k][0] != '#'; ++k)
-        if (LevelLines[k].rfind("1,", 0) == 0) LevelLines[k] = "1,0";
+struct BossStage {
+  int stage;
+  int bossPoints;             // what its bosses pay together
+  std::set<int> kindsPassed;  // every phase and part its bosses go through
+  int worms;
+};
+void PrintTo(const BossStage& s, std::ostream* os) { *os << "stage " << s.stage; }
+
+class BossStageTest : public ::testing::TestWithParam<BossStage>, public BossArenaFixture {};
+
+TEST_P(BossStageTest, BombsLaidNextToTheBossesKillThemAndTheExitOpensAtTheCentre) {
+  const BossStage& c = GetParam();
+  SetLevelLines(LevelFileText());
+  ASSERT_FALSE(LevelLines.empty());
+  GameKind = 1;
+  StageNumber = c.stage;
+  WorldNumber = (c.stage - 1) / 8 + 1;
+  PlayerCount = 1;
+  PlayOverlay = 0;
+  difficulty = 1;
+  Lives = 3;
+  // Powers carried in from the earlier stages: six bombs of flame length 6.
+  PowersInitialised = false;
+  CarriedFlameLength[1] = 6;
+  CarriedMaxBombs[1] = 6;
+  Randomize(uint32_t(c.stage));
+  TickClock = GameClock;  // the build restarts the game clock from the tick clock
+  ASSERT_TRUE(StageBuild());
+  StagePhase = 2;
+  EXPECT_EQ(ExitCol, 0) << "a boss stage hides no exit";
+  ASSERT_NE(PlayerSprites[1], nullptr);
+
+  // The player picks up a shield on its start cell, and the shield is made
+  // to outlast the fight: it stands in every blast it lays and next to
+  // every boss, and neither fire nor touch may end the stage early.
+  TExtra* shield = Engine().Create<TExtra>("6013");
+  shield->Col = 1;
+  shield->Row = 1;
+  ExtraGrid[size_t(CellIndex(1, 1))] = 6013;
+  Tick();
+  ASSERT_EQ(TimedExtra[1], 6013);
+  TimedExtraEnd[1] = int32_t(GameClock + 100000000);
+
+  int bosses = 0;
+  for (int s = 1; s <= EnemySlotCount; ++s) bosses += Enemies[size_t(s)] && Enemies[size_t(s)]->BossNo > 0;
+  EXPECT_GT(bosses, 0);
+
+  std::map<int, uint32_t> bombFor;  // target key -> GameClock when its bomb was laid
+  std::set<int> seen;
+  int maxSegments = 0, bombs = 0, moves = 0;
+  const int kMoveLimit = 290000 / 16;  // the stage clock runs out at 300 s
+  for (; moves < kMoveLimit && SomeEnemyLives(); ++moves) {
+    for (int s = 1; s <= EnemySlotCount; ++s)
+      if (Enemies[size_t(s)]) seen.insert(Enemies[size_t(s)]->EnemyKind);
+    maxSegments = std::max({maxSegments, BossSegments[1], BossSegments[2]});
+    ASSERT_EQ(ExitCol, 0) << "the exit came while an enemy lived";
+    ASSERT_EQ(PlayerSprites[1]->DeathTime, 0) << "the player died after " << moves << " moves";
+
+    bool laid = false;
+    if (BombsOut[1] < MaxBombs[1] && int32_t(TickClock - uint32_t(NextBombTime[1])) > 0) {
+      for (auto [key, e] : Targets()) {
+        const auto it = bombFor.find(key);
+        if (it != bombFor.end() && GameClock - it->second < uint32_t(kBombFuseMs + kFlameLifeMs + 100)) continue;
+        const auto cell = BombCell(*e);
+        if (!cell) continue;
+        const int before = BombsOut[1];
+        LayBombAt(cell->first, cell->second);
+        ASSERT_EQ(BombsOut[1], before + 1) << "no bomb laid on " << cell->first << "," << cell->second;
+        bombFor[key] = GameClock;
+        ++bombs;
+        laid = true;
+        break;
+      }
     }
+    if (!laid) Tick();
   }
-  // The points of each stage's bosses, and the kinds each boss passes.
-  const std::map<int, int> bossPoints = {{8, 10000},  {16, 15000}, {24, 10000}, {32, 1000},
-                                         {40, 17000}, {48, 20000}, {56, 10500}, {64, 15000}};
-  const std::map<int, std::set<int>> phases = {
-      {8, {5101, 5102}},          {16, {5201, 5202, 5203, 5204}},       {24, {5301, 5302, 5303, 5304}},
-      {32, {5305, 5306}},         {40, {5401, 5402, 5403, 5404}},       {48, {5101, 5102}},
-      {56, {5301, 5304, 5305, 5306}}, {64, {5201, 5202, 5203, 5204}}};
-  for (auto [stage, points] : bossPoints) {
-    SCOPED_TRACE(testing::Message() << "stage " << stage << (withoutBricks ? " without bricks" : ""));
-    RemoveHintPointers();  // as leaving a stage does
-    t.Engine().RemoveAllSprites();
-    GameKind = 1;
-    StageNumber = stage;
-    WorldNumber = (stage - 1) / 8 + 1;
-    PlayerCount = 1;
-    PlayOverlay = 0;
-    difficulty = 1;
-    PowersInitialised = false;
-    Randomize(uint32_t(stage));
-    TickClock = GameClock;  // the build restarts the game clock from the tick clock
-    ASSERT_TRUE(StageBuild());
-    StagePhase = 2;
-    // The player is kept out of the fight by a shield that outlasts it:
-    // the fire laid here and the bosses would otherwise kill it and
-    // restart the stage.
-    TimedExtra[1] = 6013;
-    TimedExtraEnd[1] = int32_t(GameClock + 100000000);
-    Score = 0;
-    int bosses = 0;
-    for (int s = 1; s <= EnemySlotCount; ++s) bosses += Enemies[size_t(s)] && Enemies[size_t(s)]->BossNo > 0;
-    EXPECT_GT(bosses, 0);
-    const int32_t hiddenExit = ExitCol;
-    int moves = 0;
-    std::set<int> seen;
-    int maxSegments = 0;
-    for (; moves < 20000 && t.SomeEnemyLives(); ++moves) {
-      for (int s = 1; s <= EnemySlotCount; ++s)
-        if (Enemies[size_t(s)]) seen.insert(Enemies[size_t(s)]->EnemyKind);
-      maxSegments = std::max({maxSegments, BossSegments[1], BossSegments[2]});
-      // A round of fire every 3.2 s, longer than a boss stays invulnerable.
-      if (moves % 200 == 199) t.FireOnEnemies();
-      t.Step();
-      FlameGrid.fill(0);
-      StageStep();
-    }
-    for (int kind : phases.at(stage)) {
-      EXPECT_TRUE(seen.count(kind)) << "kind " << kind;
-    }
-    if (stage == 8 || stage == 48) {
-      EXPECT_EQ(maxSegments, 6);
-    }
-    EXPECT_FALSE(t.SomeEnemyLives()) << "after " << moves << " moves";
-    t.Step(100);  // the last removals pay their points
-    EXPECT_GE(Score, points);
-    StageStep();
-    if (hiddenExit == 0) {
-      EXPECT_EQ(ExitCol, 9);
-      EXPECT_EQ(ExitRow, 7);
-      EXPECT_EQ(ExitState, 2);  // no enemy lives: it opens at once
-    } else {
-      EXPECT_EQ(ExitCol, hiddenExit);  // the exit under a brick stays the stage's exit
-    }
-    EXPECT_EQ(hiddenExit == 0, withoutBricks);
-  }
+  SCOPED_TRACE(testing::Message() << bombs << " bombs in " << moves << " moves");
+  ASSERT_FALSE(SomeEnemyLives()) << "enemies left after " << moves << " moves";
+  EXPECT_FALSE(TimeUpEnemiesSent);
+  for (int kind : c.kindsPassed) EXPECT_TRUE(seen.count(kind)) << "kind " << kind;
+  EXPECT_EQ(maxSegments, c.worms > 0 ? 6 : 0);
+
+  // The exit is there at once, open, at the centre of the arena.
+  ASSERT_NE(ExitWall, nullptr);
+  EXPECT_EQ(ExitCol, 9);
+  EXPECT_EQ(ExitRow, 7);
+  EXPECT_DOUBLE_EQ(ExitWall->Col, 9.0);
+  EXPECT_DOUBLE_EQ(ExitWall->Row, 7.0);
+  EXPECT_TRUE(ExitWall->Visible);
+  EXPECT_TRUE(ExitWall->IsExit);
+  EXPECT_EQ(ExitState, 2);
+  for (int i = 0; i < 100; ++i) Tick();  // the last removals pay their points
+  EXPECT_GE(Score, c.bossPoints);
+  EXPECT_EQ(PlayerSprites[1]->DeathTime, 0);
 }
 
-TEST_F(BossStageTest, EveryBossStageIsPlayedUntilItsBossesDie) { PlayBossStages(*this, false); }
+INSTANTIATE_TEST_SUITE_P(
+    LevelFile, BossStageTest,
+    ::testing::Values(BossStage{8, 10000, {5101, 5102}, 1}, BossStage{16, 15000, {5201, 5202, 5203, 5204, 5207}, 0},
+                      BossStage{24, 10000, {5301, 5302, 5303, 5304}, 0}, BossStage{32, 1000, {5305, 5306}, 0},
+                      BossStage{40, 17000, {5401, 5402, 5403, 5404}, 0}, BossStage{48, 20000, {5101, 5102}, 2},
+                      BossStage{56, 10500, {5301, 5304, 5305, 5306}, 0},
+                      BossStage{64, 15000, {5201, 5202, 5203, 5204, 5207}, 0}),
+    [](const ::testing::TestParamInfo<BossStage>& info) { return "Stage" + std::to_string(info.param.stage); });
 
-TEST_F(BossStageTest, WithoutAHiddenExitTheExitAppearsAtTheCentre) { PlayBossStages(*this, true); }
+class ThirdWormTest : public ::testing::Test, public BossArenaFixture {};
 
-}  // namespace
-}  // namespace zmx
-
-namespace zmx {
-namespace {
-
-TEST_F(BossStageTest, AThirdWormIsRefused) {
+TEST_F(ThirdWormTest, AThirdWormIsRefused) {
   SetLevelLines("#8\r\nWorms\r\nline two\r\nline three\r\n1\r\n5101,3\r\n");
   GameKind = 1;
   StageNumber = 8;

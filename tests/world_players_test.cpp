@@ -443,17 +443,20 @@ TEST_F(WorldPlayerTest, RemoteBombsGoOffOldestFirstOnePer500Ms) {
 TEST_F(WorldPlayerTest, FireKillsUnlessFireproofTouchKillsUnlessShielded) {
   struct Case {
     bool fireproof, shield, fire, enemy, dies;
+    bool frozen = false;  // the enemies stand still under extra 6015
   };
   const Case cases[] = {
       {false, false, true, false, true},  {true, false, true, false, false}, {true, false, false, true, true},
       {false, true, true, true, false},   {false, false, false, true, true}, {false, false, false, false, false},
+      {false, false, false, true, true, true},  // a frozen enemy still kills
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.fireproof << c.shield << c.fire << c.enemy);
+    SCOPED_TRACE(testing::Message() << c.fireproof << c.shield << c.fire << c.enemy << c.frozen);
     Engine().RemoveAllSprites();
     Build();
     Put(1, 3, 3);
     Fireproof[1] = c.fireproof;
+    EnemyFreezeUntil = c.frozen ? int32_t(GameClock + 30000) : 0;
     if (c.shield) {
       Extra(6013, 3, 3, 0);
       Step();

@@ -425,6 +425,7 @@ TEST_F(StageBuildTest, LinesAskingForMoreThanFitsEndWithoutHanging) {
   // 170 cells are free for one player: 221 less 48 pillars less 3 corner cells.
   const Case cases[] = {
       {"extras beyond the bricks (never on the exit)", {"1,10", "6001,50"}, 10, 9, 0, 41},
+      {"extras never under solid blocks", {"2,40", "1,10", "6001,50"}, 10, 9, 0, 41},
       {"two brick lines share the fixed cells", {"1,5", "1,5"}, 10, 0, 0, 0},
       {"more bricks than cells", {"1,500"}, 170, 0, 0, 330},
       {"more enemies than slots", {"5001,150"}, 0, 0, 100, 0},

@@ -66,6 +66,20 @@ TEST_F(WorldWallsTest, BrickOverTheExitLeavesItsShadowAndUncoversTheExit) {
   EXPECT_EQ(shadow->Picture->Name, "wall_shadow_1");
 }
 
+TEST_F(WorldWallsTest, AnEarlierLinesExitStaysHiddenAndInert) {
+  Build();
+  Put(1, 1, 13);
+  TWall* earlier = Exit(5, 3);  // hidden by a solid-block line, then built over
+  TWall* exit = Exit(9, 3);     // the brick line's: the stage's exit
+  ASSERT_EQ(ExitWall, exit);
+  Step(1, 6000);  // both armed
+  BurstingBomb(4, 3);
+  Step(30);
+  EXPECT_FALSE(earlier->Visible) << "its cell is empty, but it is not the stage's exit";
+  EXPECT_TRUE(Called().empty()) << "fire on it calls no enemies";
+  EXPECT_TRUE(exit->Visible);
+}
+
 TEST_F(WorldWallsTest, ExitAnswersFireWithThreeEnemiesOnlyOnceArmed) {
   Build();
   Put(1, 1, 13);

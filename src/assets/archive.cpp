@@ -149,10 +149,21 @@ CatalogResult ReadCatalog() {
   return CatalogResult::Ok;
 }
 
+namespace {
+
+// Inflates a whole entry, refusing one that grows past kMaxEntryBytes.
+std::optional<std::vector<uint8_t>> InflateEntry(const std::vector<uint8_t>& packed) {
+  auto out = Inflate(packed.data(), packed.size(), kMaxEntryBytes + 1);
+  if (out && out->size() > kMaxEntryBytes) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> FetchEntry(int64_t offset, int64_t size) {
   auto packed = ReadRange(ArchiveDataStart + offset, size);
   if (!packed) return std::nullopt;
-  return Inflate(packed->data(), packed->size(), SIZE_MAX);
+  return InflateEntry(*packed);
 }
 
 std::optional<std::string> FetchPackList(int64_t offset, int64_t size) {
@@ -251,7 +262,7 @@ std::optional<Surface> LoadPictureFromArchive(const std::string& locator) {
 
   auto packed = ReadRange(offset, size);
   if (!packed) return std::nullopt;
-  auto inflated = Inflate(packed->data(), packed->size(), SIZE_MAX);
+  auto inflated = InflateEntry(*packed);
   if (!inflated) return std::nullopt;
   auto converted = ConvertArchivePicture(*inflated);
   if (!converted) return std::nullopt;

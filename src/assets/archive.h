@@ -14,6 +14,10 @@ namespace zmx {
 inline constexpr const char* kArchiveFileName = "resource.dat";
 inline constexpr std::string_view kArchiveHeader = "Tovrin's resource file";
 inline constexpr size_t kArchiveBlock = 65536;
+// An entry that inflates to more than this counts as damaged: the largest
+// picture of the game is well under 1 MiB, and a damaged stream must not
+// be able to make the reader allocate gigabytes.
+inline constexpr size_t kMaxEntryBytes = size_t{32} << 20;
 
 extern std::vector<std::string> CatalogLines;
 extern std::vector<std::string> CatalogOwners;  // pack that holds each line's entry; "" = none
@@ -37,7 +41,8 @@ std::vector<std::string> SplitCrLines(std::string_view text);
 
 // The inflated bytes of an entry (offset relative to ArchiveDataStart,
 // size of the compressed stream). nullopt when the file is missing, the
-// range lies outside it or the stream does not inflate.
+// range lies outside it, the stream does not inflate or it inflates to
+// more than kMaxEntryBytes.
 std::optional<std::vector<uint8_t>> FetchEntry(int64_t offset, int64_t size);
 
 // A pack list: compressed size taken as 16 bits, one inflate of at most
@@ -61,7 +66,8 @@ std::optional<Surface> DecodeBitmap24(const std::vector<uint8_t>& file);
 // The picture load of the graphics layer: "absoluteOffset/size,file.bmp".
 // nullopt when the picture cannot be loaded: a damaged stream, a range
 // outside the file, a locator that is not of that form, or a missing
-// archive, which is also reported in a message box.
+// archive, which is also reported in a message box. Entries over
+// kMaxEntryBytes are refused as for FetchEntry.
 std::optional<Surface> LoadPictureFromArchive(const std::string& locator);
 
 // The scaled 8-bit value of a 5-bit channel: Round(v * 8.23).

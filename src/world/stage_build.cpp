@@ -116,7 +116,9 @@ bool AcceptCell(int32_t i, int32_t j, int32_t code, int32_t cls) {
     if (e / 1000 == 0 && cls == 5) return false;
   }
   if (cls == 6) {
-    if (!(e != 0 && e / 1000 == 0)) return false;
+    // Extras hide under bricks only: under a solid level block, which is
+    // never destroyed, one could never be reached.
+    if (e != CellSoftBlock) return false;
     if (ExtraGrid[idx] / 1000 == 6) return false;
     if (i == ExitCol && j == ExitRow) return false;
   }

@@ -45,7 +45,10 @@ void TWall::Move(int moveCount) {
   const size_t idx = onGrid ? size_t(CellIndex(c, r)) : 0;
   TWall** below = onGrid && r + 1 < kGridRows ? &ShadowSprites[size_t(CellIndex(c, r + 1))] : nullptr;
 
-  if (IsExit && onGrid) {
+  // Only the stage's exit shows itself and answers fire: a block line
+  // before the last also hides an exit sprite, which stays hidden and inert
+  // even when a brick placed over its block later crumbles.
+  if (IsExit && onGrid && this == ExitWall) {
     // Uncovered: shown, and the shadow below it is the plain one.
     if (BlockGrid[idx] == CellEmpty) {
       Visible = true;

@@ -150,10 +150,12 @@ TEST(Gl3dOpenGl, GameFramesMatchTheFlatPresentation) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.find("without OpenGL"), std::string::npos) << err;
   EXPECT_GT(quads.stageQuads, 43);
-  // Opaque and keyed pictures only: the frames are the same to the pixel.
+  // Opaque and keyed pictures only: the frames are the same to the pixel,
+  // bar the grid around the overlays.
   EXPECT_EQ(test::DifferingPixels(flat.menu, quads.menu), 0);
   EXPECT_EQ(test::DifferingPixels(flat.help, quads.help), 0);
   EXPECT_EQ(test::DifferingPixels(flat.stage, quads.stage), 0);
+  test::ExpectOverlaysMatch(flat, quads);
 }
 
 }  // namespace

@@ -5,14 +5,23 @@
 // change of the art or of a screen).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "app/random.h"
+#include "app/settings.h"
 #include "platform/vk.h"
+#include "world/bomb.h"
+#include "world/enemy.h"
+#include "world/player_state.h"
+#include "world/playfield.h"
+#include "world/stage_build.h"
+#include "world/walls.h"
 #include "png.h"
 #include "../test_support.h"
 
@@ -22,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kGoldenDir = fs::path(ZMX_GOLDEN_DIR);
+const fs::path kScreenshotDir = fs::path(ZMX_SCREENSHOT_DIR);
 const fs::path kArchive = fs::path(ZMX_GAME_DIR) / "resource.dat";
 
 bool Updating() {
@@ -36,10 +46,8 @@ tools::Image ToImage(const Surface& s) {
   return img;
 }
 
-// Compares the shown frame with the golden picture `name`.
-void ExpectGolden(const Surface& shown, const std::string& name) {
-  const fs::path file = kGoldenDir / (name + ".png");
-  const tools::Image now = ToImage(shown);
+// Compares the frame with the picture in `file` (or writes the file anew).
+void ExpectPicture(const tools::Image& now, const fs::path& file) {
   if (Updating()) {
     const tools::Bytes png = tools::EncodePng(now);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), long(png.size()));
@@ -57,7 +65,18 @@ void ExpectGolden(const Surface& shown, const std::string& name) {
       if ((golden.value().at(x, y) & 0xFFFFFF) != (now.at(x, y) & 0xFFFFFF)) {
         if (differing++ == 0) firstX = x, firstY = y;
       }
-  EXPECT_EQ(differing, 0) << name << ": first difference at (" << firstX << ", " << firstY << ")";
+  EXPECT_EQ(differing, 0) << file << ": first difference at (" << firstX << ", " << firstY << ")";
+}
+
+// Compares the shown frame with the golden picture `name`; the screens the
+// README shows are also compared with its copies, so those stay current.
+void ExpectGolden(const Surface& shown, const std::string& name) {
+  static const std::map<std::string, std::string> kReadmePictures = {{"menu_top", "menu.png"},
+                                                                     {"stage_placed", "play.png"}};
+  const tools::Image now = ToImage(shown);
+  ExpectPicture(now, kGoldenDir / (name + ".png"));
+  if (auto it = kReadmePictures.find(name); it != kReadmePictures.end())
+    ExpectPicture(now, kScreenshotDir / it->second);
 }
 
 class GoldenTest : public ::testing::Test {
@@ -90,6 +109,80 @@ class GoldenTest : public ::testing::Test {
     PendingScreenMode = 2;
   }
   const Surface& Shown() const { return game->hp.display.shown; }
+  // A story stage for four players, built by the game and slid in.
+  void StartStage(int stage, int players, uint32_t seed) {
+    GameKind = 1;
+    PlayerCount = players;
+    Lives = 3 * players;
+    StageNumber = stage;
+    WorldNumber = (stage - 1) / 8 + 1;
+    difficulty = 2;
+    PowersInitialised = false;
+    for (size_t p = 1; p <= 4; ++p) CarriedFlameLength[p] = 2, CarriedMaxBombs[p] = 3;
+    Randomize(seed);
+    PendingScreenMode = 2;
+    Frames(150);  // slid in, and the stage banner gone
+  }
+  // Empty cells away from the players' corners and the enemies, nearest the
+  // middle of the field first.
+  static std::vector<std::pair<int, int>> FreeCells() {
+    std::vector<std::pair<int, int>> cells;
+    for (int r = 1; r <= 13; r += 2)
+      for (int c = 1; c <= 17; c += 2) {
+        if (BlockGrid[size_t(CellIndex(c, r))] != CellEmpty || (c < 5 || c > 13)) continue;
+        bool enemy = false;
+        for (int s = 1; s <= EnemySlotCount; ++s)
+          if (const TEnemy* e = Enemies[size_t(s)])
+            enemy |= std::abs(Round(e->Col) - c) + std::abs(Round(e->Row) - r) <= 1;
+        if (!enemy) cells.emplace_back(c, r);
+      }
+    std::stable_sort(cells.begin(), cells.end(), [](auto a, auto b) {
+      return std::abs(a.first - 9) + std::abs(a.second - 7) < std::abs(b.first - 9) + std::abs(b.second - 7);
+    });
+    return cells;
+  }
+  // Bricks over up to `n` hidden extras start to crumble, as if hit.
+  static void UncoverExtras(int n) {
+    for (int idx = 0; idx < kGridCells && n > 0; ++idx) {
+      TWall* brick = BlockSprites[size_t(idx)];
+      if (ExtraGrid[size_t(idx)] == 0 || !brick || BlockGrid[size_t(idx)] != CellSoftBlock) continue;
+      brick->BreakStart = int32_t(GameClock);
+      brick->FrameCount = 4;
+      brick->FrameRate = 0.015;
+      --n;
+    }
+  }
+  // A bomb of player `owner` laid `ago` ms before now on (c, r).
+  void LayBomb(int owner, int c, int r, int ago) {
+    ++BombsOut[size_t(owner)];
+    BlockGrid[size_t(CellIndex(c, r))] = CellBomb;
+    TBomb* bomb = game->form->SpriteEngine.Create<TBomb>();
+    bomb->Col = c;
+    bomb->Row = r;
+    bomb->X = CellLeft(c);
+    bomb->Y = CellTop(r) - 16;
+    bomb->Z = 1999;
+    bomb->Owner = owner;
+    bomb->BlastLength = 2;
+    bomb->LaidAt = int32_t(GameClock) - ago;
+  }
+  // The stage in play: some extras uncovered, two bombs going off and two
+  // more ticking.
+  void BusyStage() {
+    UncoverExtras(5);
+    Frames(25);
+    // Two going off near the middle; two ticking out of their flames' reach.
+    std::vector<std::pair<int, int>> laid;
+    for (auto [c, r] : FreeCells()) {
+      bool near = false;
+      for (auto [lc, lr] : laid) near |= (c == lc && std::abs(r - lr) <= 3) || (r == lr && std::abs(c - lc) <= 3);
+      if (laid.size() >= 2 && near) continue;
+      LayBomb(int(laid.size()) + 1, c, r, laid.size() < 2 ? kBombFuseMs - 60 : 500);
+      laid.emplace_back(c, r);
+      if (laid.size() == 4) break;
+    }
+    Frames(8);
+  }
 
   test::TempFolder folder;
   std::unique_ptr<test::HeadlessGame> game;
@@ -149,6 +242,37 @@ TEST_F(GoldenTest, BattleResults) {
     MenuPage = 1;
     Frames(2);
   }
+}
+
+TEST_F(GoldenTest, StageWithFourPlayersBlastsExtrasAndEnemies) {
+  StartStage(12, 4, 12345);
+  BusyStage();
+  ExpectGolden(Shown(), "stage_busy");
+}
+
+// A built stage of each world (its second stage, with its solid block),
+// side by side in two rows of four, at full size: the review picture of the
+// eight worlds.
+TEST_F(GoldenTest, EightWorlds) {
+  Surface all;
+  all.Resize(4 * 640, 2 * 480);
+  for (int world = 1; world <= 8; ++world) {
+    SCOPED_TRACE(world);
+    // Seeds under which the world's solid block is not built over by a brick.
+    const uint32_t seeds[] = {2, 4, 5, 6};
+    StartStage(8 * (world - 1) + 2, 4, seeds[(world - 1) % 4]);
+    ASSERT_EQ(WorldNumber, world);
+    EXPECT_EQ(std::count(BlockGrid.begin(), BlockGrid.end(), 2), 1);
+    BusyStage();
+    const Surface& s = Shown();
+    const int ox = ((world - 1) % 4) * 640, oy = ((world - 1) / 4) * 480;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) all.Set(ox + x, oy + y, s.At(x, y));
+    PendingScreenMode = 1;
+    MenuPage = 1;
+    Frames(2);
+  }
+  ExpectGolden(all, "worlds");
 }
 
 }  // namespace

@@ -215,20 +215,21 @@ TEST_F(GeneratedArchive, LevelFileHasEveryStageAndArenaInTheReadableForm) {
     ASSERT_LT(nLine, lines.size()) << head;
     int n = std::atoi(lines[nLine].c_str());
     ASSERT_GT(n, 0) << head;
-    int bricks = 0, enemies = 0, extras = 0;
+    int bricks = 0, solid = 0, enemies = 0, extras = 0;
     bool boss = false;
     for (int k = 1; k <= n; ++k) {
       const std::string& obj = lines[nLine + size_t(k)];
       int code = std::atoi(Field(obj, 1).c_str()), count = std::atoi(Field(obj, 2).c_str());
       ASSERT_GT(count, 0) << head << ": " << obj;
       if (code == 1) bricks += count;
+      else if (code >= 2 && code <= 999) solid += count;
       else if (code >= 5001 && code <= 5019) enemies += count;
       else if (bosses.count(code)) boss = true;
       else if (code >= 6001 && code <= 6018) extras += count;
       else ADD_FAILURE() << head << ": unexpected object code " << code;
     }
     EXPECT_LE(extras, bricks) << head << ": more extras than bricks to hide them";
-    EXPECT_LE(bricks + enemies * 2, 150) << head << ": too crowded";  // difficulty 3 doubles enemies
+    EXPECT_LE(bricks + solid + enemies * 2, 150) << head << ": too crowded";  // difficulty 3 doubles enemies
     if (kind == '#') {
       int stage = std::atoi(head.c_str() + 1);
       EXPECT_EQ(boss, stage % 8 == 0) << head;

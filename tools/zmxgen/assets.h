@@ -59,6 +59,8 @@ void DrawEnemyPictures(AssetWriter& out, const Art& art);
 void DrawBossPictures(AssetWriter& out, const Art& art);
 void DrawHelpAndEndingPictures(AssetWriter& out, const Art& art);
 void MakeSounds(AssetWriter& out);
+// The program's icon at size x size, with alpha.
+tools::Image DrawIcon(const Art& art, int size);
 // Reads the score and writes the S3M module; false with *error on failure.
 bool MakeMusic(AssetWriter& out, const std::filesystem::path& score, std::string* error);
 

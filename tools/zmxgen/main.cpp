@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "assets.h"
+#include "png.h"
 #include "style.h"
 
 namespace fs = std::filesystem;
@@ -27,11 +28,28 @@ bool CopyText(AssetWriter& out, const fs::path& from, const std::string& kind, c
   return true;
 }
 
+// The program's icon in the desktop's usual sizes, as a hicolor theme tree:
+// OUT/hicolor/NxN/apps/NAME.png.
+int WriteIcons(const fs::path& outDir, const std::string& name) {
+  const Art art;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const std::string dim = std::to_string(size) + "x" + std::to_string(size);
+    const fs::path dir = outDir / "hicolor" / dim / "apps";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return Fail("cannot create '" + dir.string() + "': " + ec.message());
+    auto written = zmx::tools::WriteFile(dir / (name + ".png"), zmx::tools::EncodePng(DrawIcon(art, size), true));
+    if (!written) return Fail(written.error());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "icons") return WriteIcons(argv[2], argv[3]);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: zmxgen DATA-FOLDER OUT-FOLDER\n");
+    std::fprintf(stderr, "usage: zmxgen DATA-FOLDER OUT-FOLDER\n       zmxgen icons OUT-FOLDER NAME\n");
     return 1;
   }
   fs::path data = argv[1], outDir = argv[2];

@@ -257,7 +257,10 @@ Image BombSheet(const Art& a) {
     c.Fill(RoundRect(cx + 1.5f, cy - r - 2.5f, 7, 5, 1), a.ink);
     c.Fill(RoundRect(cx + 2.5f, cy - r - 1.5f, 5, 3, 0.5f), Hex(0x8088A0));
     c.Fill(Circle(cx, cy, r + 1.2f), a.ink);
-    c.Fill(Circle(cx, cy, r), Radial(Hex(0x6A70A0), Hex(0x181A30), cx - 4, cy - 4, r * 1.5f));
+    c.Fill(Circle(cx, cy, r), Radial(Hex(0x7E86BC), Hex(0x1E2240), cx - 4, cy - 4, r * 1.5f));
+    // a cool rim light on the lower right, so the bomb stands out of dark floors
+    const Sdf rim = Ring(Circle(cx, cy, r - 1.1f), 0.8f), lowerRight = Circle(cx + 6, cy + 6, r);
+    c.Fill([=](float x, float y) { return std::max(rim(x, y), lowerRight(x, y)); }, Hex(0xA8B4F0, 0.85f));
     c.Fill(Ellipse(cx - 4, cy - 5, 3.2f, 2.2f), Col{1, 1, 1, 0.75f});
     c.Fill(Ring(Circle(cx, cy, r - 3), 0.4f), Col{1, 0.4f, 0.4f, 0.25f + 0.3f * pulse});
     // spark

@@ -1,5 +1,6 @@
 // Pictures of the play screen outside the playfield: the status boards and
 // their digits, the players' panels, the overlays and the battle results.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -291,6 +292,49 @@ Image WinBottom(const Art& a) {
 }
 
 }  // namespace
+
+// The program's icon, size x size with a transparent surround: player 1's
+// helmet (as on the frag board) over an indigo tile, a lit bomb at its side.
+// Drawn on a 64-unit grid scaled to the size, outlines included, so every
+// size is drawn afresh rather than resampled.
+Image DrawIcon(const Art& a, int size) {
+  Canvas c(size, size);
+  const float k = float(size) / 64.f;
+  auto P = [k](float v) { return v * k; };
+  const float line = std::max(1.f, P(1.6f));
+  // the tile
+  c.Fill(RoundRect(P(2), P(4), P(60), P(58), P(12)), Col{0, 0, 0, 0.4f});
+  c.Fill(RoundRect(P(2), P(2), P(60), P(58), P(12)), a.ink);
+  c.Fill(RoundRect(P(2) + line, P(2) + line, P(60) - 2 * line, P(58) - 2 * line, P(12) - line),
+         LinearV(Shade(a.panel, 1.25f), Shade(a.panel, 0.75f), P(2), P(60)));
+  // the helmet, its antenna and visor
+  const Col col = a.player[1];
+  c.Fill(Capsule(P(26), P(14), P(34), P(7), P(2.2f)), a.ink);
+  c.Fill(Circle(P(35), P(7), P(4)), a.ink);
+  c.Fill(Circle(P(35), P(7), P(4) - line), a.amberTop);
+  const Sdf head = Circle(P(26), P(31), P(19));
+  c.Fill(Grow(head, line), a.ink);
+  c.Fill(head, Radial(Shade(col, 1.35f), Shade(col, 0.55f), P(19), P(21), P(26)));
+  const Sdf visor = RoundRect(P(12), P(25), P(28), P(14), P(6));
+  c.Fill(Grow(visor, line), a.ink);
+  c.Fill(visor, LinearV(Hex(0x2A2F4A), Hex(0x0A0C18), P(25), P(39)));
+  c.Fill(RoundRect(P(17), P(28), P(4.5f), P(6.5f), P(1.5f)), a.white);
+  c.Fill(RoundRect(P(29), P(28), P(4.5f), P(6.5f), P(1.5f)), a.white);
+  c.Fill(Capsule(P(14), P(20), P(20), P(16), P(1.8f)), Col{1, 1, 1, 0.55f});
+  // the bomb, its fuse and spark
+  const float bx = P(46), by = P(46), br = P(12);
+  c.Fill(Capsule(bx + P(5), by - P(9), bx + P(9), by - P(16), P(2.2f)), a.ink);
+  c.Fill(Capsule(bx + P(5), by - P(9), bx + P(9), by - P(16), std::max(0.5f, P(1.1f))), Hex(0xD8C8A0));
+  c.Fill(Circle(bx, by, br + line), a.ink);
+  c.Fill(Circle(bx, by, br), Radial(Hex(0x6A70A0), Hex(0x181A30), bx - P(4), by - P(4), br * 1.5f));
+  c.Fill(Ellipse(bx - P(4), by - P(4.5f), P(3.2f), P(2.2f)), Col{1, 1, 1, 0.75f});
+  const float sx = bx + P(9.5f), sy = by - P(17);
+  c.Glow(Circle(sx, sy, P(3)), Hex(0xFFB030, 0.9f), std::max(2.f, P(5)));
+  c.Fill(Circle(sx, sy, std::max(1.f, P(2.2f))), Hex(0xFFF6C0));
+  Image img = c.image();
+  img.hasAlpha = true;
+  return img;
+}
 
 void DrawPlayPictures(AssetWriter& out, const Art& a) {
   out.Picture("big_digits", DigitSheet(a, 16, 24, 2, 3, a.amberTop, a.amberBottom), Key::Magenta, 16, 24, kStagePacks);

@@ -66,13 +66,14 @@ World WorldLook(int d) {
               Hex(0x16171C), 48, 24};
     case 7:  // glacier: cracked ice, ice blocks, snow blocks, ice wall
       return {Floor::Ice, Pillar::IceBlock, Brick::Snow, Hex(0xCDEBFA), Hex(0x9CCCEA), Hex(0xFFFFFF),
-              Hex(0x8ED0F6), Hex(0x2E6EAE), Hex(0xF4FAFF), Hex(0xB8D0E4), Hex(0x8AB0D0),
+              Hex(0x8ED0F6), Hex(0x2E6EAE), Hex(0xF4FAFF), Hex(0xA8C2DC), Hex(0x6890B8),
               Hex(0x6AA8D8), Hex(0x2E6A9A), Hex(0xA8D8F2), Hex(0x6AAAD2), Hex(0x4A88B4), Hex(0xFFFFFF),
               Hex(0x4A7AA8), 32, 24};
-    default:  // citadel: dark flagstones, obsidian pillars with red gems, red stone bricks
+    default:  // citadel: dark flagstones, obsidian pillars with red gems, red stone bricks,
+              // bronze blocks
       return {Floor::Flags, Pillar::Obsidian, Brick::RedStone, Hex(0x4A4058), Hex(0x2C2638), Hex(0xFF4A5A),
               Hex(0x5A4E72), Hex(0x221C30), Hex(0xA8343C), Hex(0x6A1A24), Hex(0x1E1420),
-              Hex(0x5A5070), Hex(0x2A2438), Hex(0x4A4060), Hex(0x2C2640), Hex(0x140F1E), Hex(0xFF5A4A),
+              Hex(0x8A7458), Hex(0x443628), Hex(0x4A4060), Hex(0x2C2640), Hex(0x140F1E), Hex(0xFF5A4A),
               Hex(0x0E0A16), 32, 16};
   }
 }
@@ -426,6 +427,10 @@ void DrawBrick(Canvas& c, const World& w, const Art& a) {
     }
     case Brick::Snow: {
       c.Fill(RoundRect(2, 2, 28, 28, 2), LinearV(Shade(A, 1.0f), Shade(B, 0.95f), 2, 30));
+      // a shaded lower face and a cool outline, so the snow stands out of the
+      // pale ice
+      c.Fill(RoundRect(2, 25, 28, 5, 2), Shade(B, 0.78f));
+      c.Fill(Ring(RoundRect(2, 2, 28, 28, 2), 0.6f), Col{0.18f, 0.36f, 0.58f, 0.55f});
       c.FillRect(2, 15, 28, 1, M);
       c.FillRect(15, 2, 1, 13, M);
       c.FillRect(9, 16, 1, 14, M);
@@ -486,7 +491,7 @@ Image BrickSheet(const World& w, const Art& a, int d) {
 }
 
 // The indestructible block of a world: a heavy bevelled slab with bands and
-// bolts, built to look like it cannot break.
+// bolts, built to look like it cannot break, with the world's emblem.
 Image SolidBlock(const World& w, const Art& a) {
   Canvas c(32, 32);
   c.Fill(RoundRect(0.5f, 0.5f, 31, 31, 3), a.ink);
@@ -500,8 +505,61 @@ Image SolidBlock(const World& w, const Art& a) {
       c.Fill(Circle(px - 0.3f, py - 0.3f, 1.f), Shade(w.blockA, 1.5f));
     }
   }
-  c.Fill(Polygon({{16, 9}, {23, 16}, {16, 23}, {9, 16}}), Shade(w.blockB, 0.7f));
-  c.Fill(Polygon({{16, 11}, {21, 16}, {16, 21}, {11, 16}}), Mix(w.rim, w.blockA, 0.35f));
+  // The world's emblem in the middle: a dark edge, then the light face.
+  Sdf emblem;
+  switch (w.pillar) {
+    case Pillar::Stone: {  // clover
+      Sdf leaf = Union(Union(Circle(13.2f, 14.6f, 2.7f), Circle(18.8f, 14.6f, 2.7f)), Circle(16, 11, 2.7f));
+      emblem = Union(Union(leaf, Circle(16, 17.5f, 2.4f)), Capsule(16, 18, 18.5f, 22.5f, 0.9f));
+      break;
+    }
+    case Pillar::Crystal:
+      emblem = Polygon({{16, 8.5f}, {20.5f, 13}, {19.5f, 21.5f}, {16, 23.5f}, {12.5f, 21.5f}, {11.5f, 13}});
+      break;
+    case Pillar::Post: {  // anchor
+      const Sdf below = [](float, float y) { return 17.f - y; };
+      emblem = Union(Union(Ring(Circle(16, 10.5f, 1.9f), 0.8f), Capsule(16, 12.5f, 16, 22, 1.1f)),
+                     Union(Capsule(12.5f, 14.5f, 19.5f, 14.5f, 0.9f), Intersect(Ring(Circle(16, 17, 5.2f), 1.f), below)));
+      break;
+    }
+    case Pillar::Stump:  // leaf
+      emblem = Polygon({{16, 8.5f}, {20.5f, 12.5f}, {20.5f, 18}, {16, 23.5f}, {11.5f, 18}, {11.5f, 12.5f}});
+      break;
+    case Pillar::Column: {  // sun
+      Sdf sun = Circle(16, 16, 3.6f);
+      for (int k = 0; k < 8; ++k) {
+        const float ang = float(k) * kPi / 4;
+        sun = Union(sun, Capsule(16 + 4.8f * std::cos(ang), 16 + 4.8f * std::sin(ang), 16 + 6.6f * std::cos(ang),
+                                 16 + 6.6f * std::sin(ang), 0.8f));
+      }
+      emblem = sun;
+      break;
+    }
+    case Pillar::Steel: {  // gear
+      Sdf gear = Circle(16, 16, 4.6f);
+      for (int k = 0; k < 8; ++k) {
+        const float ang = float(k) * kPi / 4 + kPi / 8;
+        gear = Union(gear, Capsule(16, 16, 16 + 6.2f * std::cos(ang), 16 + 6.2f * std::sin(ang), 1.1f));
+      }
+      emblem = Subtract(gear, Circle(16, 16, 1.8f));
+      break;
+    }
+    case Pillar::IceBlock: {  // snowflake
+      Sdf flake = Circle(16, 16, 1.6f);
+      for (int k = 0; k < 3; ++k) {
+        const float ang = float(k) * kPi / 3 + kPi / 2;
+        const float dx = 6.5f * std::cos(ang), dy = 6.5f * std::sin(ang);
+        flake = Union(flake, Capsule(16 - dx, 16 - dy, 16 + dx, 16 + dy, 0.85f));
+      }
+      emblem = flake;
+      break;
+    }
+    default:  // shield
+      emblem = Polygon({{10, 9.5f}, {22, 9.5f}, {22, 15.5f}, {16, 23.5f}, {10, 15.5f}});
+      break;
+  }
+  c.Fill([emblem](float x, float y) { return emblem(x, y) - 1.1f; }, Shade(w.blockB, 0.55f));
+  c.Fill(emblem, Mix(w.rim, w.blockA, 0.35f));
   c.Grain(1, 1, 30, 30, 0.04f, 91, 2);
   return Finish(c.image(), Key::Magenta);
 }

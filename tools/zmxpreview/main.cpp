@@ -1,6 +1,7 @@
 // zmxpreview: a contact sheet of every picture in an archive, labelled, and
 // mock-ups of the screens drawn with the game's own positions, as PNG files
 // for reviewing the asset set.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -251,6 +252,35 @@ Image ContactSheet(const std::map<std::string, Pic>& pics, const PixelFont& font
         uint32_t v = pl.pic->img.at(i, j) | 0xFF000000u;
         if (pl.pic->key && v == key) v = ((i / 4 + j / 4) % 2) ? 0xFF3A3A40u : 0xFF4A4A52u;
         c.image().at(pl.x + i, pl.y + 12 + j) = v;
+      }
+    }
+  }
+  return c.image();
+}
+
+// The frames of an animated picture side by side, in frame order, each
+// numbered, at twice the size (frames larger than 96 pixels at their own
+// size), key-coloured pixels shown as a grey checker; rows of at most 16
+// frames.
+Image FrameStrip(const std::string& name, const Pic& p, const PixelFont& font) {
+  const int scale = std::max(p.fw, p.fh) > 96 ? 1 : 2;
+  const int n = p.frames(), perRow = std::min(n, 16), rows = (n + perRow - 1) / perRow;
+  const int cw = p.fw * scale + 6, ch = p.fh * scale + 14;
+  const std::string label =
+      name + "  " + std::to_string(n) + " frames of " + std::to_string(p.fw) + "x" + std::to_string(p.fh);
+  Canvas c(std::max(perRow * cw + 6, 8 + font.Width(label, 1)), 16 + rows * ch, Hex(0x202024));
+  c.Text(font, label, 4, 3, 1, zmx::gen::Solid(Hex(0xE0E0E0)), Col{0, 0, 0, 0}, 0);
+  const int cols = p.img.width / p.fw;
+  const uint32_t key = KeyColour(p.key);
+  for (int f = 0; f < n; ++f) {
+    const int ox = 6 + (f % perRow) * cw, oy = 16 + (f / perRow) * ch;
+    c.Text(font, std::to_string(f), ox, oy, 1, zmx::gen::Solid(Hex(0xA0A0A8)), Col{0, 0, 0, 0}, 0);
+    const int sx = (f % cols) * p.fw, sy = (f / cols) * p.fh;
+    for (int j = 0; j < p.fh * scale; ++j) {
+      for (int i = 0; i < p.fw * scale; ++i) {
+        uint32_t v = p.img.at(sx + i / scale, sy + j / scale) | 0xFF000000u;
+        if (p.key && v == key) v = ((i / 8 + j / 8) % 2) ? 0xFF3A3A40u : 0xFF4A4A52u;
+        c.image().at(ox + i, oy + 11 + j) = v;
       }
     }
   }
@@ -541,6 +571,11 @@ int main(int argc, char** argv) {
     save("help", s);
   }
   WriteFile(out / "contact_sheet.png", EncodePng(ContactSheet(pics, font)));
+  // Every picture of more than one frame as a strip of its frames.
+  fs::create_directories(out / "frames");
+  for (const auto& [name, p] : pics) {
+    if (p.frames() > 1) WriteFile(out / "frames" / (name + ".png"), EncodePng(FrameStrip(name, p, font)));
+  }
   if (!missing.empty()) std::fprintf(stderr, "zmxpreview: pictures not in the archive:\n%s", missing.c_str());
   return 0;
 }

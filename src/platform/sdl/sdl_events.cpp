@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_keymap.h"
 
 namespace zmx {
@@ -23,6 +24,11 @@ void SdlEvents::Pump(IEventSink& sink) {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) sink.CloseRequested();
         break;
       case SDL_QUIT: sink.CloseRequested(); break;
+      case SDL_JOYDEVICEADDED:
+      case SDL_JOYDEVICEREMOVED:
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERDEVICEREMAPPED: input_.DevicesChanged(); break;
       default: break;
     }
   }

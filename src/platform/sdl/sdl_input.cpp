@@ -2,15 +2,33 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/vk.h"
 
 namespace zmx {
 
+namespace {
+
+constexpr const char* kMappingFile = "gamecontrollerdb.txt";
+
+void AddMappingFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return;
+  if (SDL_GameControllerAddMappingsFromFile(file.string().c_str()) < 0)
+    std::fprintf(stderr, "zmx: controller mappings in %s not read: %s\n", file.string().c_str(), SDL_GetError());
+}
+
+}  // namespace
+
 SdlInput::~SdlInput() {
-  if (controller_) SDL_GameControllerClose(controller_);
-  else if (joystick_) SDL_JoystickClose(joystick_);
-  if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
+  // After SDL_Quit the devices are closed already and the handles are gone.
+  if (!started_ || SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return;
+  Close();
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
 }
 
 bool SdlInput::KeyDown(int vk) const {
@@ -40,28 +58,74 @@ bool SdlInput::AltDown() const { return (SDL_GetModState() & KMOD_ALT) != 0; }
 
 bool SdlInput::HasFocus() const { return SDL_GetKeyboardFocus() != nullptr; }
 
-void SdlInput::OpenJoystick() {
-  if (!started_) {
-    started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) == 0;
-    if (!started_) return;
+void SdlInput::LoadMappings() {
+  // SDL_InitSubSystem has read SDL's own mappings and those named by the
+  // environment; an installation's file comes next, the player's last.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path archive = "resource.dat";
+  if (fs::is_symlink(archive, ec)) {
+    const fs::path real = fs::canonical(archive, ec);
+    if (!ec) {
+      const fs::path shared = real.parent_path() / kMappingFile;
+      const fs::path own = fs::absolute(kMappingFile, ec);
+      if (!fs::equivalent(shared, own, ec)) AddMappingFile(shared);
+    }
   }
-  for (int i = 0; i < SDL_NumJoysticks() && !controller_ && !joystick_; ++i) {
-    if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
+  AddMappingFile(kMappingFile);
+}
+
+bool SdlInput::Start() {
+  if (started_) return true;
+  if (startFailed_) return false;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0) {
+    startFailed_ = true;
+    return false;
+  }
+  started_ = true;
+  LoadMappings();
+  DevicesChanged();
+  return true;
+}
+
+void SdlInput::Close() {
+  if (controller_) SDL_GameControllerClose(controller_);
+  else if (joystick_) SDL_JoystickClose(joystick_);
+  controller_ = nullptr;
+  joystick_ = nullptr;
+  open_ = InputDevice{};
+}
+
+void SdlInput::DevicesChanged() {
+  if (!started_) return;  // Start looks at every device anyway
+  std::vector<InputDevice> attached;
+  const int n = SDL_NumJoysticks();
+  for (int i = 0; i < n; ++i) {
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+    if (id >= 0) attached.push_back({id, SDL_IsGameController(i) == SDL_TRUE});
+  }
+  devices_.Sync(attached);
+  const std::optional<InputDevice> want = devices_.Active();
+  if (want == std::optional(open_) || (!want && open_.id < 0)) return;
+  Close();
+  if (!want) return;
+  for (int i = 0; i < n; ++i) {
+    if (SDL_JoystickGetDeviceInstanceID(i) != want->id) continue;
+    if (want->controller) controller_ = SDL_GameControllerOpen(i);
     else joystick_ = SDL_JoystickOpen(i);
+    if (controller_ || joystick_) open_ = *want;
+    else std::fprintf(stderr, "zmx: cannot open joystick %d: %s\n", int(want->id), SDL_GetError());
+    break;
   }
 }
 
 JoystickState SdlInput::Joystick() {
   JoystickState j;
-  if (controller_ && !SDL_GameControllerGetAttached(controller_)) {
-    SDL_GameControllerClose(controller_);
-    controller_ = nullptr;
-  }
-  if (joystick_ && !SDL_JoystickGetAttached(joystick_)) {
-    SDL_JoystickClose(joystick_);
-    joystick_ = nullptr;
-  }
-  if (!controller_ && !joystick_) OpenJoystick();
+  if (!Start()) return j;
+  // A device pulled out between two event pumps reads as detached here.
+  if ((controller_ && !SDL_GameControllerGetAttached(controller_)) ||
+      (joystick_ && !SDL_JoystickGetAttached(joystick_)))
+    DevicesChanged();
   auto scale = [](int v) { return v * 1000 / 32768; };
   if (controller_) {
     j.present = true;

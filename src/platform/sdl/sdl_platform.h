@@ -26,8 +26,8 @@ class SdlPlatform {
  private:
   SdlClock clock_;
   SdlDisplay display_;
-  SdlEvents events_;
   SdlInput input_;
+  SdlEvents events_{input_};
   SdlMessageBox messageBox_;
   UnixInstanceMarker marker_;
   LinuxProgram program_;

@@ -1,0 +1,188 @@
+// Player 1's game controller on the SDL platform, with SDL's virtual
+// joysticks standing in for devices plugged in and pulled out while the game
+// runs, and with a controller mapping file in the game folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+
+#include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_input.h"
+#include "../test_support.h"
+
+namespace zmx {
+namespace {
+
+class NoSink final : public IEventSink {
+ public:
+  void KeyDown(uint16_t&) override {}
+  void KeyUp(uint16_t&) override {}
+  void Activate() override {}
+  void Deactivate() override {}
+  void CloseRequested() override {}
+};
+
+class SdlInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Real devices would mix into the lists: only SDL's virtual ones count.
+    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a real joystick is attached";
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.Path());
+  }
+  void TearDown() override {
+    for (SDL_Joystick* j : handles_) SDL_JoystickClose(j);
+    for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
+      if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
+    input_.reset();
+    SDL_Quit();
+    if (!previous_.empty()) std::filesystem::current_path(previous_);
+  }
+
+  // Plugs in a virtual device; returns its instance id and keeps a handle
+  // for setting its buttons and axes.
+  SDL_JoystickID Plug(SDL_JoystickType type) {
+    const int index = SDL_JoystickAttachVirtual(type, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* j = SDL_JoystickOpen(index);
+    EXPECT_NE(j, nullptr) << SDL_GetError();
+    handles_.push_back(j);
+    return SDL_JoystickInstanceID(j);
+  }
+  void Unplug(SDL_JoystickID id) {
+    for (size_t k = 0; k < handles_.size(); ++k)
+      if (SDL_JoystickInstanceID(handles_[k]) == id) {
+        SDL_JoystickClose(handles_[k]);
+        handles_.erase(handles_.begin() + long(k));
+        break;
+      }
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+  }
+  SDL_Joystick* Handle(SDL_JoystickID id) { return SDL_JoystickFromInstanceID(id); }
+  SdlInput& Input() {
+    if (!input_) {
+      input_ = std::make_unique<SdlInput>();
+      events_ = std::make_unique<SdlEvents>(*input_);
+    }
+    return *input_;
+  }
+  // One frame: the event pump, then the joystick query.
+  JoystickState Frame() {
+    NoSink sink;
+    Input();
+    events_->Pump(sink);
+    return input_->Joystick();
+  }
+  std::optional<int32_t> ActiveId() {
+    auto d = Input().ActiveDevice();
+    return d ? std::optional(d->id) : std::nullopt;
+  }
+
+  test::TempFolder folder_;
+  std::filesystem::path previous_;
+  std::vector<SDL_Joystick*> handles_;
+  std::unique_ptr<SdlInput> input_;
+  std::unique_ptr<SdlEvents> events_;
+};
+
+TEST_F(SdlInputTest, ControllersPluggedInWhileRunningPlayInTurn) {
+  EXPECT_FALSE(Frame().present);
+
+  const SDL_JoystickID first = Plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+  EXPECT_TRUE(Frame().present);
+  EXPECT_EQ(ActiveId(), first);
+  ASSERT_TRUE(Input().ActiveDevice()->controller) << "a virtual game controller has SDL's mapping";
+
+  // Its buttons and stick reach the game in the controller layout.
+  SDL_JoystickSetVirtualButton(Handle(first), SDL_CONTROLLER_BUTTON_B, 1);
+  SDL_JoystickSetVirtualAxis(Handle(first), SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  Frame();
+  JoystickState j = Frame();
+  EXPECT_EQ(j.buttons, 1u << SDL_CONTROLLER_BUTTON_B);
+  EXPECT_EQ(j.x, -1000);
+  SDL_JoystickSetVirtualButton(Handle(first), SDL_CONTROLLER_BUTTON_B, 0);
+  SDL_JoystickSetVirtualButton(Handle(first), SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+  SDL_JoystickSetVirtualAxis(Handle(first), SDL_CONTROLLER_AXIS_LEFTX, 0);
+  Frame();
+  j = Frame();
+  EXPECT_EQ(j.buttons, 0u);
+  EXPECT_EQ(j.y, 1000);
+
+  // A second controller waits while the first is plugged in ...
+  const SDL_JoystickID second = Plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+  Frame();
+  EXPECT_EQ(ActiveId(), first);
+  SDL_JoystickSetVirtualButton(Handle(second), SDL_CONTROLLER_BUTTON_A, 1);
+  Frame();
+  EXPECT_EQ(Frame().buttons, 0u) << "the second controller's button reached player 1";
+
+  // ... and takes over when it is pulled out.
+  Unplug(first);
+  j = Frame();
+  EXPECT_EQ(ActiveId(), second);
+  EXPECT_TRUE(j.present);
+  EXPECT_EQ(Frame().buttons, 1u << SDL_CONTROLLER_BUTTON_A);
+
+  Unplug(second);
+  EXPECT_FALSE(Frame().present);
+  EXPECT_EQ(ActiveId(), std::nullopt);
+}
+
+TEST_F(SdlInputTest, PlainJoystickPlaysUntilAControllerComes) {
+  const SDL_JoystickID stick = Plug(SDL_JOYSTICK_TYPE_UNKNOWN);
+  EXPECT_TRUE(Frame().present);
+  ASSERT_EQ(ActiveId(), stick);
+  EXPECT_FALSE(Input().ActiveDevice()->controller);
+  SDL_JoystickSetVirtualButton(Handle(stick), 3, 1);
+  Frame();
+  EXPECT_EQ(Frame().buttons, 1u << 3);
+
+  const SDL_JoystickID pad = Plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+  Frame();
+  EXPECT_EQ(ActiveId(), pad);
+  Unplug(pad);
+  Frame();
+  EXPECT_EQ(ActiveId(), stick);
+}
+
+// A gamecontrollerdb.txt in the game folder is read before any device is
+// opened: a joystick it describes plays as a controller from the start.
+// Lines it cannot use are passed over.
+TEST_F(SdlInputTest, MappingFileInTheGameFolderIsLoadedFirst) {
+  const SDL_JoystickID stick = Plug(SDL_JOYSTICK_TYPE_UNKNOWN);
+  char text[64] = {};
+  SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(Handle(stick)), text, sizeof text);
+  // Mapping files write the GUID without the name checksum (its bytes 2 and
+  // 3), as SDL matches them.
+  std::string guid = text;
+  ASSERT_EQ(guid.size(), 32u);
+  guid.replace(4, 4, "0000");
+  folder_.Write("gamecontrollerdb.txt",
+                "# made for the test\n"
+                "not a mapping at all\n"
+                "0123,,platform:Linux,\n" +
+                    guid + ",Test Pad,a:b5,b:b6,leftx:a0,lefty:a1,platform:" + SDL_GetPlatform() +
+                    ",\n");
+  Frame();
+  ASSERT_EQ(ActiveId(), stick);
+  ASSERT_TRUE(Input().ActiveDevice()->controller) << "the mapping file was not read";
+  SDL_JoystickSetVirtualButton(Handle(stick), 6, 1);  // "b" in the file
+  Frame();
+  EXPECT_EQ(Frame().buttons, 1u << SDL_CONTROLLER_BUTTON_B);
+}
+
+TEST_F(SdlInputTest, UnreadableMappingFileLeavesDevicesWorking) {
+  static const char kGarbage[] = "\0\xff\xfe garbage,,,\n";
+  folder_.Write("gamecontrollerdb.txt", std::string(kGarbage, sizeof kGarbage - 1));
+  const SDL_JoystickID pad = Plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+  EXPECT_TRUE(Frame().present);
+  EXPECT_EQ(ActiveId(), pad);
+}
+
+}  // namespace
+}  // namespace zmx
