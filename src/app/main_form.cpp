@@ -208,15 +208,18 @@ bool RunMessageLoopOnce(TMainForm& form) {
   if (form.DXTimer.Enabled) drew = form.DXTimerTimer();
   if (form.Closed()) return false;
   // A tick that drew nothing gives the processor away instead of spinning:
-  // while frames are paced by the frame cap, until the next frame is due
-  // (the music chunks, play's fixed steps and queued key events all catch
-  // up in the next tick), otherwise for a millisecond.
+  // on the main menu, while frames are paced by the frame cap, until the
+  // next frame is due (music chunks and queued key events catch up in the
+  // next tick; the menu's sprites move by the tick clock), otherwise for a
+  // millisecond: play stamps its timers with the tick's game clock and the
+  // help scrolls by the tick, so those keep their fine ticks.
   if (!drew) form.P.clock.SleepMs(form.DXTimer.Enabled ? IdleSleepMs(TickClock) : 1);
   return true;
 }
 
 uint32_t IdleSleepMs(uint32_t now) {
-  if (!StartupDone || no_sync != 0 || wait_vblank != 0 || fps_max <= 0 || frameInterval <= 0) return 1;
+  if (!StartupDone || ScreenMode != 1 || no_sync != 0 || wait_vblank != 0 || fps_max <= 0 || frameInterval <= 0)
+    return 1;
   const int32_t left = int32_t(NextFrameTime - now);
   return uint32_t(std::clamp<int32_t>(left, 1, frameInterval));
 }

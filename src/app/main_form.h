@@ -97,9 +97,9 @@ int RunGame(Platform& platform);
 // closed.
 bool RunMessageLoopOnce(TMainForm& form);
 
-// Milliseconds a tick that drew nothing sleeps at tick count `now`: up to
-// the next frame while the frame cap paces the frames (1 to frameInterval),
-// else 1.
+// Milliseconds a tick that drew nothing sleeps at tick count `now`: on the
+// main menu, up to the next frame while the frame cap paces the frames (1
+// to frameInterval); else 1.
 uint32_t IdleSleepMs(uint32_t now);
 
 }  // namespace zmx
