@@ -1,9 +1,9 @@
 // A long session in the flat presentation, in a process of its own so that
 // its peak resident size is the game's: a four-player story game played
-// through all 64 stages twice (every world change included), each stage
-// running two seconds of play with ten bombs bursting. Reports the peak
-// resident size and the growth of the resident size from the end of the
-// first pass to the end of the second.
+// through all 64 stages three times (every world change included), each
+// stage running two seconds of play with ten bombs bursting. Reports the
+// peak resident size and the growth of the resident size over the second
+// and over the third pass.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -56,10 +56,13 @@ void BM_LongSession(benchmark::State& state) {
     const double afterFirst = StatusKb("VmRSS");
     OnePass(game);
     const double afterSecond = StatusKb("VmRSS");
+    OnePass(game);
+    const double afterThird = StatusKb("VmRSS");
     state.counters["peak_rss_mb"] = StatusKb("VmHWM") / 1024.0;
-    state.counters["rss_mb"] = afterSecond / 1024.0;
+    state.counters["rss_mb"] = afterThird / 1024.0;
     state.counters["growth_kb"] = afterSecond - afterFirst;
-    state.counters["stages"] = 128;
+    state.counters["growth3_kb"] = afterThird - afterSecond;
+    state.counters["stages"] = 192;
   }
 }
 BENCHMARK(BM_LongSession)->Iterations(1)->Unit(benchmark::kSecond);

@@ -29,7 +29,20 @@ double PanGain(int32_t share) {
   return static_cast<double>(int64_t{share} * musicVolume) / 65535.0 / 16.0 / Module.MixChannelCount;
 }
 
-void MixChannelRow(int c, int32_t start, int32_t n) {
+// Rounding a mixed value to the nearest integer is a library call on the
+// x86-64 baseline and one instruction with SSE4.1; processors that have it
+// get a copy of the mixing loop that uses it (the same rounding, the same
+// values).
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones) && !defined(__SANITIZE_ADDRESS__)
+#define ZMX_MIX_CLONES __attribute__((target_clones("sse4.1", "default")))
+#endif
+#endif
+#ifndef ZMX_MIX_CLONES
+#define ZMX_MIX_CLONES
+#endif
+
+ZMX_MIX_CLONES void MixChannelRow(int c, int32_t start, int32_t n) {
   TChannel& ch = Channels[static_cast<size_t>(c)];
   const double gainL = PanGain(15 - ch.pan);
   const double gainR = PanGain(ch.pan);
