@@ -23,6 +23,7 @@ class Driver {
       if (inPlay && botsOn) b.Drive(g.Input(), g.Now());
       else b.ReleaseAll(g.Input());
     }
+    if (beforePass) beforePass();
     if (!g.Pass()) closed = true;
     if (afterPass) afterPass();
   }
@@ -76,8 +77,8 @@ class Driver {
   }
 
   LiveGame& g;
-  // Called after every pass (the soak's checks).
-  std::function<void()> afterPass;
+  // Called before and after every pass (the soak's checks).
+  std::function<void()> beforePass, afterPass;
   std::vector<bot::PlayerBot> bots;
   bool botsOn = false;
   bool closed = false;

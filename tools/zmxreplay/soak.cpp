@@ -37,6 +37,7 @@ class Soak {
  public:
   Soak(const Options& o, LiveGame& game) : opt(o), g(game), d(game), rand_(o.seed * 2654435761u | 1u) {
     d.afterPass = [this] { Check(); };
+    d.beforePass = [this] { keyEvents_ += g.Input().queue.size(); };
   }
 
   int Run() {
@@ -89,7 +90,14 @@ class Soak {
   }
 
   void Check() {
-    if (ScreenMode == 2 && StagePhase == 2 && ScreenReady) {
+    // The play state changes only in fixed steps and key events; a pass
+    // with neither (most passes wait for the next step) is not checked again.
+    const bool changed = StepAccumulator != lastStep_ || StageNumber != lastStage_ ||
+                         keyEvents_ != lastKeyEvents_;
+    lastStep_ = StepAccumulator;
+    lastStage_ = StageNumber;
+    lastKeyEvents_ = keyEvents_;
+    if (changed && ScreenMode == 2 && StagePhase == 2 && ScreenReady) {
       ++checks_;
       for (const std::string& f : CheckPlayInvariants()) Fault(f);
       if (StageNumber >= 1 && StageNumber <= 64 && GameKind == 1 && !seen_[size_t(StageNumber)]) {
@@ -303,6 +311,9 @@ class Soak {
   uint32_t start_ = 0;
   int faults_ = 0, storyGames_ = 0, stagesPlayed_ = 0, endings_ = 0, battles_ = 0, rounds_ = 0, menuVisits_ = 0;
   uint64_t checks_ = 0;
+  int64_t lastStep_ = -1;
+  int32_t lastStage_ = -1;
+  uint64_t keyEvents_ = 0, lastKeyEvents_ = 0;
   size_t heapLow_ = 0, heapHigh_ = 0, stageHeapBase_ = 0, stageHeapHigh_ = 0;
   std::array<bool, 65> seen_{};
 };
