@@ -42,11 +42,11 @@ class Soak {
 
   int Run() {
     const auto wallStart = std::chrono::steady_clock::now();
-    const uint64_t budget = uint64_t(opt.gameMinutes * 60000.0);
+    budget_ = uint64_t(opt.gameMinutes * 60000.0);
     start_ = g.Now();
     d.Run(500);
     int activity = 0;
-    while (!d.closed && Elapsed() < budget && faults_ < 50) {
+    while (!d.closed && Elapsed() < budget_ && faults_ < 50) {
       // The first three visit everything once; then chance decides.
       const uint32_t pick = activity < 3 ? uint32_t(5 - 2 * activity) : Next(6);
       ++activity;
@@ -161,7 +161,7 @@ class Soak {
     d.Pick(1);
     d.Pick(players);
     if (!d.WaitForPlay()) return Fault("a story game did not start");
-    while (!d.closed && StageNumber <= 64 && ScreenMode == 2) {
+    while (!d.closed && StageNumber <= 64 && ScreenMode == 2 && Elapsed() < budget_) {
       const int32_t stage = StageNumber;
       ++stagesPlayed_;
       const std::string password = StagePassword;
@@ -187,6 +187,12 @@ class Soak {
       d.RunUntil([&] { return StageNumber != stage || ScreenMode != 2; }, 10000);
       if (StageNumber == 65 || ScreenMode == 7) break;
       if (!d.RunUntil([&] { return d.InPlay() || ScreenMode != 2; }, 10000)) return Fault("the next stage did not start");
+    }
+    if (ScreenMode == 2 && PlayOverlay == 0 && StageNumber <= 64) {  // out of time: quit
+      d.Tap(vk::Escape);
+      d.Run(200);
+      d.Tap(vk::Return);
+      return;
     }
     if (d.RunUntil([] { return ScreenMode == 7; }, 5000)) {
       ++endings_;
@@ -235,7 +241,7 @@ class Soak {
     int32_t roundsBefore = 0;
     for (int p = 1; p <= 4; ++p) roundsBefore += RoundsWon[size_t(p)];
     const uint32_t end = g.Now() + uint32_t(std::max(30.0, opt.stageSeconds * 6) * 1000);
-    while (!d.closed && ScreenMode == 2 && PlayOverlay != 2 && int32_t(g.Now() - end) < 0) {
+    while (!d.closed && ScreenMode == 2 && PlayOverlay != 2 && int32_t(g.Now() - end) < 0 && Elapsed() < budget_) {
       d.AddBots(players, Next(1u << 30), RandomStyle());
       for (size_t b = 1; b < d.bots.size(); ++b) d.bots[b].GetStyle() = RandomStyle();
       PlayFor(uint32_t(opt.stageSeconds * 1000));
@@ -309,6 +315,7 @@ class Soak {
   Driver d;
   uint32_t rand_;
   uint32_t start_ = 0;
+  uint64_t budget_ = 0;
   int faults_ = 0, storyGames_ = 0, stagesPlayed_ = 0, endings_ = 0, battles_ = 0, rounds_ = 0, menuVisits_ = 0;
   uint64_t checks_ = 0;
   int64_t lastStep_ = -1;
