@@ -6,6 +6,7 @@
 
 #include "app/game_state.h"
 #include "app/random.h"
+#include "app/replay.h"
 #include "app/screen_modes.h"
 #include "app/settings.h"
 #include "assets/archive.h"
@@ -226,7 +227,9 @@ uint32_t IdleSleepMs(uint32_t now) {
 
 int RunGame(Platform& platform) {
   ResetGameState();
-  TMainForm form(platform);
+  // ZMX_RECORD=FILE records the session into FILE (see app/replay.h).
+  const std::unique_ptr<ReplayRecorder> recorder = RecorderFromEnvironment(platform);
+  TMainForm form(recorder ? recorder->Wrapped() : platform);
   form.FormCreate();
   while (!form.Closed() && RunMessageLoopOnce(form)) {
   }
