@@ -175,17 +175,7 @@ BusyCounts PopulateBusyStage(TMainForm& form, bool burst) {
   for (size_t i = 0; i < chosen.size(); ++i) {
     const auto [c, r] = chosen[i];
     const int owner = int(i % 4) + 1;
-    ++BombsOut[size_t(owner)];
-    BlockGrid[size_t(CellIndex(c, r))] = CellBomb;
-    TBomb* b = engine.Create<TBomb>();
-    b->Col = c;
-    b->Row = r;
-    b->X = CellLeft(c);
-    b->Y = CellTop(r) - 16;
-    b->Z = 1999;
-    b->Owner = owner;
-    b->BlastLength = kFlameLength;
-    b->Kind = 1;
+    TBomb* b = PlaceBomb(engine, owner, c, r, kFlameLength, 1);
     b->LaidAt = int32_t(GameClock - uint32_t(kBombFuseMs) - 10);
   }
   if (burst) LogicStep(form);

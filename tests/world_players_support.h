@@ -136,17 +136,7 @@ class PlayfieldTest : public ::testing::Test, public WorldFixture {
   }
   // A bomb laid by `owner` as a player lays it.
   TBomb* Bomb(int owner, int c, int r, int length = 1, int kind = 1) {
-    ++BombsOut[size_t(owner)];
-    At(BlockGrid, c, r) = CellBomb;
-    TBomb* b = Engine().Create<TBomb>();
-    b->Col = c;
-    b->Row = r;
-    b->X = CellLeft(c);
-    b->Y = CellTop(r) - 16;
-    b->Z = 1999;
-    b->Owner = owner;
-    b->BlastLength = length;
-    b->Kind = kind;
+    TBomb* b = PlaceBomb(Engine(), owner, c, r, length, kind);
     if (kind == 2) {
       b->Serial = ++RemoteBombSerial;
       for (size_t s = 1; s <= 9; ++s)

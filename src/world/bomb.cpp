@@ -49,6 +49,22 @@ TBomb::TBomb(TSpriteEngine& engine) : TMyImageSprite(engine) {
   Shadow->Z = -1;
 }
 
+TBomb* PlaceBomb(TSpriteEngine& engine, int32_t owner, int32_t col, int32_t row, int32_t blastLength,
+                 int32_t kind) {
+  if (ValidPlayer(owner)) ++BombsOut[size_t(owner)];
+  BlockGrid[size_t(CellIndex(col, row))] = CellBomb;
+  TBomb* bomb = engine.Create<TBomb>();
+  bomb->Col = col;
+  bomb->Row = row;
+  bomb->X = CellLeft(col);
+  bomb->Y = CellTop(row) - 16;
+  bomb->Z = 1999;
+  bomb->Owner = owner;
+  bomb->BlastLength = blastLength;
+  bomb->Kind = kind;
+  return bomb;
+}
+
 void TBomb::Move(int moveCount) {
   TMyImageSprite::Move(moveCount);
   if (IsDead()) return;

@@ -36,6 +36,11 @@ class TBomb : public TMyImageSprite {
   void PlaceFlame(std::string_view picture, int32_t c, int32_t r);
 };
 
+// A new bomb of player `owner` on cell (col, row): counted in BombsOut,
+// marked in BlockGrid, at the cell's pixel position lifted by 16, Z 1999.
+TBomb* PlaceBomb(TSpriteEngine& engine, int32_t owner, int32_t col, int32_t row, int32_t blastLength,
+                 int32_t kind);
+
 class TExplosion : public TMyImageSprite {
  public:
   // The picture drawn with transparency, 32 x 32, six frames not looped

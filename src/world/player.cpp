@@ -415,17 +415,7 @@ void TPlayerSprite::PlaceOnScreen() {
 
 void TPlayerSprite::LayBomb(int32_t l, int32_t o) {
   const size_t p = size_t(PlayerNo);
-  ++BombsOut[p];
-  BlockGrid[size_t(CellIndex(l, o))] = CellBomb;
-  TBomb* bomb = Engine().Create<TBomb>();
-  bomb->Col = l;
-  bomb->Row = o;
-  bomb->X = CellLeft(l);
-  bomb->Y = CellTop(o) - 16;
-  bomb->Z = 1999;
-  bomb->Owner = PlayerNo;
-  bomb->BlastLength = FlameLength[p];
-  bomb->Kind = BombType[p];
+  TBomb* bomb = PlaceBomb(Engine(), PlayerNo, l, o, FlameLength[p], BombType[p]);
   bomb->Serial = 0;
   if (bomb->Kind == 2) {
     ++RemoteBombsLaid;

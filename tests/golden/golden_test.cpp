@@ -154,16 +154,7 @@ class GoldenTest : public ::testing::Test {
   }
   // A bomb of player `owner` laid `ago` ms before now on (c, r).
   void LayBomb(int owner, int c, int r, int ago) {
-    ++BombsOut[size_t(owner)];
-    BlockGrid[size_t(CellIndex(c, r))] = CellBomb;
-    TBomb* bomb = game->form->SpriteEngine.Create<TBomb>();
-    bomb->Col = c;
-    bomb->Row = r;
-    bomb->X = CellLeft(c);
-    bomb->Y = CellTop(r) - 16;
-    bomb->Z = 1999;
-    bomb->Owner = owner;
-    bomb->BlastLength = 2;
+    TBomb* bomb = PlaceBomb(game->form->SpriteEngine, owner, c, r, 2, 1);
     bomb->LaidAt = int32_t(GameClock) - ago;
   }
   // The stage in play: some extras uncovered, two bombs going off and two
