@@ -100,14 +100,18 @@ void BenchGame::Frames(int n) {
   }
 }
 
-void EnterBusyStage(BenchGame& game) {
-  Randomize(12345);
-  game.Frames(3);
+void RequestStoryGame() {
   GameKind = 1;
   PlayerCount = 4;
   Lives = 12;
   StageNumber = 0;
   PendingScreenMode = 2;
+}
+
+void EnterBusyStage(BenchGame& game) {
+  Randomize(12345);
+  game.Frames(3);
+  RequestStoryGame();
   // Built, shown, and the boards slid in (50 frames) and drawn once more.
   game.Frames(60);
 }

@@ -68,6 +68,8 @@ struct BusyCounts {
 // Story stage 1 for four players, boards settled, filled up to 60 enemies,
 // four fireproof players and ten bombs of flame length 8 that burst in the
 // first step. With `burst` the first step runs, so that every flame burns.
+// Asks for a four-player story game from stage 1 with 12 lives.
+void RequestStoryGame();
 void EnterBusyStage(BenchGame& game);
 BusyCounts PopulateBusyStage(TMainForm& form, bool burst);
 // Builds the stage anew and populates it (for the logic benchmark).

@@ -38,11 +38,7 @@ void OnePass(BenchGame& game) {
   }
   // The ending after stage 64; then a new game from stage 1.
   game.Frames(3);
-  GameKind = 1;
-  PlayerCount = 4;
-  Lives = 12;
-  StageNumber = 0;
-  PendingScreenMode = 2;
+  RequestStoryGame();
 }
 
 void BM_LongSession(benchmark::State& state) {

@@ -27,13 +27,7 @@
 namespace zmx {
 namespace {
 
-std::string LevelFileText() {
-  const auto path = std::filesystem::path(ZMX_SOURCE_DIR) / "data" / "levels.ini";
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::LevelFileText;
 
 constexpr int kBombKey = 9 + 5;  // player 1's bomb control
 

@@ -28,13 +28,7 @@
 namespace zmx {
 namespace {
 
-std::string ReadLevelFile() {
-  const auto path = std::filesystem::path(ZMX_SOURCE_DIR) / "data" / "levels.ini";
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::LevelFileText;
 
 // Cells a player can get through: empty cells and bricks (a bomb breaks
 // them); pillars, the border and the solid level blocks stop everyone.
@@ -126,7 +120,7 @@ void ExpectPlayable() {
 class LevelFileTest : public ::testing::Test, public test::WorldFixture {
  protected:
   void SetUp() override {
-    const std::string text = ReadLevelFile();
+    const std::string text = LevelFileText();
     ASSERT_FALSE(text.empty()) << "data/levels.ini";
     SetLevelLines(text);
     WorldNumber = 1;

@@ -170,22 +170,7 @@ class PlayfieldTest : public ::testing::Test, public WorldFixture {
     return e;
   }
   // The exit on (c, r) as the stage build makes it, hidden.
-  TWall* Exit(int c, int r) {
-    TWall* exit = Engine().Create<TWall>("5555");
-    exit->Width = 32;
-    exit->Col = c;
-    exit->Row = r;
-    exit->X = CellLeft(c);
-    exit->Y = CellTop(r);
-    exit->FrameRate = 0.016;
-    exit->FrameCount = 1;
-    exit->IsExit = true;
-    exit->Visible = false;
-    ExitWall = exit;
-    ExitCol = c;
-    ExitRow = r;
-    return exit;
-  }
+  TWall* Exit(int c, int r) { return CreateExit(c, r, false); }
 
   template <class T>
   std::vector<T*> Live() {

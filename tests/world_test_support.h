@@ -1,7 +1,10 @@
 #pragma once
 // A form on the headless platform with hand-made pictures, for the
 // playfield tests.
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +14,14 @@
 #include "platform/headless/headless_platform.h"
 
 namespace zmx::test {
+
+// The game's level file, data/levels.ini of the source tree.
+inline std::string LevelFileText() {
+  std::ifstream in(std::filesystem::path(ZMX_SOURCE_DIR) / "data" / "levels.ini", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 struct WorldFixture {
   WorldFixture() {

@@ -125,6 +125,8 @@ bool AcceptCell(int32_t i, int32_t j, int32_t code, int32_t cls) {
   return true;
 }
 
+}  // namespace
+
 TWall* CreateExit(int32_t i, int32_t j, bool visible) {
   TWall* exit = Engine().Create<TWall>("5555");
   exit->Width = 32;
@@ -143,6 +145,8 @@ TWall* CreateExit(int32_t i, int32_t j, bool visible) {
   ExitRow = j;
   return exit;
 }
+
+namespace {
 
 void PlaceBlock(const std::string& name, int32_t code, int32_t i, int32_t j) {
   const size_t idx = size_t(CellIndex(i, j));

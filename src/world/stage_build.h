@@ -23,6 +23,11 @@ extern int32_t DroppedPlacements;
 // Returns whether the section was found.
 bool StageBuild();
 
+// The exit "5555" on cell (i, j) as the build places it; it becomes
+// ExitWall, ExitCol and ExitRow.
+class TWall;
+TWall* CreateExit(int32_t i, int32_t j, bool visible);
+
 // Later placements, made by the stage step when their conditions hold:
 // Time up (time left 0, PlayOverlay 0, story game): fifteen enemies of
 // kind 5019 on random empty cells. Does nothing once TimeUpEnemiesSent.
