@@ -1,12 +1,15 @@
-// Lines of config.ini.
+// config.ini as the game reads it: split into lines (over-long ones cut),
+// each applied to the settings.
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 #include "app/settings.h"
-#include "assets/archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (const std::string& line : zmx::SplitCrLines(text)) zmx::ApplySettingsLine(line, true);
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  zmx::SetDefaultSettings();
+  zmx::ReadSettingsLines(in, [](std::string_view line) { zmx::ApplySettingsLine(line, true); });
   return 0;
 }

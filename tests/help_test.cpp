@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
 #include "app/game_state.h"
 #include "platform/vk.h"
 #include "render/help.h"
@@ -63,7 +68,8 @@ TEST_F(HelpScreenTest, TextIsDrawnInItsColoursAndScrollIsClamped) {
     int start, key;
     int expected;
   };
-  for (const Case c : {Case{0, vk::Prior, 30}, Case{-1500, vk::Next, -1560}, Case{-2000, 0, -1560}, Case{10, 0, 10}}) {
+  // Three lines fit on the screen: the page does not scroll down at all.
+  for (const Case c : {Case{0, vk::Prior, 30}, Case{0, vk::Next, 30}, Case{-2000, 0, 30}, Case{10, 0, 30}}) {
     HelpScroll = c.start;
     if (c.key) {
       uint16_t k = uint16_t(c.key);
@@ -79,9 +85,65 @@ TEST_F(HelpScreenTest, TextIsDrawnInItsColoursAndScrollIsClamped) {
   EXPECT_EQ(PendingScreenMode, 1);
 }
 
+// Scrolling down stops where the last line of the text reaches the bottom
+// frame at y 448, however long the text; Page Up from there goes back.
+TEST(HelpText, ScrollStopsAtTheEndOfTheText) {
+  ResetGameState();
+  struct Case {
+    std::string text;
+    int height;
+  };
+  std::string lines300;
+  for (int i = 0; i < 300; ++i) lines300 += "#4 line\r";
+  const Case cases[] = {
+      {"", 0},
+      {"A", 12},                  // a last line without a break still counts
+      {"A\rB\r", 24},
+      {"#18\r", 12},              // a colour mark ending at the break is not a line of its own
+      {"$01\r$03$04\r", 32 + 12 + 120 + 150 + 12},
+      {"$05 caption\r", 12},      // extras stand beside their caption
+      {lines300, 3600},
+  };
+  Surface target(640, 480);
+  for (const Case& c : cases) {
+    EXPECT_EQ(HelpTextHeight(c.text), c.height) << c.text.substr(0, 20);
+    HelpString = c.text;
+    HelpScroll = -100000;
+    DrawHelp(target);
+    EXPECT_EQ(HelpScroll, std::min(30, 448 - c.height)) << c.text.substr(0, 20);
+  }
+  // The long text: the last line's bottom sits on the frame, and one Page Up
+  // (416) brings text back well above it.
+  EXPECT_EQ(HelpScroll + 3600, 448);
+}
+
+// The shipped help text, read by the game's own reader, keeps every picture
+// code that it writes, in order, and each of them is one the screen draws.
+TEST(HelpText, ShippedTextShowsEveryPictureItWrites) {
+  std::ifstream in(std::string(ZMX_SOURCE_DIR) + "/data/help.rtf", std::ios::binary);
+  ASSERT_TRUE(in) << "data/help.rtf";
+  const std::string raw((std::istreambuf_iterator<char>(in)), {});
+  auto codes = [](const std::string& text) {
+    std::vector<int> found;
+    for (size_t i = 0; i + 2 < text.size(); ++i)
+      if (text[i] == '$' && std::isdigit(static_cast<unsigned char>(text[i + 1])) &&
+          std::isdigit(static_cast<unsigned char>(text[i + 2])))
+        found.push_back((text[i + 1] - '0') * 10 + (text[i + 2] - '0'));
+    return found;
+  };
+  const std::vector<int> written = codes(raw);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(codes(ReduceHelpText(raw)), written);
+  for (int n : written) EXPECT_TRUE((n >= 1 && n <= 13) || (n >= 18 && n <= 22)) << "unknown picture code " << n;
+  // Every extra the screen can show is explained.
+  for (int n : {5, 6, 7, 8, 9, 10, 11, 12, 13, 18, 19, 20, 21, 22})
+    EXPECT_NE(std::find(written.begin(), written.end(), n), written.end()) << "extra " << n;
+}
+
 TEST(HelpText, TextAboveTheTopIsSkippedButPicturesAreNot) {
   ResetGameState();
   HelpString = "A$05\rB";
+  for (int i = 0; i < 60; ++i) HelpString += "\rC";  // long enough to scroll
   std::vector<DrawRecord> log;
   DrawLog = &log;
   Surface target(640, 480);

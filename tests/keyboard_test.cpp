@@ -173,6 +173,29 @@ TEST_F(KeyboardTest, PasswordScreenAcceptsAndRejects) {
   EXPECT_FALSE(BattlePasswordTaken);
 }
 
+// The blinking cursor stands under the box of the next letter, and under the
+// last box once all ten are typed: never outside the code field.
+TEST_F(KeyboardTest, PasswordCursorStaysInsideTheCodeField) {
+  MenuPage = 5;
+  PendingScreenMode = 5;
+  game->RunFor(20);
+  ASSERT_EQ(ScreenMode, 5);
+  std::vector<DrawRecord> log;
+  DrawLog = &log;
+  for (int typed = 0; typed <= 10; ++typed) {
+    log.clear();
+    game->RunFor(600);  // a whole blink period
+    std::vector<int> xs;
+    for (const DrawRecord& r : log)
+      if (r.name == "passw_cursor") xs.push_back(r.x);
+    ASSERT_FALSE(xs.empty()) << typed;
+    for (int x : xs) EXPECT_EQ(x, 276 + 20 * std::min(typed, 9)) << typed;
+    if (typed < 10) Key(vk::KeyA + typed);
+  }
+  DrawLog = nullptr;
+  EXPECT_EQ(TypedPassword, "ABCDEFGHIJ");
+}
+
 TEST_F(KeyboardTest, BattlePasswordWithAWrongCheckLetterKeepsWhatItDecoded) {
   GameKind = 2;
   StageNumber = 5;
@@ -190,6 +213,37 @@ TEST_F(KeyboardTest, BattlePasswordWithAWrongCheckLetterKeepsWhatItDecoded) {
   EXPECT_EQ(RoundsWon[3], 3);
   TypedPassword = StagePassword;
   EXPECT_TRUE(CheckTypedPassword());
+}
+
+// Battle passwords whose wins or rounds the game could never show are
+// refused, and a refused one changes neither the wins nor the rounds.
+TEST_F(KeyboardTest, BattlePasswordsOutOfRangeAreRefused) {
+  struct Case {
+    const char* typed;
+    bool taken;
+    int wins;
+    PlayerTable rounds;
+  };
+  const Case cases[] = {
+      {"DUKTEWZMXQ", false, 0, {}},     // 6 wins
+      {"DZAAAAZMXQ", false, 0, {}},     // 1 win; rounds -10, 19, -2, 11
+      {"DVKTEWZMXQ", true, 5, {0, 0, 0, 0, 0}},
+      {"DVOPMOZMXQ", true, 5, {0, 4, 4, 4, 4}},
+      {"DVPTEWZMXQ", false, 0, {}},     // player 1 with 5 rounds of 5
+      {"DZKSEWZMXQ", false, 0, {}},     // 1 win, and player 2 already has one
+      {"DZKTEWZMXQ", true, 1, {0, 0, 0, 0, 0}},
+      {"DYKTCWZMXQ", false, 0, {}},     // player 3 at -1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    num_of_wins = 3;
+    RoundsWon = {0, 1, 1, 1, 1};
+    TypedPassword = c.typed;
+    EXPECT_EQ(CheckTypedPassword(), c.taken);
+    EXPECT_EQ(num_of_wins, c.taken ? c.wins : 3);
+    const PlayerTable unchanged{0, 1, 1, 1, 1};
+    EXPECT_EQ(RoundsWon, c.taken ? c.rounds : unchanged);
+  }
 }
 
 TEST_F(KeyboardTest, ControlSetUpAssignsMovesAndCancels) {
@@ -246,7 +300,15 @@ TEST_F(KeyboardTest, ControlSetUpAssignsMovesAndCancels) {
 TEST_F(KeyboardTest, KeyCaptionsAndTheirPlace) {
   EXPECT_EQ(KeyCaption('Q'), (std::vector<int>{16}));
   EXPECT_EQ(KeyCaption('7'), (std::vector<int>{33}));
-  EXPECT_EQ(KeyCaption(vk::Numpad0 + 5), (std::vector<int>{17, 49, 31}));
+  // Keypad keys read "KP" and the key, as the README and the help name them.
+  EXPECT_EQ(KeyCaption(vk::Numpad0 + 5), (std::vector<int>{'K' - 'A', 'P' - 'A', 26 + 5}));
+  EXPECT_EQ(KeyCaption(vk::Numpad0), (std::vector<int>{'K' - 'A', 'P' - 'A', 26}));
+  for (int code : {106, 107, 109, 110, 111}) {
+    const std::vector<int> caption = KeyCaption(code);
+    ASSERT_EQ(caption.size(), 3u) << code;
+    EXPECT_EQ(caption[0], 'K' - 'A') << code;
+    EXPECT_EQ(caption[1], 'P' - 'A') << code;
+  }
   EXPECT_EQ(KeyCaption(vk::F1 + 8), (std::vector<int>{5, 35}));
   EXPECT_EQ(KeyCaption(vk::F12), (std::vector<int>{5, 27, 28}));
   EXPECT_EQ(KeyCaption(vk::Return), (std::vector<int>{4, 13, 19, 4, 17}));

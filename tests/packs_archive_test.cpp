@@ -5,6 +5,7 @@
 
 #include "app/game_state.h"
 #include "app/main_form.h"
+#include "app/settings.h"
 #include "assets/archive.h"
 #include "packs_test_archive.h"
 #include "platform/headless/headless_platform.h"
@@ -26,7 +27,10 @@ class ArchiveReaderTest : public ::testing::Test {
     CatalogOwners.clear();
     CatalogCount = 0;
   }
-  void TearDown() override { GameFolder = "."; }
+  void TearDown() override {
+    CloseArchive();
+    GameFolder = ".";
+  }
 
   // Loads a picture through its catalogue line's offset and size.
   std::optional<Surface> LoadByLine(int line) {
@@ -248,9 +252,43 @@ TEST_F(ArchiveReaderTest, MissingArchiveAtPictureLoadIsReported) {
   ASSERT_TRUE(LoadByLine(0));
   EXPECT_TRUE(hp.messageBox.shown.empty());
 
+  // Without an archive held open, a missing file is reported.
+  CloseArchive();
   std::filesystem::remove(std::filesystem::path(folder.Path()) / "resource.dat");
   EXPECT_FALSE(LoadByLine(0));
   EXPECT_EQ(hp.messageBox.shown, std::vector<std::string>{"Error: Not found resource file \"\"!"});
+}
+
+// The archive read at start-up stays the one read for the whole run: a
+// resource.dat removed, or replaced by another archive whose entries lie
+// elsewhere (as a package upgrade does), changes nothing that is loaded.
+TEST_F(ArchiveReaderTest, ArchiveReplacedOrRemovedWhileRunningIsNotSeen) {
+  HeadlessPlatform hp;
+  TMainForm form(hp.platform);
+  archive.Picture("p", test::PlainBitmap(4, 4));
+  archive.Write(std::filesystem::path(folder.Path()));
+  ASSERT_EQ(ReadCatalog(), CatalogResult::Ok);
+  const std::string line = CatalogLines[0];
+  const auto offset = ParseDecimal(GetField(line, 8)), size = ParseDecimal(GetField(line, 9));
+  ASSERT_TRUE(offset && size);
+  const auto before = FetchEntry(*offset, *size);
+  ASSERT_TRUE(before);
+
+  const std::filesystem::path file = std::filesystem::path(folder.Path()) / "resource.dat";
+  for (const char* change : {"replaced", "removed"}) {
+    SCOPED_TRACE(change);
+    std::filesystem::remove(file);
+    if (std::string(change) == "replaced") {
+      // Another archive: a larger first entry moves every offset.
+      ArchiveWriter other;
+      other.Picture("q", test::PlainBitmap(64, 64));
+      other.Picture("p", test::PlainBitmap(8, 8));
+      other.Write(std::filesystem::path(folder.Path()));
+    }
+    EXPECT_EQ(FetchEntry(*offset, *size), before);
+    EXPECT_TRUE(LoadByLine(0));
+  }
+  EXPECT_TRUE(hp.messageBox.shown.empty());
 }
 
 }  // namespace

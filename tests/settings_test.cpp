@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "test_support.h"
@@ -13,8 +19,12 @@ class SettingsTest : public ::testing::Test {
     ResetGameState();
     GameFolder = folder.Path();
     SetDefaultSettings();
+    SettingsFileKept = false;
   }
-  void TearDown() override { GameFolder = std::string("."); }
+  void TearDown() override {
+    GameFolder = std::string(".");
+    SettingsFileKept = false;
+  }
   test::TempFolder folder;
 };
 
@@ -191,6 +201,74 @@ TEST_F(SettingsTest, MissingFileLeavesDefaultsAndFailedWriteKeepsOldFile) {
   // A write leaves no temporary file behind.
   ASSERT_TRUE(LoadSaveSettings(2));
   EXPECT_FALSE(std::filesystem::exists(folder.File("config.ini.tmp")));
+}
+
+// A config.ini that exists but cannot be read is never overwritten: the run
+// uses the defaults and writes nothing, at start-up or later.
+TEST_F(SettingsTest, UnreadableFileIsKeptAndNeverWritten) {
+  const bool root = ::geteuid() == 0;  // root reads a file of mode 000
+  struct Case {
+    const char* what;
+    bool folder;
+  };
+  for (const Case c : {Case{"a folder in its place", true}, Case{"a file of mode 000", false}}) {
+    if (!c.folder && root) continue;
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder.File("config.ini"));
+    const std::string saved = "music=3\nkeys1=65,66,67,68,69,70\n";
+    if (c.folder) {
+      std::filesystem::create_directory(folder.File("config.ini"));
+    } else {
+      folder.Write("config.ini", saved);
+      std::filesystem::permissions(folder.File("config.ini"), std::filesystem::perms::none);
+    }
+    testing::internal::CaptureStderr();
+    LoadSaveSettings(0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("config.ini cannot be read"), std::string::npos) << said;
+    EXPECT_TRUE(SettingsFileKept);
+    EXPECT_EQ(musicVolume, 12);  // the defaults
+    EXPECT_EQ(ControlKeys[1][1], 38);
+    musicVolume = 5;
+    EXPECT_TRUE(LoadSaveSettings(2));  // a change in the menus
+    EXPECT_TRUE(LoadSaveSettings(3));
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(folder.File("config.ini")));
+    } else {
+      std::filesystem::permissions(folder.File("config.ini"), std::filesystem::perms::owner_read);
+      EXPECT_EQ(folder.Read("config.ini"), saved);
+    }
+  }
+  // Once the file is readable again it is read and written as usual.
+  std::filesystem::remove_all(folder.File("config.ini"));
+  folder.Write("config.ini", "music=3\n");
+  LoadSaveSettings(0);
+  EXPECT_FALSE(SettingsFileKept);
+  EXPECT_EQ(musicVolume, 3);
+  ASSERT_TRUE(LoadSaveSettings(2));
+  EXPECT_NE(folder.Read("config.ini").find("music=3\n"), std::string::npos);
+}
+
+// Lines are read up to a fixed length; the rest of a longer line is skipped
+// and the lines after it are read as usual.
+TEST_F(SettingsTest, OverLongLinesAreCutAndTheNextLinesStillRead) {
+  const std::string huge(8u << 20, 'x');
+  const std::string padded = "difficulty=2" + std::string(kMaxSettingsLineBytes, ' ') + "junk";
+  folder.Write("config.ini", "music=7\n" + huge + "\n" + padded + "\nsound=3\r\nfps_max=" + huge + "\nmono=1");
+  LoadSaveSettings(0);
+  EXPECT_EQ(musicVolume, 7);
+  EXPECT_EQ(difficulty, 2);  // the cut line keeps its beginning
+  EXPECT_EQ(soundVolume, 3);
+  EXPECT_EQ(fps_max, 60);  // a cut value is no number: unchanged
+  EXPECT_TRUE(mono);       // a last line without a line break
+
+  std::istringstream in("a\n\n" + std::string(kMaxSettingsLineBytes + 5, 'b') + "\nc");
+  std::vector<std::string> lines;
+  ReadSettingsLines(in, [&](std::string_view l) { lines.emplace_back(l); });
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2].size(), kMaxSettingsLineBytes);
+  EXPECT_EQ(lines[3], "c");
 }
 
 }  // namespace

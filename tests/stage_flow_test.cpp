@@ -121,6 +121,46 @@ TEST_F(StageFlowTest, CheatCodeMovesOnWithoutABonus) {
   EXPECT_EQ(Score, 10);
 }
 
+// Speed, slowness, fireproofing and the walking extras last for the rest of
+// the stage they were taken on; the next story stage starts without them,
+// while carried bombs, flame length and the bomb kind stay.
+TEST_F(StageFlowTest, TimedEffectsEndWhenTheNextStoryStageIsBuilt) {
+  StartGame(1, 2);
+  struct Taken {
+    size_t player;
+    double speed;
+    int32_t fireproof, bombWalk, wallWalk;
+  };
+  for (const Taken t : {Taken{1, 0.5, 1, 0, 1}, Taken{2, 1.5, 0, 1, 0}}) {
+    PlayerSpeed[t.player] = t.speed;
+    Fireproof[t.player] = t.fireproof;
+    BombWalk[t.player] = t.bombWalk;
+    WallWalk[t.player] = t.wallWalk;
+  }
+  BombType[1] = 2;
+  MaxBombs[2] = 5;
+  NextStageRequest = true;
+  for (int i = 0; i < 400 && StageNumber == 1; ++i) {
+    game->hp.clock.now += 16;
+    game->form->DXTimerTimer();
+  }
+  ASSERT_EQ(StageNumber, 2);
+  for (int i = 0; i < 50 && StagePhase != 2; ++i) {
+    game->hp.clock.now += 16;
+    game->form->DXTimerTimer();
+  }
+  ASSERT_EQ(StagePhase, 2);
+  for (size_t p = 1; p <= 2; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(PlayerSpeed[p], 1.0);
+    EXPECT_EQ(Fireproof[p], 0);
+    EXPECT_EQ(BombWalk[p], 0);
+    EXPECT_EQ(WallWalk[p], 0);
+  }
+  EXPECT_EQ(BombType[1], 2);
+  EXPECT_EQ(MaxBombs[2], 5);
+}
+
 TEST_F(StageFlowTest, QuitConfirmationNeedsAFreshPress) {
   StartGame(1, 1);
   game->hp.input.held.insert(vk::Space);  // fire held when Esc opens it

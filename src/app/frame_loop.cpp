@@ -2,6 +2,7 @@
 // fixed steps of play, and the frame when one is due.
 #include <string>
 
+#include "app/clock_marks.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "app/screen_modes.h"
@@ -84,14 +85,14 @@ bool TMainForm::DXTimerTimer() {
   }
   if (closed_) return false;
   // 8
-  const bool due = no_sync != 0 || wait_vblank != 0 || int32_t(TickClock - NextFrameTime) >= 0;
+  const bool due = no_sync != 0 || wait_vblank != 0 || MarkReached(TickClock, NextFrameTime);
   if (!due) return false;
   // 9
   LoadPacksForMode();
   if (!DXDraw.CanDraw() || !ScreenReady) return false;
   // 10
   QuadCount = 0;
-  if (fps_max > 0) NextFrameTime = TickClock + uint32_t(frameInterval);
+  if (fps_max > 0) NextFrameTime = MarkAt(TickClock + uint32_t(frameInterval));
   // 11
   DrawFrame();
   if (closed_) return true;

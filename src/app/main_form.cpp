@@ -1,3 +1,4 @@
+#include "app/clock_marks.h"
 #include "app/main_form.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ TMainForm::~TMainForm() {
   if (P.sound.Initialized()) P.sound.Finalize();
   // The texture sheets run parallel to this form's picture collection.
   TextureSheets.clear();
+  CloseArchive();
   if (MainForm == this) MainForm = nullptr;
   if (SoundDevice == &P.sound) SoundDevice = nullptr;
   PlayfieldSurface = nullptr;
@@ -221,6 +223,7 @@ bool RunMessageLoopOnce(TMainForm& form) {
 uint32_t IdleSleepMs(uint32_t now) {
   if (!StartupDone || ScreenMode != 1 || no_sync != 0 || wait_vblank != 0 || fps_max <= 0 || frameInterval <= 0)
     return 1;
+  if (NextFrameTime == 0) return 1;  // no frame drawn yet: one is due
   const int32_t left = int32_t(NextFrameTime - now);
   return uint32_t(std::clamp<int32_t>(left, 1, frameInterval));
 }

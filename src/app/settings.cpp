@@ -1,7 +1,11 @@
 #include "app/settings.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "app/game_state.h"
@@ -26,6 +30,7 @@ bool mode3dEnabled;
 int32_t num_of_wins;
 int32_t difficulty;
 std::array<std::array<int32_t, 7>, 5> ControlKeys;
+bool SettingsFileKept;
 
 namespace {
 
@@ -67,6 +72,34 @@ std::string FieldOf(std::string_view s, int n) {
 
 void ApplyIntSetting(std::string_view value, int32_t& target) {
   if (auto v = ParseDecimal(value)) target = *v;
+}
+
+enum class ReadResult { Absent, Read, Unreadable };
+
+ReadResult ReadSettingsFile(const std::string& path, bool readWins, std::string* why) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return ReadResult::Absent;
+  if (ec) {
+    *why = ec.message();
+    return ReadResult::Unreadable;
+  }
+  if (std::filesystem::is_directory(status)) {
+    *why = "it is a folder";
+    return ReadResult::Unreadable;
+  }
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *why = errno ? std::strerror(errno) : "it cannot be opened";
+    return ReadResult::Unreadable;
+  }
+  ReadSettingsLines(in, [&](std::string_view line) { ApplySettingsLine(line, readWins); });
+  if (in.bad()) {
+    *why = "reading it failed";
+    return ReadResult::Unreadable;
+  }
+  return ReadResult::Read;
 }
 
 }  // namespace
@@ -221,9 +254,34 @@ std::string SettingsText(bool invert3d) {
   return out.str();
 }
 
+void ReadSettingsLines(std::istream& in, const std::function<void(std::string_view)>& apply) {
+  std::string line;
+  bool cut = false;  // the rest of an over-long line is being skipped
+  std::streambuf* buffer = in.rdbuf();
+  if (!buffer) return;
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof() || c == '\n') {
+      if (!line.empty() || c == '\n') apply(line);
+      if (c == std::char_traits<char>::eof()) break;
+      line.clear();
+      cut = false;
+    } else if (!cut) {
+      if (line.size() < kMaxSettingsLineBytes) {
+        line.push_back(char(c));
+      } else {
+        cut = true;
+      }
+    }
+  }
+}
+
 bool LoadSaveSettings(int mode) {
   const std::string path = GamePath(kSettingsFileName);
-  if (mode == 2 || mode == 3) return WriteFileAtomically(path, SettingsText(mode == 3));
+  if (mode == 2 || mode == 3) {
+    if (SettingsFileKept) return true;  // the unreadable file is left alone
+    return WriteFileAtomically(path, SettingsText(mode == 3));
+  }
 
   const bool readWins = !(mode == 1 && BattlePasswordTaken);
   if (mode == 0) {
@@ -233,10 +291,17 @@ bool LoadSaveSettings(int mode) {
     if (readWins) num_of_wins = 5;
     difficulty = 1;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return true;  // a missing file is not an error
-  std::string line;
-  while (std::getline(in, line)) ApplySettingsLine(line, readWins);
+  std::string why;
+  const ReadResult result = ReadSettingsFile(path, readWins, &why);
+  if (mode == 0) {
+    SettingsFileKept = result == ReadResult::Unreadable;
+    if (SettingsFileKept) {
+      // Whatever the file managed to set before a failure is undone.
+      SetDefaultSettings();
+      std::cerr << "zmx: " << path << " cannot be read (" << why
+                << "); playing with the default settings and leaving the file unchanged\n";
+    }
+  }
   return true;
 }
 

@@ -2,6 +2,8 @@
 // The settings kept in config.ini, and their reader and writer.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +34,19 @@ inline constexpr const char* kSettingsFileName = "config.ini";
 // 0: defaults, then the file; 1: key table, wins and difficulty to their
 // defaults, then the file; 2: write; 3: write with mode3d inverted.
 // Returns false only when a write failed (the old file is then intact).
+// A config.ini that exists but cannot be read at start-up (mode 0) is
+// reported on the error stream and kept: the run plays with the defaults
+// and writes nothing over it.
 bool LoadSaveSettings(int mode);
+// Set by start-up when config.ini exists but cannot be read: the game then
+// plays with the defaults and leaves the file as it is for the whole run,
+// so that the settings in it are not lost.
+extern bool SettingsFileKept;
+
+// Lines longer than this are read up to it; the rest of the line is skipped.
+inline constexpr size_t kMaxSettingsLineBytes = 1024;
+// Reads config.ini's lines from `in` (split at LF) and hands each to `apply`.
+void ReadSettingsLines(std::istream& in, const std::function<void(std::string_view)>& apply);
 
 // Helpers shared with the readers of other text files.
 std::string TrimBlanks(std::string_view s);  // cuts characters <= ' ' at both ends

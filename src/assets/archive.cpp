@@ -27,6 +27,27 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 FilePtr OpenForReading(const std::string& path) { return FilePtr(std::fopen(path.c_str(), "rb")); }
 
+// The archive whose catalogue was read, held open until the run ends, so
+// that every later read comes from the same file as the catalogue even when
+// resource.dat is replaced or removed meanwhile (an upgrade of the package
+// swaps the file under a running game).
+struct HeldArchive {
+  std::string path;
+  FilePtr file;
+};
+HeldArchive held;
+
+// The held archive when it is the one of the current game folder; otherwise
+// the file at that path, opened into `opened` for this one read.
+std::FILE* ArchiveForReading(FilePtr& opened) {
+  const std::string path = GamePath(kArchiveFileName);
+  if (held.file && held.path == path) return held.file.get();
+  opened = OpenForReading(path);
+  return opened.get();
+}
+
+bool ArchiveHeld() { return held.file && held.path == GamePath(kArchiveFileName); }
+
 int64_t FileSize(std::FILE* f) {
   if (std::fseek(f, 0, SEEK_END) != 0) return -1;
   const long size = std::ftell(f);
@@ -36,17 +57,18 @@ int64_t FileSize(std::FILE* f) {
 // Reads up to `size` bytes at `offset` in blocks of 65,536, stopping at the
 // end of the file. nullopt when the offset lies outside the file.
 std::optional<std::vector<uint8_t>> ReadRange(int64_t offset, int64_t size) {
-  FilePtr f = OpenForReading(GamePath(kArchiveFileName));
+  FilePtr opened;
+  std::FILE* const f = ArchiveForReading(opened);
   if (!f) return std::nullopt;
-  const int64_t fileSize = FileSize(f.get());
+  const int64_t fileSize = FileSize(f);
   if (offset < 0 || size < 0 || fileSize < 0 || offset > fileSize) return std::nullopt;
-  if (std::fseek(f.get(), long(offset), SEEK_SET) != 0) return std::nullopt;
+  if (std::fseek(f, long(offset), SEEK_SET) != 0) return std::nullopt;
   std::vector<uint8_t> out;
   std::vector<uint8_t> block(kArchiveBlock);
   int64_t remaining = size;
   while (remaining > 0) {
     const size_t want = size_t(std::min<int64_t>(remaining, int64_t(kArchiveBlock)));
-    const size_t got = std::fread(block.data(), 1, want, f.get());
+    const size_t got = std::fread(block.data(), 1, want, f);
     out.insert(out.end(), block.begin(), block.begin() + long(got));
     remaining -= int64_t(want);
     if (got < want) break;
@@ -146,7 +168,14 @@ CatalogResult ReadCatalog() {
   CatalogCount = int32_t(CatalogLines.size());
   CatalogOwners.assign(CatalogLines.size(), std::string());
   ArchiveDataStart = h + length + 4;
+  held.path = path;
+  held.file = std::move(f);
   return CatalogResult::Ok;
+}
+
+void CloseArchive() {
+  held.file.reset();
+  held.path.clear();
 }
 
 namespace {
@@ -244,7 +273,7 @@ std::optional<Surface> DecodeBitmap24(const std::vector<uint8_t>& file) {
 }
 
 std::optional<Surface> LoadPictureFromArchive(const std::string& locator) {
-  if (!FileExists(GamePath(kArchiveFileName))) {
+  if (!ArchiveHeld() && !FileExists(GamePath(kArchiveFileName))) {
     if (MainForm) MainForm->P.messageBox.ShowError("Error", "Not found resource file \"\"!");
     return std::nullopt;
   }

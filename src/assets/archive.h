@@ -27,8 +27,13 @@ extern int64_t ArchiveDataStart;
 enum class CatalogResult { Ok, NotFound, Corrupted };
 
 // Checks resource.dat and reads its catalogue into CatalogLines. On failure
-// the catalogue is left as it was.
+// the catalogue is left as it was. On success the file stays open, and every
+// later read of the game folder's archive comes from that open file until
+// CloseArchive (or the next catalogue read): the catalogue and the data
+// always belong together, whatever happens to the file on disk meanwhile.
 CatalogResult ReadCatalog();
+// Closes the archive held open by ReadCatalog.
+void CloseArchive();
 
 // Field n (from 1) of a comma-separated line; no quoting, no trimming;
 // empty when the line has fewer fields.
@@ -66,7 +71,8 @@ std::optional<Surface> DecodeBitmap24(const std::vector<uint8_t>& file);
 // The picture load of the graphics layer: "absoluteOffset/size,file.bmp".
 // nullopt when the picture cannot be loaded: a damaged stream, a range
 // outside the file, a locator that is not of that form, or a missing
-// archive, which is also reported in a message box. Entries over
+// archive (none held open and none on disk), which is also reported in a
+// message box. Entries over
 // kMaxEntryBytes are refused as for FetchEntry.
 std::optional<Surface> LoadPictureFromArchive(const std::string& locator);
 

@@ -40,10 +40,13 @@ bool IsAssignableKey(int c) {
   }
 }
 
+// Glyphs of "passw_symbols": 0 to 25 the letters, 26 to 35 the digits, then
+// punctuation and the four arrows from 50. Keypad keys read "KP" and the key.
 std::vector<int> KeyCaption(int c) {
+  constexpr int K = 10, P = 15;
   if (c >= 'A' && c <= 'Z') return {c - 65};
   if (c >= '0' && c <= '9') return {c - 22};
-  if (c >= vk::Numpad0 && c <= vk::Numpad9) return {17, 49, c - 70};
+  if (c >= vk::Numpad0 && c <= vk::Numpad9) return {K, P, c - 70};
   if (c >= 112 && c <= 120) return {5, c - 85};
   if (c >= 121 && c <= 123) return {5, 27, c - 95};
   switch (c) {
@@ -64,11 +67,11 @@ std::vector<int> KeyCaption(int c) {
     case 40: return {53};
     case 45: return {8, 13, 18};
     case 46: return {3, 4, 11};
-    case 106: return {47};
-    case 107: return {17, 49, 41};
-    case 109: return {17, 49, 43};
-    case 110: return {49};
-    case 111: return {48};
+    case 106: return {K, P, 47};
+    case 107: return {K, P, 41};
+    case 109: return {K, P, 43};
+    case 110: return {K, P, 49};
+    case 111: return {K, P, 48};
     case 186: return {40};
     case 187: return {41};
     case 188: return {42};

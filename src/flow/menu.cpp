@@ -1,5 +1,8 @@
 #include "flow/menu.h"
 
+#include <algorithm>
+
+#include "app/clock_marks.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "app/screen_modes.h"
@@ -7,6 +10,7 @@
 #include "audio/module.h"
 #include "audio/sound_effects.h"
 #include "flow/controls.h"
+#include "flow/passwords.h"
 #include "flow/screens.h"
 #include "render/picture_draw.h"
 #include "render/presentation.h"
@@ -89,6 +93,8 @@ int MenuPageItems(int page) {
 TMenuPointer::TMenuPointer(TSpriteEngine& engine) : TMyImageSprite(engine) {
   if (LoadPicture("menu_pointer")) Width = Picture->FrameWidth();
 }
+
+void TMenuPointer::Draw(Surface& target) { DrawFrame(target, 0); }
 
 void TMenuPointer::Move(int moveCount) {
   TMyImageSprite::Move(moveCount);
@@ -212,9 +218,9 @@ void MainMenuTick() {
 
 void MoveMenuSprites() {
   if (!MainForm) return;
-  if (int32_t(TickClock - NextMenuMoveTime) >= 0) {
+  if (MarkReached(TickClock, NextMenuMoveTime)) {
     MainForm->SpriteEngine.Move(16);
-    NextMenuMoveTime = TickClock + uint32_t(move_cnt);
+    NextMenuMoveTime = MarkAt(TickClock + uint32_t(move_cnt));
     MainForm->SpriteEngine.FreeKilledSprites();
   }
 }
@@ -267,7 +273,10 @@ void DrawPasswordScreen(Surface& target) {
   for (size_t i = 0; i < TypedPassword.size(); ++i)
     DrawPicture(target, "passw_symbols", TypedPassword[i] - 65, 250 + 20 * int(i + 1), 251);
   const uint32_t elapsed = TickClock - BlinkMark;
-  if (elapsed > 250) DrawPicture(target, "passw_cursor", 0, 276 + 20 * int(TypedPassword.size()), 251);
+  // The cursor stands under the next letter's box; with all ten typed it
+  // stays under the last one, inside the code field.
+  const int box = int(std::min<size_t>(TypedPassword.size(), kPasswordLetters - 1));
+  if (elapsed > 250) DrawPicture(target, "passw_cursor", 0, 276 + 20 * box, 251);
   if (elapsed > 500) BlinkMark = TickClock;
 }
 

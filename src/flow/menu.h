@@ -7,10 +7,14 @@ namespace zmx {
 
 
 
+// The pointer beside the item chosen on a menu page. Its picture is a still
+// one: the animation position it carries (which runs between -1 and 0, as
+// it has no frame count) decides nothing, and frame 0 is drawn always.
 class TMenuPointer final : public TMyImageSprite {
  public:
   explicit TMenuPointer(TSpriteEngine& engine);
   void Move(int moveCount) override;
+  void Draw(Surface& target) override;
 };
 
 // The four flags of the main menu and the password screen.

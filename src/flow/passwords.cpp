@@ -79,8 +79,19 @@ bool CheckTypedPassword() {
     WorldNumber = (StageNumber - 1) / 2 + 1;
     if (StageNumber < 1 || StageNumber > 16) return false;
     GameKind = 2;
-    num_of_wins = kWins.Decode(t[1], exact);
-    for (int p = 0; p < 4; ++p) RoundsWon[size_t(p + 1)] = kRounds[p].Decode(t[size_t(2 + p)], exact);
+    // Wins outside 1 to 5, or a player's rounds outside 0 to wins - 1, are
+    // no password the game shows: refused, and nothing is changed.
+    // Otherwise the values are taken and the check letters decide.
+    const int wins = kWins.Decode(t[1], exact);
+    if (wins < 1 || wins > 5) return false;
+    PlayerTable rounds{};
+    for (int p = 0; p < 4; ++p) {
+      const int won = kRounds[p].Decode(t[size_t(2 + p)], exact);
+      if (won < 0 || won > wins - 1) return false;
+      rounds[size_t(p + 1)] = won;
+    }
+    num_of_wins = wins;
+    for (size_t p = 1; p <= 4; ++p) RoundsWon[p] = rounds[p];
     return t.compare(6, 3, kCheckLetters) == 0;
   }
 

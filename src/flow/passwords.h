@@ -1,10 +1,13 @@
 #pragma once
 // Stage passwords: ten letters that carry a game's progress.
+#include <cstddef>
 #include <string>
 
 namespace zmx {
 
 class Surface;
+
+inline constexpr size_t kPasswordLetters = 10;
 
 // Builds StagePassword from the stage being built.
 void BuildStagePassword();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/clock_marks.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "audio/sound_effects.h"
@@ -60,7 +61,7 @@ void DrawPlayOverlays(Surface& t) {
     DrawPicture(t, "press_fire2_big", 0, 172, RemoteBombsLaid == 1 ? 258 : 458);
   // 2. Stage banner
   if (GameKind != 2 && PlayOverlay == 0) {
-    const double since = double(GameClock) - StageStartTime;
+    const int32_t since = MsSince(GameClock, int64_t(StageStartTime));
     if (since > 500 && since < 2000) {
       DrawPicture(t, "stage", 0, 234, 208);
       DrawPicture(t, "stage_digits", WorldNumber, 338, 208);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/clock_marks.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "flow/screens.h"
@@ -65,7 +66,7 @@ void StageStep() {
   if (KillAllRequest) {
     for (int i = 1; i <= EnemySlotCount && i <= kEnemySlots; ++i) {
       if (TEnemy* e = Enemies[size_t(i)]) {
-        e->DeathTime = GameClock;
+        e->DeathTime = MarkAt(GameClock);  // 0 would read as alive
         Enemies[size_t(i)] = nullptr;
       }
     }

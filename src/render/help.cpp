@@ -1,7 +1,9 @@
 #include "render/help.h"
 
+#include <algorithm>
 #include <array>
 
+#include "app/clock_marks.h"
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "assets/archive.h"
@@ -19,7 +21,7 @@ std::array<int, 20> EnemyFrame{};
 std::array<int, 7> WormFrame{};
 enum BossPicture { kBoss5201, kBoss5207, kBoss3, kBoss5305, kBoss5401, kPole, kBossPictures };
 std::array<int, kBossPictures> BossFrame{};
-uint32_t NextSlowStep, NextFastStep;
+uint32_t NextSlowStep, NextFastStep;  // 0: not taken yet
 
 constexpr int kWormFrames[7] = {4, 2, 2, 2, 2, 2, 1};
 constexpr int kBossFrames[kBossPictures] = {4, 2, 4, 4, 4, 3};
@@ -64,6 +66,17 @@ void DrawBosses(Surface& t, int y) {
   DrawPicture(t, "pole1", BossFrame[kPole], 518, y + 42);
 }
 
+// How far the text moves down after picture code n.
+int PictureCodeAdvance(int n) {
+  switch (n) {
+    case 1:
+    case 2: return 32;
+    case 3: return 120;  // two rows of enemies, 60 pixels each
+    case 4: return 150;
+    default: return 0;
+  }
+}
+
 // Draws picture code n at the current y; returns how far y moves on.
 int DrawPictureCode(Surface& t, int n, int y) {
   switch (n) {
@@ -73,26 +86,51 @@ int DrawPictureCode(Surface& t, int n, int y) {
         DrawPicture(t, (n == 1 ? "0001_" : "8888_") + std::to_string(k), 0, 55 * k, y);
         DrawPicture(t, "wall_shadow_" + std::to_string(k), 0, 55 * k, y + 32);
       }
-      return 32;
-    case 3: {
-      int moved = 0;
+      break;
+    case 3:
       for (int r = 0; r <= 1; ++r) {
         for (int c = 1; c <= (r == 0 ? 10 : 9); ++c) {
           const int code = 5000 + 10 * r + c;
-          DrawPicture(t, "shadow1", 0, 55 * c, y + moved + 40);
-          DrawPicture(t, std::to_string(code), EnemyFrame[size_t(code - 5000)], 55 * c, y + moved);
+          DrawPicture(t, "shadow1", 0, 55 * c, y + 60 * r + 40);
+          DrawPicture(t, std::to_string(code), EnemyFrame[size_t(code - 5000)], 55 * c, y + 60 * r);
         }
-        moved += 60;
       }
-      return moved;
-    }
-    case 4: DrawBosses(t, y); return 150;
+      break;
+    case 4: DrawBosses(t, y); break;
     default:
       if ((n >= 5 && n <= 13) || (n >= 18 && n <= 22)) {
         DrawPicture(t, std::to_string(n + 5996), (TickClock & 512) ? 0 : 1, 55, y);
       }
-      return 0;
+      break;
   }
+  return PictureCodeAdvance(n);
+}
+
+// Reads a picture code "$" and two digits at h[i]; its number, or -1.
+int PictureCodeAt(const std::string& h, size_t i) {
+  if (h[i] != '$' || i + 2 >= h.size()) return -1;
+  const char a = h[i + 1], b = h[i + 2];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return -1;
+  return (a - '0') * 10 + (b - '0');
+}
+
+// Steps over a colour mark starting at h[i] ('#'): leaves i on its last
+// character and returns the colour it sets.
+int ReadColourMark(const std::string& h, size_t& i) {
+  const char d1 = h[++i];
+  int colour = d1 - '0';
+  if (i + 1 < h.size()) {
+    const char d2 = h[i + 1];
+    if (d2 == '\r') {
+      // the mark ends here; the line break is read next
+    } else if (d2 == ' ') {
+      ++i;
+    } else {
+      ++i;
+      colour = colour * 10 + (d2 - '0');
+    }
+  }
+  return colour;
 }
 
 }  // namespace
@@ -171,9 +209,32 @@ void LoadHelpText() {
   BossFrame.fill(0);
 }
 
+int HelpTextHeight(const std::string& h) {
+  int y = 0;
+  bool lineOpen = false;  // something stands on the line after the last break
+  for (size_t i = 0; i < h.size(); ++i) {
+    const char c = h[i];
+    if (c == '\r') {
+      y += 12;
+      lineOpen = false;
+    } else if (c == '#') {
+      if (i + 1 >= h.size()) break;
+      ReadColourMark(h, i);
+    } else if (const int n = PictureCodeAt(h, i); n >= 0) {
+      y += PictureCodeAdvance(n);
+      i += 2;
+      lineOpen = true;
+    } else {
+      lineOpen = true;
+    }
+  }
+  return lineOpen ? y + 12 : y;
+}
+
+int LowestHelpScroll(const std::string& h) { return std::min(kHelpScrollTop, kHelpTextBottom - HelpTextHeight(h)); }
+
 void DrawHelp(Surface& t) {
-  if (HelpScroll < -1560) HelpScroll = -1560;
-  if (HelpScroll > 30) HelpScroll = 30;
+  HelpScroll = std::clamp(HelpScroll, LowestHelpScroll(HelpString), kHelpScrollTop);
   const int s = HelpScroll;
   for (int i = 0; i <= 7; ++i)
     for (int j = 0; j <= 25; ++j) {
@@ -181,14 +242,14 @@ void DrawHelp(Surface& t) {
       if (y > -80 && y < 480) DrawPicture(t, "fon_out", 0, 80 * i, y);
     }
 
-  if (int32_t(TickClock - NextSlowStep) > 0) {
-    NextSlowStep = TickClock + 250;
+  if (MarkPassed(TickClock, NextSlowStep)) {
+    NextSlowStep = MarkAt(TickClock + 250);
     for (int code = 5001; code <= 5019; ++code) Advance(EnemyFrame[size_t(code - 5000)], EnemyFrames(code));
     for (size_t k = 0; k < WormFrame.size(); ++k) Advance(WormFrame[k], kWormFrames[k]);
     for (int b = 0; b < kPole; ++b) Advance(BossFrame[size_t(b)], kBossFrames[b]);
   }
-  if (int32_t(TickClock - NextFastStep) > 0) {
-    NextFastStep = TickClock + 50;
+  if (MarkPassed(TickClock, NextFastStep)) {
+    NextFastStep = MarkAt(TickClock + 50);
     Advance(BossFrame[kPole], kBossFrames[kPole]);
   }
 
@@ -201,22 +262,8 @@ void DrawHelp(Surface& t) {
       y += 12;
     } else if (c == '#') {
       if (i + 1 >= h.size()) break;
-      const char d1 = h[++i];
-      colour = d1 - '0';
-      if (i + 1 < h.size()) {
-        const char d2 = h[i + 1];
-        if (d2 == '\r') {
-          // the mark ends here; the line break is read next
-        } else if (d2 == ' ') {
-          ++i;
-        } else {
-          ++i;
-          colour = colour * 10 + (d2 - '0');
-        }
-      }
-    } else if (c == '$' && i + 2 < h.size() && h[i + 1] >= '0' && h[i + 1] <= '9' && h[i + 2] >= '0' &&
-               h[i + 2] <= '9') {
-      const int n = (h[i + 1] - '0') * 10 + (h[i + 2] - '0');
+      colour = ReadColourMark(h, i);
+    } else if (const int n = PictureCodeAt(h, i); n >= 0) {
       i += 2;
       y += DrawPictureCode(t, n, y);
     } else if (c == ' ') {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/clock_marks.h"
 #include "app/game_state.h"
 #include "audio/sound_effects.h"
 #include "platform/picture_collection.h"
@@ -123,7 +124,7 @@ int32_t TBomb::Probe(double r, double c) {
   if (k == CellSoftBlock) {
     TWall* brick = BlockSprites[idx];
     if (brick && brick->BreakStart == 0) {
-      brick->BreakStart = int32_t(GameClock);
+      brick->BreakStart = int32_t(MarkAt(GameClock));  // 0: not breaking
       brick->FrameCount = 4;
       brick->FrameRate = 0.015;
     }

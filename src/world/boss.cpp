@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/clock_marks.h"
 #include "app/game_state.h"
 #include "app/random.h"
 #include "world/boss_state.h"
@@ -101,7 +102,7 @@ void CutWormTail(int32_t m) {
 
 }  // namespace
 
-bool BossVulnerable(int32_t m) { return !ValidBoss(m) || BossTimer[size_t(m)] <= int64_t(GameClock); }
+bool BossVulnerable(int32_t m) { return !ValidBoss(m) || MarkReached(GameClock, BossTimer[size_t(m)]); }
 
 void BossFire(TEnemy* e) {
   const int32_t m = e->BossNo;
@@ -135,7 +136,7 @@ void TEnemy::RunShield() {
   Pole->X = X - 32;
   Pole->Y = Y - 24;
   Pole->Z = int32_t(Z) + 1;
-  if (int64_t(ShieldToggleAt) < int64_t(GameClock)) {
+  if (MsSince(GameClock, ShieldToggleAt) > 0) {
     if (!ShieldOn) {
       ShieldOn = true;
       ShieldToggleAt = int32_t(GameClock) + 1000 + Random(4000);
@@ -151,7 +152,7 @@ void TEnemy::RunShield() {
       for (int32_t dc = -1; dc <= 1; ++dc)
         if (InGrid(c + dc, r + dr) && FlameGrid[size_t(CellIndex(c + dc, r + dr))] > 0) burning = true;
     if (burning) {
-      PoleFlashUntil = int32_t(GameClock) + 200;
+      PoleFlashUntil = int32_t(MarkAt(GameClock + 200));
       if (!PoleFlashing) {
         Pole->LoadPicture("pole2");
         Pole->FrameCount = Pole->PictureFrames();
@@ -160,7 +161,7 @@ void TEnemy::RunShield() {
         PoleFlashing = true;
       }
     }
-    if (int64_t(PoleFlashUntil) < int64_t(GameClock)) {
+    if (MarkPassed(GameClock, PoleFlashUntil)) {
       if (PoleFlashUntil != 0 && PoleFlashing) {
         Pole->LoadPicture("pole1");
         Pole->FrameCount = Pole->PictureFrames();
@@ -181,7 +182,7 @@ void TEnemy::RunShield() {
 void TEnemy::LayEgg() {
   const int32_t m = BossNo;
   if (!ValidBoss(m) || BossMinions[size_t(m)] >= 7) return;
-  if (int64_t(GameClock) - LastSpawnAt <= 400) return;
+  if (MsSince(GameClock, LastSpawnAt) <= 400) return;
   if (std::fabs(Col - std::trunc(Col)) >= 0.1 || std::fabs(Row - std::trunc(Row)) >= 0.1) return;
   const int32_t c = int32_t(std::trunc(Col + 0.5)), r = int32_t(std::trunc(Row + 0.5));
   int32_t here = 0;
@@ -199,7 +200,7 @@ void TEnemy::LayEgg() {
 }
 
 void TEnemy::HatchEgg() {
-  if (int64_t(GameClock) - LastSpawnAt <= 1000) return;
+  if (MsSince(GameClock, LastSpawnAt) <= 1000) return;
   EnemyKind += 1;
   LoadPicture(std::to_string(EnemyKind));
   LastSpawnAt = int32_t(GameClock);
@@ -219,8 +220,8 @@ void TEnemy::Blink() {
                       k == 5306 || (k >= 5401 && k <= 5404);
   if (!blinks || !ValidBoss(BossNo)) return;
   const int64_t until = BossTimer[size_t(BossNo)];
-  if (until > int64_t(GameClock)) {
-    const int64_t t = (until - int64_t(GameClock)) * 20 / 2500;
+  if (!MarkReached(GameClock, until)) {
+    const int64_t t = int64_t(-MsSince(GameClock, until)) * 20 / 2500;
     Visible = t % 2 == 1;
   } else {
     Visible = true;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/clock_marks.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "app/random.h"
@@ -315,7 +316,7 @@ void TEnemy::StartDying() {
   Looped = false;
   DirX = DirY = 0;
   if (Slot >= 1 && Slot <= kEnemySlots && Enemies[size_t(Slot)] == this) Enemies[size_t(Slot)] = nullptr;
-  DeathTime = GameClock;
+  DeathTime = MarkAt(GameClock);  // 0 would read as alive
 }
 
 void TEnemy::Remove() {
@@ -346,7 +347,7 @@ void TEnemy::Move(int moveCount) {
       FlameGrid[size_t(CellIndex(c, r))] > 0)
     BurnEnemy(this, FlameOwnerGrid[size_t(CellIndex(c, r))]);
   if (boss) Blink();
-  if (int64_t(GameClock) > int64_t(EnemyFreezeUntil) && DeathTime == 0) Walk();
+  if (MarkPassed(GameClock, EnemyFreezeUntil) && DeathTime == 0) Walk();
   Z = Round(32.0 * Row) + 10000 + (EnemyKind == 5101 ? 1000 : 0);
   if (Shadow) {
     Shadow->X = X;
@@ -363,7 +364,7 @@ void TEnemy::Move(int moveCount) {
         Shadow->LoadPicture("shadow" + std::to_string(s));
       }
     }
-    if (DeathTime == -1 || int64_t(GameClock) - DeathTime > 1500) {
+    if (DeathTime == -1 || MsSince(GameClock, DeathTime) > 1500) {
       Remove();
       return;
     }
@@ -415,7 +416,7 @@ TLittleDigits::TLittleDigits(TSpriteEngine& engine, int32_t value) : TMyImageSpr
 
 void TLittleDigits::Move(int moveCount) {
   TMyImageSprite::Move(moveCount);
-  if (int64_t(GameClock) - BornAt > 2000) Kill();
+  if (MsSince(GameClock, BornAt) > 2000) Kill();
 }
 
 void ShowPoints(TSpriteEngine& engine, int32_t points, double x, double y) {

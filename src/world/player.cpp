@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/clock_marks.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "app/random.h"
@@ -84,6 +85,15 @@ void EndTimedExtra(int32_t p) {
   PlayerPoles[i] = nullptr;
 }
 
+void EndTimedEffects() {
+  for (size_t p = 1; p <= 4; ++p) {
+    PlayerSpeed[p] = 1.0;
+    Fireproof[p] = 0;
+    ShownFireproof[p] = 1;
+    WallWalk[p] = BombWalk[p] = 0;
+  }
+}
+
 void ResetPlayerPowers() {
   for (size_t p = 1; p <= 4; ++p) {
     MaxBombs[p] = CarriedMaxBombs[p];
@@ -143,7 +153,7 @@ void TPlayerSprite::Move(int moveCount) {
   const Controls in = ReadControls(PlayerNo);
   const int v = (in.down ? 1 : 0) - (in.up ? 1 : 0);
   const int h = (in.right ? 1 : 0) - (in.left ? 1 : 0);
-  if (v != 0 || h != 0) LastSteerTime[p] = int32_t(GameClock);
+  if (v != 0 || h != 0) LastSteerTime[p] = int32_t(MarkAt(GameClock));
 
   // 2. Timed extra runs out
   if (TimedExtra[p] != 0 && Since(TimedExtraEnd[p]) >= 0) EndTimedExtra(PlayerNo);
@@ -220,13 +230,13 @@ void TPlayerSprite::Move(int moveCount) {
 
   // 10. Bombs
   const bool autoBomb = TimedExtra[p] == 6011 && StillTime[p] > 1000;
-  if ((in.bomb || autoBomb) && TimedExtra[p] != 6012 && int32_t(TickClock - uint32_t(NextBombTime[p])) > 0) {
+  if ((in.bomb || autoBomb) && TimedExtra[p] != 6012 && MarkPassed(TickClock, NextBombTime[p])) {
     if (BombsOut[p] < MaxBombs[p] && BlockAt(l, o) == CellEmpty) LayBomb(l, o);
-    NextBombTime[p] = int32_t(TickClock + 200);
+    NextBombTime[p] = int32_t(MarkAt(TickClock + 200));
   }
 
   // 11. Remote detonation
-  if (in.detonate && Since(NextDetonateTime[p]) > 0) Detonate();
+  if (in.detonate && MarkPassed(GameClock, NextDetonateTime[p])) Detonate();
 }
 
 void TPlayerSprite::UpdateShield(int32_t l, int32_t o) {
@@ -242,13 +252,13 @@ void TPlayerSprite::UpdateShield(int32_t l, int32_t o) {
     for (int32_t c = l - 1; c <= l + 1; ++c)
       if (InGrid(c, r) && FlameGrid[size_t(CellIndex(c, r))] > 0) fireNear = true;
   if (fireNear) {
-    PoleFlashUntil = int32_t(GameClock + 200);
+    PoleFlashUntil = int32_t(MarkAt(GameClock + 200));
     if (!PoleFlashing) {
       LoadShieldPicture(*pole, "pole2");
       PoleFlashing = true;
     }
   }
-  if (Since(PoleFlashUntil) > 0) {
+  if (MarkPassed(GameClock, PoleFlashUntil)) {
     if (PoleFlashUntil != 0 && PoleFlashing) {
       LoadShieldPicture(*pole, "pole1");
       PoleFlashing = false;
@@ -290,7 +300,7 @@ void TPlayerSprite::TakeExtra(int32_t code) {
       break;
     }
     case 6014: NextStageRequest = true; break;
-    case 6015: EnemyFreezeUntil = int32_t(GameClock + 30000); break;
+    case 6015: EnemyFreezeUntil = int32_t(MarkAt(GameClock + 30000)); break;
     case 6016: KillAllRequest = true; break;
     case 6018: PiercingFlames[p] = 1; break;
     default: break;  // 6017 and unknown codes: points only
@@ -303,7 +313,7 @@ void TPlayerSprite::TakeExtra(int32_t code) {
 
 void TPlayerSprite::Die(bool touched, int32_t l, int32_t o) {
   const size_t p = size_t(PlayerNo);
-  DeathTime = GameClock;
+  DeathTime = MarkAt(GameClock);  // 0 would read as alive
   PlayerAlive[p] = 0;
   DeathHandled[p] = 0;
   if (GameKind == 2 && !touched && InGrid(l, o)) {
@@ -396,7 +406,8 @@ void TPlayerSprite::Walk(int v, int h, double d, double& dx, double& dy) {
     ShownFacing = facing;
   }
   // 9. Idle after 200 ms without steering
-  if (Since(LastSteerTime[p]) > 200) {
+  // 0: not steered since the stage was built.
+  if (LastSteerTime[p] == 0 || Since(LastSteerTime[p]) > 200) {
     FramePos = 0;
     FrameCount = 1;
     facing = -1;
@@ -419,7 +430,7 @@ void TPlayerSprite::LayBomb(int32_t l, int32_t o) {
   bomb->Serial = 0;
   if (bomb->Kind == 2) {
     ++RemoteBombsLaid;
-    RemoteHintUntil = int32_t(GameClock + 5000);
+    RemoteHintUntil = int32_t(MarkAt(GameClock + 5000));
     bomb->Serial = ++RemoteBombSerial;
     for (size_t s = 1; s <= size_t(kRemoteBombSlots); ++s)
       if (RemoteBombSlots[p][s] == 0) {
@@ -431,7 +442,7 @@ void TPlayerSprite::LayBomb(int32_t l, int32_t o) {
 
 void TPlayerSprite::Detonate() {
   const size_t p = size_t(PlayerNo);
-  NextDetonateTime[p] = int32_t(GameClock + 500);
+  NextDetonateTime[p] = int32_t(MarkAt(GameClock + 500));
   size_t oldest = 0;
   for (size_t s = 1; s <= size_t(kRemoteBombSlots); ++s) {
     const int32_t serial = RemoteBombSlots[p][s];

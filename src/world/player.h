@@ -48,6 +48,11 @@ double PlayerStep(double speed);
 // and walking abilities go too; the shield sprite is killed.
 void EndTimedExtra(int32_t p);
 
+// Ends the effects of every player's timed extras (speed or slowness,
+// fireproofing, walking through bombs or bricks); a story stage is built
+// without them.
+void EndTimedEffects();
+
 // Puts every player's powers back to their start values after a lost life
 // or at the end of a battle round: carried bombs and flame length, timed
 // bombs, normal speed, no timed extra, no fireproofing or walking extras.

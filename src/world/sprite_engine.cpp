@@ -70,9 +70,10 @@ int32_t TMyImageSprite::CurrentFrame() const {
 
 int32_t TMyImageSprite::PictureFrames() const { return Picture ? Picture->PatternCount() : 0; }
 
-void TMyImageSprite::Draw(Surface& target) {
+void TMyImageSprite::Draw(Surface& target) { DrawFrame(target, CurrentFrame()); }
+
+void TMyImageSprite::DrawFrame(Surface& target, int32_t frame) {
   if (!Picture) return;
-  const int32_t frame = CurrentFrame();
   if (frame < 0 || frame >= Picture->PatternCount()) return;
   const int32_t left = TruncPixel(X) + (Width - Picture->FrameWidth()) / 2;
   const int32_t top = TruncPixel(Y) + (Height - Picture->FrameHeight()) / 2;

@@ -53,6 +53,9 @@ class TMyImageSprite {
   virtual void Move(int moveCount);
   // Draws the current frame centred in the sprite's box.
   virtual void Draw(Surface& target);
+  // Draws the given frame of the picture centred in the sprite's box;
+  // a frame outside the picture draws nothing.
+  void DrawFrame(Surface& target, int32_t frame);
 
   // Marks the sprite dead; the first call queues it for FreeKilledSprites,
   // later calls do nothing. A killed sprite stays readable until freed.

@@ -384,6 +384,11 @@ bool StageBuild() {
   DetonateRequest.fill(0);
   RemoteBombSlots = {};
   for (size_t p = 1; p <= 4; ++p) NextDetonateTime[p] = TimedExtra[p] = TimedExtraEnd[p] = 0;
+  // The timed extras' effects (speed, slowness, fireproofing, walking
+  // through bombs or bricks) last for the rest of the stage they were taken
+  // on: every story stage starts without them. A battle resets every power
+  // with each round below.
+  if (GameKind == 1) EndTimedEffects();
   // 9
   if (!PowersInitialised) {
     PowersInitialised = true;

@@ -15,6 +15,7 @@
 #include "app/main_form.h"
 #include "app/random.h"
 #include "app/settings.h"
+#include "flow/menu.h"
 #include "platform/vk.h"
 #include "world/bomb.h"
 #include "world/enemy.h"
@@ -180,6 +181,27 @@ class GoldenTest : public ::testing::Test {
 };
 
 TEST_F(GoldenTest, MainMenu) { ExpectGolden(Shown(), "menu_top"); }
+
+// The pointer is a still picture and shows on every frame of every page:
+// drawing it once more over a shown frame, where it stands, changes nothing.
+TEST_F(GoldenTest, MenuPointerShowsOnEveryFrameOfEveryPage) {
+  for (int page = 1; page <= 4; ++page) {
+    MenuPage = page;
+    PendingScreenMode = 1;
+    Frames(2);
+    for (int frame = 0; frame < 12; ++frame) {
+      Frames(1);
+      TMenuPointer* pointer = nullptr;
+      TSpriteEngine& engine = game->form->SpriteEngine;
+      for (int i = 0; i < engine.Count(); ++i)
+        if (auto* p = dynamic_cast<TMenuPointer*>(engine.Items(i))) pointer = p;
+      ASSERT_NE(pointer, nullptr) << "page " << page;
+      Surface redrawn = Shown();
+      pointer->DrawFrame(redrawn, 0);
+      EXPECT_EQ(redrawn.Pixels(), Shown().Pixels()) << "page " << page << ", frame " << frame;
+    }
+  }
+}
 
 TEST_F(GoldenTest, HelpAtTheTopAndScrolled) {
   PendingScreenMode = 4;

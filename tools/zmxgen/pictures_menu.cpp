@@ -270,11 +270,14 @@ Image DefControls(const Art& a) {
   const int ox = 61, oy = 100;
   Canvas c(528, 304);
   DialogPanel(c, a, 0, 0, 520, 300);
-  const char* rows[6] = {"UP", "DOWN", "LEFT", "RIGHT", "BOMB", "BLAST"};
+  // The labels stand in the 64 pixels left of the first key column: one
+  // pixel wide and two high per font pixel, so that "DETONATE" fits.
+  const char* rows[6] = {"UP", "DOWN", "LEFT", "RIGHT", "BOMB", "DETONATE"};
   for (int r = 1; r <= 6; ++r) {
     int cy = 37 * r + 126 - oy;
     c.FillRect(8, cy - 17, 504, 34, Col{1, 1, 1, r % 2 ? 0.04f : 0.0f});
-    LabelText(c, a, rows[r - 1], 10, CapTop(cy, 2), 2);
+    c.Text(a.font, rows[r - 1], 10, CapTop(cy, 2), 1, LinearV(a.white, a.lavender, 0, float(a.font.cellH) * 1.5f), a.ink,
+           1, Col{0, 0, 0, 0.5f}, 1, 2);
     for (int p = 1; p <= 4; ++p) {
       int cx = 110 * p + 74 - ox;
       c.Fill(RoundRect(float(cx - 48), float(cy - 15), 96, 30, 5), Col{0, 0, 0, 0.35f});

@@ -224,13 +224,15 @@ Image StageBanner(const Art& a) {
 }
 
 Image GameOver(const Art& a) {
-  Canvas c(304, 80);
-  DialogPanel(c, a, 0, 0, 304, 80);
+  Canvas c(304, 96);
+  DialogPanel(c, a, 0, 0, 304, 96);
   TitleText(c, a, "GAME OVER", CentredX(a, "GAME OVER", 150, 3), 10, 3);
   // The password letters follow at x 126 + 16 (i - 1), y 45.
   ColourText(c, a, "CODE", 24, 50, 2, a.lavender);
   c.Fill(RoundRect(120, 42, 170, 26, 5), a.ink);
   c.Fill(RoundRect(121, 43, 168, 24, 4), LinearV(Hex(0x06051A), Hex(0x16123A), 43, 67));
+  const std::string esc = "ESC: BACK TO THE MENU";
+  ColourText(c, a, esc, CentredX(a, esc, 152, 1), 78, 1, a.lavender);
   return Finish(c.image(), Key::Magenta);
 }
 
@@ -356,7 +358,7 @@ void DrawPlayPictures(AssetWriter& out, const Art& a) {
   out.Picture("game_exit", GameExit(a), Key::Magenta, 0, 0, kStagePacks);
   {
     Canvas c(296, 24);
-    std::string s = "PRESS FIRE 2 TO DETONATE";
+    std::string s = "PRESS DETONATE";
     c.Text(a.font, s, CentredX(a, s, 148, 2), 4, 2, LinearV(Shade(a.teal, 1.4f), a.teal, 0, 14), a.ink, 2,
            Col{0, 0, 0, 0.6f}, 1);
     out.Picture("press_fire2_big", Finish(c.image(), Key::Magenta), Key::Magenta, 0, 0, kStagePacks);

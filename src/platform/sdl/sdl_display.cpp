@@ -9,6 +9,10 @@
 #include "platform/dx_draw.h"
 #include "platform/sdl/sdl_gl_device.h"
 
+// Last: Xlib's macros (None, Bool, Status) must not reach the headers above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 namespace zmx {
 
 SdlDisplay::SdlDisplay() = default;
@@ -157,11 +161,39 @@ SDL_Rect FrameRect(int w, int h) {
 }
 }  // namespace
 
+// The size of the window as the X server has it. SDL records the size it
+// asked for: a full-screen window on a server without a window manager
+// keeps its old size while SDL takes it for the desktop's, and a picture
+// laid out for SDL's size would show only its top-left part. False where
+// the window is not an X11 one.
+bool SdlDisplay::RealWindowSize(int& w, int& h) const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return false;
+  w = attributes.width;
+  h = attributes.height;
+  return w > 0 && h > 0;
+}
+
 void SdlDisplay::Present(const Surface& backBuffer) {
   if (!CanDraw() || backBuffer.Width() != kScreenWidth || backBuffer.Height() != kScreenHeight) return;
   int w = 0, h = 0;
   if (gl_) SDL_GL_GetDrawableSize(window_, &w, &h);
   else SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // On X11 the drawable is the window's real size (pixels equal points
+  // there): lay the picture out within it, counted from the top-left corner
+  // that the window shows.
+  if (int realW = 0, realH = 0; RealWindowSize(realW, realH) && (realW < w || realH < h)) {
+    if (gl_) {
+      w = realW;
+      h = realH;
+    } else {
+      w = std::min(w, realW);
+      h = std::min(h, realH);
+    }
+  }
   const std::vector<uint32_t>& pixels = backBuffer.Pixels();
   const uint32_t now = SDL_GetTicks();
   const bool same = w == lastW_ && h == lastH_ && pixels == lastFrame_ && now - lastSent_ < 250;

@@ -37,6 +37,7 @@ class SdlDisplay final : public IDisplay {
   void DestroyRenderer();
   bool CreateWindow(bool openGl);
   void PaceVBlank();
+  bool RealWindowSize(int& w, int& h) const;
   bool RendererRasterisesInSoftware() const;
   std::unique_ptr<GlQuadDevice> gl_;
   std::unique_ptr<SoftwareQuadRenderer> softQuads_;
