@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -53,6 +54,13 @@ bool Shoot(SDL_Window* window, WindowShot& shot) {
   return true;
 }
 
+bool WholePictureShown(const WindowShot& shot) {
+  const uint32_t colours[4] = {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(255, 255, 0)};
+  for (uint32_t c : colours)
+    if (std::find(shot.pixels.begin(), shot.pixels.end(), c) == shot.pixels.end()) return false;
+  return true;
+}
+
 // Finds the picture's four corner blocks in the shot: each colour must be
 // there, the red one left of and above the yellow one.
 void ExpectWholePicture(const WindowShot& shot) {
@@ -86,14 +94,17 @@ TEST(X11Display, FullScreenShowsTheWholePicture) {
     o.waitVBlank = false;
     ASSERT_TRUE(display.Open(o)) << SDL_GetError();
     const Surface picture = CornerPicture();
-    // A few presents with events pumped between, as the game loop does.
-    for (int i = 0; i < 6; ++i) {
+    // Presents with events pumped between, as the game loop does, until the
+    // server shows the picture (a busy machine takes a while to map the
+    // window), for at most five seconds.
+    WindowShot shot;
+    for (int i = 0; i < 100; ++i) {
       SDL_PumpEvents();
       display.Present(picture);
-      SDL_Delay(30);
+      SDL_Delay(50);
+      ASSERT_TRUE(Shoot(display.Window(), shot));
+      if (i >= 5 && WholePictureShown(shot)) break;
     }
-    WindowShot shot;
-    ASSERT_TRUE(Shoot(display.Window(), shot));
     ExpectWholePicture(shot);
   }
 }
