@@ -6,6 +6,12 @@
 # an older installation.
 #   deb_package.sh BUILD-FOLDER APP-ID
 set -euo pipefail
+# The game allows one running copy per network namespace: run in a namespace
+# of our own where we may, so that a game someone else runs on this machine
+# does not make ours end as a second copy.
+if [[ -z ${ZMX_OWN_NETNS:-} ]] && unshare -n true 2>/dev/null; then
+  ZMX_OWN_NETNS=1 exec unshare -n bash "$0" "$@"
+fi
 build=$(readlink -f "$1") id=$2
 work=$(mktemp -d)
 pid=

@@ -1,6 +1,7 @@
 // The real zmx executable, started as a player would start it (SDL's dummy
 // video driver stands in for a display).
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,16 @@
 
 namespace zmx {
 namespace {
+
+// The game allows one running copy per network namespace (its marker is an
+// abstract socket). Where this process may, it moves into a namespace of its
+// own, which every game it starts shares: a game someone else runs on this
+// machine then cannot make these end as second copies.
+class OwnNetworkNamespace : public ::testing::Environment {
+ public:
+  void SetUp() override { (void)::unshare(CLONE_NEWNET); }
+};
+const auto* const kOwnNamespace = ::testing::AddGlobalTestEnvironment(new OwnNetworkNamespace);
 
 pid_t StartGame(const std::string& folder, const std::string& errFile = "/dev/null",
                 const std::string& audioFile = "") {
