@@ -192,7 +192,9 @@ TEST(Sound, MenuMusicSitsUnderTheEffectsAndTheDoubleClicksStayInRange) {
   const Recording r = RecordScript(shipped.folder, "menu_clicks");
   ASSERT_EQ(r.status, 0) << shipped.folder.Read("stderr.txt");
   const size_t first = FirstSound(r.values);
-  ASSERT_GT(r.Frames(), first + 4 * kRate) << "less than four seconds were played";
+  ASSERT_GT(r.Frames(), first + 4 * kRate)
+      << "less than four seconds were played (a game that ends at once found another instance running: the "
+         "instance marker is shared by the whole system)";
 
   // The music alone, from half a second after the first sound to the moves.
   const size_t from = first + kRate / 2, to = first + 3 * kRate;
