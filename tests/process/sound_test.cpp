@@ -61,7 +61,8 @@ Levels Measure(const std::vector<int16_t>& v, size_t from, size_t to) {
 double LoudestQuarterSecond(const std::vector<int16_t>& v) {
   const size_t frames = v.size() / 2, window = kRate / 4, step = kRate / 100;
   double loudest = 0;
-  for (size_t at = 0; at == 0 || at + window <= frames; at += step) loudest = std::max(loudest, Measure(v, at, at + window).rms);
+  for (size_t at = 0; at == 0 || at + window <= frames; at += step)
+    loudest = std::max(loudest, Measure(v, at, at + window).rms);
   return loudest;
 }
 
@@ -199,7 +200,8 @@ TEST(Sound, MenuMusicSitsUnderTheEffectsAndTheDoubleClicksStayInRange) {
   // The music alone, from half a second after the first sound to the moves.
   const size_t from = first + kRate / 2, to = first + 3 * kRate;
   const Levels music = Measure(r.values, from, to);
-  EXPECT_LT(LongestSilence(r.values, from, to), kRate / 20) << "a gap of more than 50 ms: the stall reached the speakers";
+  EXPECT_LT(LongestSilence(r.values, from, to), kRate / 20)
+      << "a gap of more than 50 ms: the stall reached the speakers";
 
   // A typical effect: the median of the effects' levels over their length.
   std::vector<double> effectDb;

@@ -189,8 +189,8 @@ int main(int argc, char** argv) {
   zmx::SdlPlatform sdl;
   zmx::Platform& real = sdl.Get();
   zmx::ScriptedKeyboard keyboard(real.events, real.input, found->second(real.sound));
-  zmx::Platform scripted{real.clock,          real.display, keyboard,    keyboard,
-                         real.messageBox,     real.instanceMarker, real.program, real.sound};
+  zmx::Platform scripted{real.clock,      real.display,        keyboard,     keyboard,
+                         real.messageBox, real.instanceMarker, real.program, real.sound};
   const int status = zmx::RunGame(scripted);
   return keyboard.TimedOut() ? 3 : status;
 }
