@@ -26,11 +26,20 @@ TEST_F(MixerTest, RowFramesAndChunksOfWholeRows) {
   RenderMusic();
   EXPECT_EQ(device.QueuedMusicFrames(), 10584u);
   EXPECT_EQ(PatternRow, 4);
+  // Each call hands over one chunk until the device holds the lead.
+  int32_t row = PatternRow;
+  while (device.QueuedMusicFrames() < kMusicLeadFrames) {
+    RenderMusic();
+    ASSERT_EQ(PatternRow, row + 2);
+    row = PatternRow;
+  }
+  EXPECT_LT(device.QueuedMusicFrames(), kMusicLeadFrames + 10584);
+  const size_t full = device.QueuedMusicFrames();
   RenderMusic();
-  EXPECT_EQ(PatternRow, 4) << "the device still holds more than the lead";
-  device.Render(10584 - kMusicLeadFrames + 1);
+  EXPECT_EQ(PatternRow, row) << "the device still holds more than the lead";
+  device.Render(full - kMusicLeadFrames + 1);
   RenderMusic();
-  EXPECT_EQ(PatternRow, 6) << "handed over before the queued chunk ran out";
+  EXPECT_EQ(PatternRow, row + 2) << "handed over before the queued music ran out";
   EXPECT_EQ(device.QueuedMusicFrames(), kMusicLeadFrames - 1 + 10584);
 }
 
@@ -206,6 +215,59 @@ TEST_F(MixerTest, ChunksFollowEachOtherWithoutAGap) {
     longest = std::max(longest, run);
   }
   EXPECT_LT(longest, 45u);
+}
+
+// The game thread stops polling for a while (a blocked window, a slow
+// disk) while the device plays on: the lead queued ahead carries the music
+// over a stall of up to half a second, even one that starts when the
+// device holds the least; a longer one falls silent.
+TEST_F(MixerTest, StallsShorterThanTheLeadLeaveNoGap) {
+  constexpr size_t kPoll = 706;  // frames played between polls at 16 ms
+  struct Case {
+    uint32_t stallMs;
+    bool gap;
+  };
+  for (const Case c : {Case{300, false}, Case{450, false}, Case{1000, true}}) {
+    SCOPED_TRACE(c.stallMs);
+    ResetAudioState();
+    SoundDevice = &device;
+    AppActive = true;
+    device.Output.clear();
+    S3mModule m;
+    m.tempo = 150;
+    m.samples = {SquareSample(32, 64, 100)};
+    m.patterns[0] = {{{0, kC5, 1}}};
+    Load(m);
+    for (int poll = 0; poll < 125; ++poll) {  // 2 seconds
+      RenderMusic();
+      device.Render(kPoll);
+    }
+    // The worst moment: the device holds the least it ever holds at a poll
+    // (the next poll would hand over a chunk).
+    for (int poll = 0; poll < 100 && device.QueuedMusicFrames() >= kMusicLeadFrames + kPoll; ++poll) {
+      RenderMusic();
+      device.Render(kPoll);
+    }
+    ASSERT_LT(device.QueuedMusicFrames(), kMusicLeadFrames + kPoll);
+    device.Render(size_t(c.stallMs) * 441 / 10);
+    for (int poll = 0; poll < 60; ++poll) {
+      RenderMusic();
+      device.Render(kPoll);
+    }
+    size_t first = 0;
+    while (first < device.Output.size() / 2 && OutLeft(device, first) == 0) ++first;
+    ASSERT_LT(first, 2 * kPoll);
+    size_t run = 0, longest = 0;
+    for (size_t k = first; k < device.Output.size() / 2; ++k) {
+      run = OutLeft(device, k) == 0 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    if (c.gap) {
+      EXPECT_GT(longest, 4410u) << "more than 0.1 s of silence";
+    } else {
+      EXPECT_LT(longest, 45u);
+    }
+  }
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ class OpenMptCheck : public AudioTest {
       std::sscanf(info.c_str() + at + 13, "%d:%lf", &minutes, &seconds);
       r.seconds = minutes * 60 + seconds;
     }
-    RunCommand("openmpt123 --render --samplerate 44100 --no-float --channels 2 --filter 1 --ramping 0 -q '" +
+    RunCommand("openmpt123 --render --samplerate 44100 --no-float --dither 0 --channels 2 --filter 1 --ramping 0 -q '" +
                file.string() + "' 2>&1");
     std::ifstream wav(file.string() + ".wav", std::ios::binary);
     const std::vector<uint8_t> wavBytes((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
@@ -272,7 +272,7 @@ TEST_F(OpenMptCheck, GameModulePitchOfHeldNotes) {
 
     const std::filesystem::path file = dir_ / ("solo" + std::to_string(solo) + ".s3m");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    RunCommand("openmpt123 --render --samplerate 44100 --no-float --channels 2 --filter 1 --ramping 0 -q '" +
+    RunCommand("openmpt123 --render --samplerate 44100 --no-float --dither 0 --channels 2 --filter 1 --ramping 0 -q '" +
                file.string() + "' 2>&1");
     std::ifstream wav(file.string() + ".wav", std::ios::binary);
     const std::vector<uint8_t> wavBytes((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());

@@ -2,7 +2,9 @@
 // enemies are dead. Nothing is burnt by the test: it steers player 1 onto a
 // free cell next to an enemy and presses the bomb key there, and the
 // player's own bomb laying, the bomb's fuse, its blast and the flames do
-// the rest. Once the last enemy is gone the exit opens at (9, 7).
+// the rest. Once the last enemy is gone the exit opens at (9, 7); in the
+// arenas whose corners bricks close, the exit lies under one of the bricks,
+// and a pointer shows it while the brick stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,12 +140,13 @@ struct BossStage {
   int bossPoints;             // what its bosses pay together
   std::set<int> kindsPassed;  // every phase and part its bosses go through
   int worms;
+  bool sheltered = false;  // bricks close the corners and hide the exit
 };
 void PrintTo(const BossStage& s, std::ostream* os) { *os << "stage " << s.stage; }
 
 class BossStageTest : public ::testing::TestWithParam<BossStage>, public BossArenaFixture {};
 
-TEST_P(BossStageTest, BombsLaidNextToTheBossesKillThemAndTheExitOpensAtTheCentre) {
+TEST_P(BossStageTest, BombsLaidNextToTheBossesKillThemAndShowTheExit) {
   const BossStage& c = GetParam();
   SetLevelLines(LevelFileText());
   ASSERT_FALSE(LevelLines.empty());
@@ -162,7 +165,13 @@ TEST_P(BossStageTest, BombsLaidNextToTheBossesKillThemAndTheExitOpensAtTheCentre
   TickClock = GameClock;  // the build restarts the game clock from the tick clock
   ASSERT_TRUE(StageBuild());
   StagePhase = 2;
-  EXPECT_EQ(ExitCol, 0) << "a boss stage hides no exit";
+  if (c.sheltered) {
+    ASSERT_NE(ExitWall, nullptr);
+    EXPECT_EQ(BlockGrid[size_t(CellIndex(ExitCol, ExitRow))], CellSoftBlock) << "the exit lies under a brick";
+    EXPECT_FALSE(ExitWall->Visible);
+  } else {
+    EXPECT_EQ(ExitCol, 0) << "an open boss arena hides no exit";
+  }
   ASSERT_NE(PlayerSprites[1], nullptr);
 
   // The player picks up a shield on its start cell, and the shield is made
@@ -188,7 +197,11 @@ TEST_P(BossStageTest, BombsLaidNextToTheBossesKillThemAndTheExitOpensAtTheCentre
     for (int s = 1; s <= EnemySlotCount; ++s)
       if (Enemies[size_t(s)]) seen.insert(Enemies[size_t(s)]->EnemyKind);
     maxSegments = std::max({maxSegments, BossSegments[1], BossSegments[2]});
-    ASSERT_EQ(ExitCol, 0) << "the exit came while an enemy lived";
+    if (c.sheltered) {
+      ASSERT_NE(ExitState, 2) << "the exit opened while an enemy lived";
+    } else {
+      ASSERT_EQ(ExitCol, 0) << "the exit came while an enemy lived";
+    }
     ASSERT_EQ(PlayerSprites[1]->DeathTime, 0) << "the player died after " << moves << " moves";
 
     bool laid = false;
@@ -215,6 +228,23 @@ TEST_P(BossStageTest, BombsLaidNextToTheBossesKillThemAndTheExitOpensAtTheCentre
   for (int kind : c.kindsPassed) EXPECT_TRUE(seen.count(kind)) << "kind " << kind;
   EXPECT_EQ(maxSegments, c.worms > 0 ? 6 : 0);
 
+  if (c.sheltered) {
+    Tick();
+    if (BlockGrid[size_t(CellIndex(ExitCol, ExitRow))] != CellEmpty && ExitState != 2) {
+      // Still under its brick: the door pointer shows where.
+      bool shown = false;
+      for (int k = 1; k <= HintPointerCount; ++k)
+        shown |= HintPointers[size_t(k)] && Round(HintPointers[size_t(k)]->Col) == ExitCol &&
+                 Round(HintPointers[size_t(k)]->Row) == ExitRow;
+      EXPECT_TRUE(shown) << "no pointer on the brick over the exit";
+    } else {
+      EXPECT_EQ(ExitState, 2) << "the uncovered exit opens";
+    }
+    for (int i = 0; i < 100; ++i) Tick();
+    EXPECT_GE(Score, c.bossPoints);
+    EXPECT_EQ(PlayerSprites[1]->DeathTime, 0);
+    return;
+  }
   // The exit is there at once, open, at the centre of the arena.
   ASSERT_NE(ExitWall, nullptr);
   EXPECT_EQ(ExitCol, 9);
@@ -232,9 +262,10 @@ TEST_P(BossStageTest, BombsLaidNextToTheBossesKillThemAndTheExitOpensAtTheCentre
 INSTANTIATE_TEST_SUITE_P(
     LevelFile, BossStageTest,
     ::testing::Values(BossStage{8, 10000, {5101, 5102}, 1}, BossStage{16, 15000, {5201, 5202, 5203, 5204, 5207}, 0},
-                      BossStage{24, 10000, {5301, 5302, 5303, 5304}, 0}, BossStage{32, 1000, {5305, 5306}, 0},
-                      BossStage{40, 17000, {5401, 5402, 5403, 5404}, 0}, BossStage{48, 20000, {5101, 5102}, 2},
-                      BossStage{56, 10500, {5301, 5304, 5305, 5306}, 0},
+                      BossStage{24, 10000, {5301, 5302, 5303, 5304}, 0, true},
+                      BossStage{32, 1000, {5305, 5306}, 0, true},
+                      BossStage{40, 17000, {5401, 5402, 5403, 5404}, 0, true}, BossStage{48, 20000, {5101, 5102}, 2},
+                      BossStage{56, 10500, {5301, 5304, 5305, 5306}, 0, true},
                       BossStage{64, 15000, {5201, 5202, 5203, 5204, 5207}, 0}),
     [](const ::testing::TestParamInfo<BossStage>& info) { return "Stage" + std::to_string(info.param.stage); });
 

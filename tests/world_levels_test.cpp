@@ -142,12 +142,14 @@ class LevelFileTest : public ::testing::Test, public test::WorldFixture {
     EXPECT_EQ(DroppedPlacements, 0);
     if (kind == 1) {
       EXPECT_GT(EnemySlotCount, 0);
-      // A boss stage has no block to hide its exit: it comes at (9, 7) once
-      // the bosses are dead.
-      if (number % 8 == 0) {
-        EXPECT_EQ(ExitCol, 0) << "a boss stage hides no exit";
+      // A boss arena without blocks has none to hide its exit: it comes at
+      // (9, 7) once the bosses are dead. Every other story stage hides one.
+      bool blocks = false;
+      for (int32_t b : BlockGrid) blocks = blocks || (b >= 1 && b <= 999);
+      if (number % 8 == 0 && !blocks) {
+        EXPECT_EQ(ExitCol, 0) << "a boss arena without blocks hides no exit";
       } else {
-        EXPECT_NE(ExitCol, 0) << "every other story stage hides an exit";
+        EXPECT_NE(ExitCol, 0) << "a story stage with blocks hides an exit";
       }
     } else {
       EXPECT_EQ(ExitCol, 0);
@@ -229,6 +231,64 @@ TEST_F(LevelFileTest, EveryWorldUsesItsSolidBlocks) {
     EXPECT_FALSE(blocks[world].empty()) << "world " << world << " stages";
     EXPECT_FALSE(blocks[10 + world].empty()) << "world " << world << " arenas";
   }
+}
+
+// Steps from (col, row) to every cell for an enemy that moves as `kind`
+// does: walkers over empty cells only; the flyers (5006, 5019 over bricks,
+// 5007 over bricks and diagonally as well) also over bricks. Pillars, the
+// border and solid blocks stop all of them. -1: out of reach.
+std::array<int32_t, kGridCells> EnemySteps(int32_t col, int32_t row, int32_t kind) {
+  const bool flies = kind == 5006 || kind == 5007 || kind == 5019;
+  const bool diagonal = kind == 5007;
+  const auto open = [&](int32_t c, int32_t r) {
+    const int32_t b = BlockGrid[size_t(CellIndex(c, r))];
+    return b == CellEmpty || (flies && b == CellSoftBlock);
+  };
+  std::array<int32_t, kGridCells> steps;
+  steps.fill(-1);
+  std::deque<std::pair<int32_t, int32_t>> todo{{col, row}};
+  steps[size_t(CellIndex(col, row))] = 0;
+  while (!todo.empty()) {
+    auto [c, r] = todo.front();
+    todo.pop_front();
+    for (int32_t dc = -1; dc <= 1; ++dc)
+      for (int32_t dr = -1; dr <= 1; ++dr) {
+        if ((dc == 0 && dr == 0) || (dc != 0 && dr != 0 && !diagonal)) continue;
+        const int32_t nc = c + dc, nr = r + dr;
+        if (!InGrid(nc, nr) || steps[size_t(CellIndex(nc, nr))] >= 0 || !open(nc, nr)) continue;
+        steps[size_t(CellIndex(nc, nr))] = steps[size_t(CellIndex(c, r))] + 1;
+        todo.emplace_back(nc, nr);
+      }
+  }
+  return steps;
+}
+
+// A player who has not moved yet is safe at the start of a boss stage: no
+// enemy starts within four steps of a playing player's start cell, counted
+// the way that enemy moves (a brick that closes a corner keeps walkers out
+// until it is blasted). Every boss stage, 1 to 4 players, every difficulty,
+// many builds.
+TEST_F(LevelFileTest, BossStagesStartNoEnemyNearAPlayer) {
+  constexpr uint32_t kSeeds = 100;
+  for (uint32_t seed = 1; seed <= kSeeds; ++seed)
+    for (int stage = 8; stage <= 64; stage += 8)
+      for (int players = 1; players <= 4; ++players)
+        for (int diff = 1; diff <= 3; ++diff) {
+          BuildAll(1, stage, players, diff, nullptr, seed);
+          for (int s = 1; s <= EnemySlotCount; ++s) {
+            const TEnemy* e = Enemies[size_t(s)];
+            if (!e) continue;
+            const std::array<int32_t, kGridCells> steps = EnemySteps(Round(e->Col), Round(e->Row), e->EnemyKind);
+            for (int32_t p = 1; p <= players; ++p) {
+              const int32_t d = steps[size_t(CellIndex(kStartCol[p], kStartRow[p]))];
+              EXPECT_TRUE(d < 0 || d > 4) << "stage " << stage << ", " << players << " players, difficulty " << diff
+                                          << ", seed " << seed << ": enemy " << e->EnemyKind << " at ("
+                                          << Round(e->Col) << ", " << Round(e->Row) << ") is " << d
+                                          << " steps from player " << p;
+              if (d >= 0 && d <= 4) return;  // one report per fault is enough
+            }
+          }
+        }
 }
 
 TEST_F(LevelFileTest, BossStagesHaveTheirBosses) {

@@ -7,8 +7,11 @@
 namespace zmx {
 
 // The next chunk is handed over while the device still holds this much
-// queued music (0.2 s), so one chunk follows the other without a gap.
-inline constexpr size_t kMusicLeadFrames = 8820;
+// queued music (0.5 s), so one chunk follows the other without a gap and
+// the music rides out a game thread that stalls for up to about half a
+// second (a blocked window, a slow disk). More lead would only delay a
+// volume change further: the queued chunks play at the old volume.
+inline constexpr size_t kMusicLeadFrames = 22050;
 // The end of the song is held this long before the module starts again.
 inline constexpr uint32_t kSongRestartDelay = 15000;
 

@@ -2,16 +2,13 @@
 // video driver stands in for a display).
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <thread>
 
 #include "../test_support.h"
+#include "game_process.h"
 
 namespace zmx {
 namespace {
@@ -25,6 +22,9 @@ class OwnNetworkNamespace : public ::testing::Environment {
   void SetUp() override { (void)::unshare(CLONE_NEWNET); }
 };
 const auto* const kOwnNamespace = ::testing::AddGlobalTestEnvironment(new OwnNetworkNamespace);
+
+using test::KillHard;
+using test::WaitFor;
 
 pid_t StartGame(const std::string& folder, const std::string& errFile = "/dev/null",
                 const std::string& audioFile = "") {
@@ -40,23 +40,6 @@ pid_t StartGame(const std::string& folder, const std::string& errFile = "/dev/nu
     ::_exit(127);
   }
   return pid;
-}
-
-// Waits up to `ms` for the process to end; its exit status, or -1 while it
-// still runs.
-int WaitFor(pid_t pid, int ms) {
-  for (int waited = 0; waited <= ms; waited += 10) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return -1;
-}
-
-void KillHard(pid_t pid) {
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
 }
 
 TEST(Process, MissingArchiveExplainsItselfOnStandardError) {

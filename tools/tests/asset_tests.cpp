@@ -324,10 +324,12 @@ TEST_F(GeneratedArchive, SoundsAreCleanPcm) {
     const uint8_t* s = w.data() + 44;
     int peak = 0;
     for (size_t i = 0; i < info->frames; ++i) peak = std::max(peak, std::abs(int(int16_t(GetU16(s + 2 * i)))));
-    EXPECT_LT(peak, 32000) << name << " clips";
-    EXPECT_GT(peak, 16000) << name << " is too quiet";
-    EXPECT_LT(std::abs(int(int16_t(GetU16(s)))), 600) << name << " starts with a click";
-    EXPECT_LT(std::abs(int(int16_t(GetU16(s + 2 * (info->frames - 1))))), 600) << name << " ends with a click";
+    // -12 dBFS (8231) leaves the headroom for effects that sound at once;
+    // much below it an effect is lost under the music.
+    EXPECT_LE(peak, 8231) << name << " leaves too little headroom";
+    EXPECT_GT(peak, 6500) << name << " is too quiet";
+    EXPECT_LT(std::abs(int(int16_t(GetU16(s)))), 150) << name << " starts with a click";
+    EXPECT_LT(std::abs(int(int16_t(GetU16(s + 2 * (info->frames - 1))))), 150) << name << " ends with a click";
   }
 }
 

@@ -18,7 +18,9 @@ constexpr double kMiddleC = 261.6255653;
 
 // ---- instruments ----
 
-std::vector<int16_t> ToPcm(const std::vector<double>& s, double peak = 0.9) {
+// Scales a sample to full scale: how loud an instrument plays is set by its
+// volume in the score.
+std::vector<int16_t> ToPcm(const std::vector<double>& s, double peak = 1.0) {
   double m = 1e-9;
   for (double v : s) m = std::max(m, std::fabs(v));
   std::vector<int16_t> out(s.size());

@@ -32,7 +32,15 @@ struct Svf {
   }
 };
 
-// Scales to a peak of -1 dBFS, with 3 ms fades at both ends so the sound
+// Every effect peaks at -12 dBFS. The sound device adds up the copies that
+// play at once and the music and limits the sum to 16 bits: with this much
+// headroom three effects at the same instant (a double menu click and the
+// choice sound, two blasts and a death) stay within range over the music at
+// its default volume, and the music, itself far below full scale, is not
+// drowned by them.
+constexpr double kEffectPeak = 0.2512;  // -12 dBFS
+
+// Scales to the effects' peak, with 3 ms fades at both ends so the sound
 // starts and stops without a click.
 std::vector<int16_t> Master(std::vector<double> s) {
   size_t fade = size_t(kRate * 0.003);
@@ -43,7 +51,7 @@ std::vector<int16_t> Master(std::vector<double> s) {
   }
   double peak = 1e-9;
   for (double v : s) peak = std::max(peak, std::fabs(v));
-  double gain = 0.891 / peak;
+  double gain = kEffectPeak / peak;
   std::vector<int16_t> out(s.size());
   for (size_t i = 0; i < s.size(); ++i) out[i] = int16_t(std::lround(std::clamp(s[i] * gain, -1.0, 1.0) * 32767));
   return out;

@@ -1,0 +1,294 @@
+// What the game plays, heard as a player hears it. The game runs with a
+// scripted player at the keyboard (zmx_scripted_game: the game on the SDL
+// platform, as zmx runs it) under SDL's dummy video and disk audio drivers;
+// the disk driver writes into a pipe that the test reads, and the recording
+// is measured against the sound effects of the same archive, at the default
+// volumes (music 12, sound 16).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../test_support.h"
+#include "app/settings.h"
+#include "assets/archive.h"
+#include "audio/audio_state.h"
+#include "audio/mixer.h"
+#include "audio/module.h"
+#include "audio/wave_list.h"
+#include "game_process.h"
+#include "platform/headless/headless_sound_device.h"
+
+namespace zmx {
+namespace {
+
+using test::KillHard;
+using test::WaitFor;
+
+constexpr size_t kRate = 44100;
+constexpr int16_t kHighest = 32767, kLowest = -32768;
+
+double Dbfs(double level) { return 20 * std::log10(std::max(level, 1e-3) / 32768.0); }
+
+struct Levels {
+  double rms = 0;
+  int peak = 0;
+};
+
+// Interleaved stereo values of frames [from, to).
+Levels Measure(const std::vector<int16_t>& v, size_t from, size_t to) {
+  to = std::min(to, v.size() / 2);
+  Levels l;
+  if (to <= from) return l;
+  double energy = 0;
+  for (size_t k = 2 * from; k < 2 * to; ++k) {
+    energy += double(v[k]) * v[k];
+    l.peak = std::max(l.peak, std::abs(int(v[k])));
+  }
+  l.rms = std::sqrt(energy / double(2 * (to - from)));
+  return l;
+}
+
+// The RMS of the loudest quarter second (taken every 10 ms).
+double LoudestQuarterSecond(const std::vector<int16_t>& v) {
+  const size_t frames = v.size() / 2, window = kRate / 4, step = kRate / 100;
+  double loudest = 0;
+  for (size_t at = 0; at == 0 || at + window <= frames; at += step)
+    loudest = std::max(loudest, Measure(v, at, at + window).rms);
+  return loudest;
+}
+
+// Values the device limited to 16 bits: where the sum went past the range.
+size_t Clamped(const std::vector<int16_t>& v) {
+  return size_t(std::count_if(v.begin(), v.end(), [](int16_t x) { return x == kHighest || x == kLowest; }));
+}
+
+size_t FirstSound(const std::vector<int16_t>& v) {
+  size_t f = 0;
+  while (f < v.size() / 2 && v[2 * f] == 0 && v[2 * f + 1] == 0) ++f;
+  return f;
+}
+
+size_t LongestSilence(const std::vector<int16_t>& v, size_t from, size_t to) {
+  size_t run = 0, longest = 0;
+  for (size_t f = from; f < std::min(to, v.size() / 2); ++f) {
+    run = v[2 * f] == 0 && v[2 * f + 1] == 0 ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// Moments after frame `from` where the output reaches `level`, at least a
+// fifth of a second apart.
+int Moments(const std::vector<int16_t>& v, size_t from, int level) {
+  int count = 0;
+  size_t last = 0;
+  for (size_t f = from; f < v.size() / 2; ++f) {
+    if (std::max(std::abs(int(v[2 * f])), std::abs(int(v[2 * f + 1]))) < level) continue;
+    if (count == 0 || f - last > kRate / 5) ++count;
+    last = f;
+  }
+  return count;
+}
+
+// The shipped archive in a folder of its own.
+class ShippedArchive {
+ public:
+  ShippedArchive() {
+    const std::filesystem::path archive = std::filesystem::path(ZMX_GAME_BINARY).parent_path() / "resource.dat";
+    if (!std::filesystem::exists(archive)) return;
+    std::filesystem::copy_file(archive, folder.File("resource.dat"));
+    folder.Write("config.ini", "fullscreen=0\n");  // every volume at its default
+    present = true;
+  }
+  // The effects the game plays, as the sound list converts them.
+  std::map<std::string, PcmWave> Effects() const {
+    std::map<std::string, PcmWave> effects;
+    const std::string oldFolder = GameFolder;
+    GameFolder = folder.Path();
+    if (ReadCatalog() == CatalogResult::Ok) {
+      for (const std::string& line : CatalogLines) {
+        const std::string name = TrimBlanks(GetField(line, 1));
+        const std::string file = TrimBlanks(GetField(line, 2));
+        if (file.size() < 4 || file.substr(file.size() - 4) != ".wav") continue;
+        const auto offset = ParseDecimal(TrimBlanks(GetField(line, 3)));
+        const auto size = ParseDecimal(TrimBlanks(GetField(line, 4)));
+        if (!offset || !size) continue;
+        if (auto bytes = FetchEntry(*offset, *size))
+          if (auto wave = ParseWave(*bytes)) effects[name] = std::move(*wave);
+      }
+    }
+    GameFolder = oldFolder;
+    return effects;
+  }
+
+  test::TempFolder folder;
+  bool present = false;
+};
+
+struct Recording {
+  std::vector<int16_t> values;  // interleaved stereo, 44100 frames a second
+  int status = -1;
+  size_t Frames() const { return values.size() / 2; }
+};
+
+// Runs a script of zmx_scripted_game in `folder` and records all the game
+// plays. The disk driver opens its file anew at every start of the sound
+// device (each restart of the music makes one), which would cut a file
+// short; through the pipe every opening adds to the one stream.
+Recording RecordScript(const test::TempFolder& folder, const std::string& script) {
+  Recording r;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return r;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder.Path().c_str()) != 0) ::_exit(126);
+    // The write end becomes descriptor 3, open across exec.
+    if (fds[1] == 3 ? ::fcntl(3, F_SETFD, 0) != 0 : ::dup2(fds[1], 3) != 3) ::_exit(126);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", "/dev/fd/3", 1);
+    FILE* err = std::freopen(folder.File("stderr.txt").c_str(), "w", stderr);
+    (void)err;
+    ::execl(ZMX_SCRIPTED_GAME, ZMX_SCRIPTED_GAME, script.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::vector<char> bytes;
+  char buffer[65536];
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (::poll(&p, 1, 200) <= 0) continue;
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    ended = n == 0;  // every writer is gone: the game has ended
+  }
+  ::close(fds[0]);
+  r.status = WaitFor(pid, ended ? 10000 : 0);
+  if (r.status == -1) KillHard(pid);
+  r.values.resize(bytes.size() / 2);
+  std::copy_n(bytes.data(), r.values.size() * 2, reinterpret_cast<char*>(r.values.data()));
+  return r;
+}
+
+// The menu: the music alone, a 300 ms stall of the game's thread, then four
+// moves of the pointer, each of which plays its click twice at the same
+// instant.
+TEST(Sound, MenuMusicSitsUnderTheEffectsAndTheDoubleClicksStayInRange) {
+  ShippedArchive shipped;
+  if (!shipped.present) GTEST_SKIP() << "no resource.dat beside the game";
+  const std::map<std::string, PcmWave> effects = shipped.Effects();
+  ASSERT_EQ(effects.size(), 5u) << "explosion, dead, bonus, stuk, scenemov";
+
+  const Recording r = RecordScript(shipped.folder, "menu_clicks");
+  ASSERT_EQ(r.status, 0) << shipped.folder.Read("stderr.txt");
+  const size_t first = FirstSound(r.values);
+  ASSERT_GT(r.Frames(), first + 4 * kRate)
+      << "less than four seconds were played (a game that ends at once found another instance running: the "
+         "instance marker is shared by the whole system)";
+
+  // The music alone, from half a second after the first sound to the moves.
+  const size_t from = first + kRate / 2, to = first + 3 * kRate;
+  const Levels music = Measure(r.values, from, to);
+  EXPECT_LT(LongestSilence(r.values, from, to), kRate / 20)
+      << "a gap of more than 50 ms: the stall reached the speakers";
+
+  // A typical effect: the median of the effects' levels over their length.
+  std::vector<double> effectDb;
+  for (const auto& [name, wave] : effects) {
+    const double db = Dbfs(Measure(wave.values, 0, wave.FrameCount()).rms);
+    effectDb.push_back(db);
+    std::printf("  effect %-10s %6.1f dBFS RMS, %6.1f dBFS peak\n", name.c_str(), db,
+                Dbfs(Measure(wave.values, 0, wave.FrameCount()).peak));
+  }
+  std::sort(effectDb.begin(), effectDb.end());
+  const double typical = effectDb[effectDb.size() / 2];
+  std::printf("  menu music %6.1f dBFS RMS, %6.1f dBFS peak; typical effect %6.1f dBFS RMS\n", Dbfs(music.rms),
+              Dbfs(music.peak), typical);
+  EXPECT_GT(music.rms, 0);
+  EXPECT_NEAR(Dbfs(music.rms), typical, 8.0) << "the music is lost under the effects or drowns them";
+
+  // Each move: two clicks at once, reaching at least twice the click's peak
+  // less what the music can take away.
+  const PcmWave& click = effects.at("stuk");
+  const int doubleClick = 2 * Measure(click.values, 0, click.FrameCount()).peak - music.peak;
+  ASSERT_GT(doubleClick, music.peak) << "a double click would not stand out of the music";
+  EXPECT_GE(Moments(r.values, to, doubleClick), 4) << "the four double clicks were not heard";
+  EXPECT_EQ(Clamped(r.values), 0u) << "values went past the 16-bit range and were clamped";
+}
+
+// A story game: the player lays a bomb on the start cell and stays on it,
+// so the blast and the player's death sound together over the music (the
+// script ends with an error when the player does not die).
+TEST(Sound, ABlastAndADeathOverTheMusicStayInRange) {
+  ShippedArchive shipped;
+  if (!shipped.present) GTEST_SKIP() << "no resource.dat beside the game";
+  const std::map<std::string, PcmWave> effects = shipped.Effects();
+  ASSERT_TRUE(effects.count("explosion"));
+
+  const Recording r = RecordScript(shipped.folder, "blast_and_death");
+  ASSERT_EQ(r.status, 0) << shipped.folder.Read("stderr.txt");
+  const double blast = LoudestQuarterSecond(effects.at("explosion").values);
+  const double heard = LoudestQuarterSecond(r.values);
+  std::printf("  loudest quarter second: explosion alone %6.1f dBFS, recorded %6.1f dBFS RMS\n", Dbfs(blast),
+              Dbfs(heard));
+  EXPECT_GE(Dbfs(heard), Dbfs(blast) - 1.0) << "the blast was not heard";
+  EXPECT_EQ(Clamped(r.values), 0u) << "values went past the 16-bit range and were clamped";
+}
+
+// Beyond what a recording meets by chance: the loudest the whole song gets
+// at the default music volume, plus the three loudest effects at once with
+// their peaks on the same instant, stays within 16 bits (a chain of blasts,
+// a blast and two deaths, the double click with the choice sound).
+TEST(Sound, ThreeEffectsAtOnceOverTheLoudestMusicStayInRange) {
+  ShippedArchive shipped;
+  if (!shipped.present) GTEST_SKIP() << "no resource.dat beside the game";
+  const std::map<std::string, PcmWave> effects = shipped.Effects();
+  ASSERT_EQ(effects.size(), 5u);
+
+  // The song once through its order list, as the game mixes it.
+  HeadlessSoundDevice device;
+  const std::string oldFolder = GameFolder;
+  GameFolder = shipped.folder.Path();
+  ASSERT_EQ(ReadCatalog(), CatalogResult::Ok);
+  SetDefaultSettings();
+  ResetAudioState();
+  SoundDevice = &device;
+  AppActive = true;
+  LoadModule();
+  ASSERT_TRUE(ModuleLoaded);
+  bool lastOrder = false;
+  for (int poll = 0; poll < 20000 && !(lastOrder && OrderIndex != OrdNum() - 1); ++poll) {
+    lastOrder = lastOrder || OrderIndex == OrdNum() - 1;
+    RenderMusic();
+    device.Render(1024);
+  }
+  EXPECT_TRUE(lastOrder) << "the song never reached its last order";
+  device.Render(device.QueuedMusicFrames());
+  SoundDevice = nullptr;
+  ResetAudioState();
+  GameFolder = oldFolder;
+  const Levels song = Measure(device.Output, 0, device.Output.size() / 2);
+  std::printf("  whole song at music %d: %6.1f dBFS RMS, %6.1f dBFS peak\n", int(musicVolume), Dbfs(song.rms),
+              Dbfs(song.peak));
+
+  std::vector<int> peaks;
+  for (const auto& [name, wave] : effects) peaks.push_back(Measure(wave.values, 0, wave.FrameCount()).peak);
+  std::sort(peaks.rbegin(), peaks.rend());
+  const int loudest = 3 * peaks[0];  // the same effect three times at once is the worst
+  std::printf("  three effects at once: %6.1f dBFS at the worst\n", Dbfs(loudest));
+  EXPECT_LE(loudest + song.peak, int(kHighest));
+}
+
+}  // namespace
+}  // namespace zmx
