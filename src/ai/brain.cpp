@@ -1,0 +1,384 @@
+#include "ai/brain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zmx::ai {
+
+namespace {
+
+constexpr int kDc[4] = {0, 0, -1, 1};
+constexpr int kDr[4] = {-1, 1, 0, 0};
+
+// Cells walked per pass at a speed (as the player's own step sizes).
+double StepSize(double speed) { return speed == 1.0 ? 0.0625 : speed == 1.5 ? 0.08333333 : 0.03125; }
+
+bool Later(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)) > 0; }
+
+int Manhattan(int a, int b) { return std::abs(ColOf(a) - ColOf(b)) + std::abs(RowOf(a) - RowOf(b)); }
+
+int32_t ExtraWorth(int32_t code, int gameKind) {
+  if (code == 0 || UnwantedExtra(code, gameKind)) return 0;
+  return gameKind == 2 ? 14 : 6;
+}
+
+}  // namespace
+
+bool UnwantedExtra(int32_t code, int gameKind) {
+  switch (code) {
+    case 6010:  // slow
+    case 6011:  // lays bombs by itself
+    case 6012:  // cannot lay bombs
+      return true;
+    case 6009:  // a surprise: may be one of the above
+      return gameKind == 2;
+    default: return false;
+  }
+}
+
+CellSet EnemyReach(const FieldView& view) {
+  CellSet near;
+  for (const EnemyView& e : view.enemies) {
+    const int cell = StandingCell(e.col, e.row);
+    near.set(size_t(cell));
+    for (int k = 0; k < 4; ++k) {
+      const int c = ColOf(cell) + kDc[k], r = RowOf(cell) + kDr[k];
+      if (OnField(c, r)) near.set(size_t(CellOf(c, r)));
+    }
+  }
+  return near;
+}
+
+Brain::Brain(int place, SkillLevel level, uint64_t seed)
+    : place_(place), level_(level), skill_(SkillOf(level)), random_(seed) {}
+
+void Brain::Forget() {
+  path_.clear();
+  seen_.clear();
+  waiting_ = false;
+  decided_ = false;
+  bombsNoticed_ = 0;
+  pressBomb_ = pressDetonate_ = false;
+  stuckPasses_ = 0;
+  lastCol_ = lastRow_ = -1;
+}
+
+Controls Brain::Pass(const FieldView& view) {
+  const SeatView& me = view.seats[size_t(place_)];
+  if (!me.present || !me.alive || me.inExit) {
+    Forget();
+    return {};
+  }
+  // A new bomb comes to notice after the skill's reaction time.
+  size_t noticed = 0;
+  for (const BombView& b : view.bombs)
+    if (b.owner == place_ || !Later(b.laidAt + skill_.noticeMs, view.now)) ++noticed;
+  const bool newBomb = noticed > bombsNoticed_;
+  bombsNoticed_ = noticed;
+
+  // Walking against a wall: decide anew.
+  const bool stuck = stuckPasses_ >= 4;
+  const bool idle = path_.empty() && !waiting_ && !Later(lastDecision_ + 2 * kStepMs, view.now);
+  if (!decided_ || stuck || newBomb || idle || !Later(nextDecision_, view.now)) Decide(view);
+  Controls out = Steer(view);
+  out.bomb = pressBomb_;
+  out.detonate = pressDetonate_;
+  pressBomb_ = pressDetonate_ = false;
+  return out;
+}
+
+void Brain::Decide(const FieldView& view) {
+  decided_ = true;
+  lastDecision_ = view.now;
+  nextDecision_ = view.now + skill_.thinkMs;
+  stuckPasses_ = 0;
+  waiting_ = false;
+  path_.clear();
+  const SeatView& me = view.seats[size_t(place_)];
+
+  seen_.clear();
+  for (const BombView& b : view.bombs)
+    if (b.owner == place_ || !Later(b.laidAt + skill_.noticeMs, view.now)) seen_.push_back(b);
+  const DangerOptions options{place_, skill_.readsChains, skill_.horizonMs};
+  danger_ = ReadDanger(view, seen_, options);
+  const Walker w = SeatWalker(me, skill_.marginMs);
+  lastCell_ = w.cell;
+
+  CellSet avoid = EnemyReach(view);
+  for (int cell = 0; cell < kCells; ++cell)
+    if (UnwantedExtra(view.extra[size_t(cell)], view.gameKind)) avoid.set(size_t(cell));
+
+  // 1. Out of the way of fire and enemies.
+  const bool threatened = (!w.fireproof && !danger_.ClearFrom(w.cell, 0)) || EnemyReach(view)[size_t(w.cell)];
+  if (threatened) {
+    avoid.reset(size_t(w.cell));
+    Route r = FindEscape(view, danger_, w, avoid);
+    if (!r.found) r = FindEscape(view, danger_, w, CellSet{});
+    if (r.found) {
+      path_ = r.cells;
+      if (me.remote) ConsiderDetonating(view, w);
+      return;
+    }
+    // No safe way: put off the fire as long as possible.
+    int best = w.cell;
+    int32_t latest = danger_.NextFire(w.cell, 0);
+    for (int k = 0; k < 4; ++k) {
+      const int b = CellOf(ColOf(w.cell) + kDc[k], RowOf(w.cell) + kDr[k]);
+      if (!Enterable(view, w, b)) continue;
+      const int32_t fire = danger_.NextFire(b, w.stepMs / 2);
+      if (fire > latest) {
+        latest = fire;
+        best = b;
+      }
+    }
+    if (best != w.cell) path_ = {best};
+    return;
+  }
+
+  // 2. Remote bombs.
+  if (me.remote) ConsiderDetonating(view, w);
+  // 3. A bomb where it stands.
+  if (ConsiderBomb(view, w, avoid)) return;
+  // 4. Somewhere worth going.
+  ChooseGoal(view, w, avoid);
+}
+
+bool Brain::ConsiderDetonating(const FieldView& view, const Walker& w) {
+  // The oldest remote bomb goes first.
+  const BombView* oldest = nullptr;
+  for (const BombView& b : seen_)
+    if (b.owner == place_ && b.remote && (!oldest || Later(oldest->laidAt, b.laidAt))) oldest = &b;
+  if (!oldest) return false;
+  const int32_t age = view.now - oldest->laidAt;
+
+  // What bursts if it goes off now (with what it sets off).
+  std::vector<BombView> bombs = seen_;
+  for (BombView& b : bombs)
+    if (b.col == oldest->col && b.row == oldest->row) {
+      b.remote = false;
+      b.laidAt = view.now - kFuseMs;
+    }
+  const DangerMap now = ReadDanger(view, bombs, DangerOptions{place_, true, kForever});
+  const int32_t soon = kFlameMs + 3 * kStepMs;
+  // Never while it would burn itself or a partner.
+  if (!w.fireproof && now.Hits(w.cell, 0, soon + skill_.marginMs)) return false;
+  if (!path_.empty() && !w.fireproof && now.Hits(path_.front(), 0, soon + skill_.marginMs)) return false;
+  int rivals = 0, enemies = 0;
+  for (int p = 1; p <= 4; ++p) {
+    const SeatView& s = view.seats[size_t(p)];
+    if (p == place_ || !s.present || !s.alive || s.inExit) continue;
+    const bool hit = now.Hits(StandingCell(s.col, s.row), 0, soon);
+    if (view.gameKind != 2 && hit) return false;
+    if (hit) ++rivals;
+  }
+  for (const EnemyView& e : view.enemies)
+    if (now.Hits(StandingCell(e.col, e.row), 0, soon)) ++enemies;
+  if (view.gameKind != 2 && view.exitUncovered && now.Hits(CellOf(view.exitCol, view.exitRow), 0, soon)) return false;
+
+  bool go = age >= skill_.remoteWaitMs;
+  if (skill_.detonatesOnPurpose && (rivals > 0 || enemies > 0)) go = true;
+  if (go) pressDetonate_ = true;
+  return go;
+}
+
+int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
+  const SeatView& me = view.seats[size_t(place_)];
+  BombView bomb;
+  bomb.col = ColOf(cell);
+  bomb.row = RowOf(cell);
+  bomb.owner = place_;
+  bomb.blast = me.flame;
+  bomb.laidAt = view.now;
+  bomb.piercing = me.piercing;
+  std::array<int32_t, kCells> gone;
+  gone.fill(kForever);
+  std::vector<int> cells, bricks;
+  BlastCells(view, bomb, kFuseMs, gone, cells, &bricks);
+
+  // The field as it would be: the bomb's cell closed to walkers.
+  FieldView after;
+  if (deep) {
+    after = view;
+    after.ground[size_t(cell)] = Ground::Bomb;
+  }
+  int worth = 0;
+  for (int b : bricks) {
+    worth += 3;
+    // Something lies under a brick a hint pointer shows.
+    if (std::find(view.pointedCells.begin(), view.pointedCells.end(), b) != view.pointedCells.end())
+      worth += (view.exitCol != 0 && b == CellOf(view.exitCol, view.exitRow)) ? 40 : 6;
+  }
+  for (int c : cells) {
+    if (c != cell && ExtraWorth(view.extra[size_t(c)], view.gameKind) > 0) worth -= 4;
+    if (view.gameKind != 2 && view.exitUncovered && c == CellOf(view.exitCol, view.exitRow)) return -1;
+  }
+  for (const EnemyView& e : view.enemies) {
+    const int at = StandingCell(e.col, e.row);
+    if (std::find(cells.begin(), cells.end(), at) != cells.end()) worth += e.boss ? 12 : 8;
+  }
+  for (int p = 1; p <= 4; ++p) {
+    const SeatView& s = view.seats[size_t(p)];
+    if (p == place_ || !s.present || !s.alive || s.inExit) continue;
+    const int at = StandingCell(s.col, s.row);
+    const bool inLine = std::find(cells.begin(), cells.end(), at) != cells.end();
+    if (view.gameKind != 2) {
+      // A partner in reach must keep a way out.
+      if (inLine && deep) {
+        std::vector<BombView> bombs = seen_;
+        bombs.push_back(bomb);
+        const DangerMap fire = ReadDanger(after, bombs, DangerOptions{p, true, kForever});
+        if (!FindEscape(after, fire, SeatWalker(s, 80), CellSet{}).found) return -1;
+      }
+      continue;
+    }
+    if (inLine) worth += 6;
+    if (deep && skill_.laysTraps && Manhattan(at, cell) <= me.flame + 3) {
+      // A trap: the rival finds no way out of this bomb's reach.
+      std::vector<BombView> bombs = seen_;
+      bombs.push_back(bomb);
+      const DangerMap fire = ReadDanger(after, bombs, DangerOptions{p, true, kForever});
+      if (!FindEscape(after, fire, SeatWalker(s, 0), CellSet{}).found) worth += 40;
+    }
+  }
+  return worth;
+}
+
+bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& avoid) {
+  const SeatView& me = view.seats[size_t(place_)];
+  if (me.noBombs || me.bombsOut >= me.maxBombs || view.ground[size_t(w.cell)] != Ground::Open) return false;
+  const int worth = BombWorth(view, w.cell, true);
+  if (worth < 3 || !random_.Percent(skill_.bombPercent)) return false;
+  // Only with a way out: the new bomb counted as a timed one, its cell
+  // closed behind the walker.
+  std::vector<BombView> bombs = seen_;
+  BombView bomb;
+  bomb.col = ColOf(w.cell);
+  bomb.row = RowOf(w.cell);
+  bomb.owner = place_;
+  bomb.blast = me.flame;
+  bomb.laidAt = view.now;
+  bomb.piercing = me.piercing;
+  bombs.push_back(bomb);
+  FieldView withBomb = view;
+  withBomb.ground[size_t(w.cell)] = Ground::Bomb;  // left, it cannot be entered again
+  const DangerMap after = ReadDanger(withBomb, bombs, DangerOptions{place_, skill_.readsChains, skill_.horizonMs});
+  CellSet open = avoid;
+  open.reset(size_t(w.cell));
+  Walker leaving = w;
+  leaving.fireproof = false;  // a fireproof spell may end before the bomb bursts
+  const Route r = FindEscape(withBomb, after, leaving, open);
+  if (!r.found) return false;
+  pressBomb_ = true;
+  danger_ = after;
+  path_ = r.cells;
+  return true;
+}
+
+void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& avoid) {
+  const SeatView& me = view.seats[size_t(place_)];
+  const Reach reach = ReachFrom(view, danger_, w, avoid);
+  if (random_.Percent(skill_.wanderPercent)) {
+    Wander(reach);
+    return;
+  }
+  const bool canBombSoon = !me.noBombs && me.maxBombs > 0;
+  int best = -1;
+  double bestScore = 0;
+  for (int cell = 0; cell < kCells; ++cell) {
+    const int d = reach.dist[size_t(cell)];
+    if (d < 0) continue;
+    // A place to stand must stay clear of fire after arrival.
+    const int32_t arrival = w.startDelay + d * w.stepMs;
+    if (!w.fireproof && !danger_.ClearFrom(cell, arrival - w.stepMs / 2)) continue;
+    double worth = 0;
+    if (view.gameKind != 2 && view.exitOpen && cell == CellOf(view.exitCol, view.exitRow)) worth += 200;
+    worth += ExtraWorth(view.extra[size_t(cell)], view.gameKind);
+    if (canBombSoon && view.ground[size_t(cell)] == Ground::Open && !(view.gameKind != 2 && view.exitOpen)) {
+      const int b = BombWorth(view, cell, false);
+      if (b > 0) worth += b;
+    }
+    if (view.gameKind == 2) {
+      // Hunting: closer to the nearest rival is better.
+      for (int p = 1; p <= 4; ++p) {
+        const SeatView& s = view.seats[size_t(p)];
+        if (p == place_ || !s.present || !s.alive) continue;
+        const int gap = Manhattan(cell, StandingCell(s.col, s.row));
+        if (gap >= 1 && gap <= 3) worth += 4 - gap;
+      }
+    }
+    if (worth <= 0) continue;
+    if (cell == w.cell) worth *= 0.5;  // it stands there already and did not bomb
+    const double score = worth / double(d + 2) * (1.0 + 0.001 * random_.Below(100));
+    if (score > bestScore) {
+      bestScore = score;
+      best = cell;
+    }
+  }
+  if (best < 0 || best == w.cell) {
+    Wander(reach);
+    return;
+  }
+  path_ = reach.PathTo(best);
+}
+
+void Brain::Wander(const Reach& reach) {
+  // Somewhere near that is safe to stand: never standing still long.
+  std::vector<int> near;
+  for (int cell = 0; cell < kCells; ++cell) {
+    const int d = reach.dist[size_t(cell)];
+    if (d >= 1 && d <= 6 && danger_.ClearFrom(cell, 0)) near.push_back(cell);
+  }
+  if (near.empty()) return;
+  path_ = reach.PathTo(near[size_t(random_.Below(int(near.size())))]);
+}
+
+Controls Brain::Steer(const FieldView& view) {
+  const SeatView& me = view.seats[size_t(place_)];
+  const double d = StepSize(me.speed);
+  Controls out;
+  const bool moved = std::fabs(me.col - lastCol_) > 1e-9 || std::fabs(me.row - lastRow_) > 1e-9;
+  lastCol_ = me.col;
+  lastRow_ = me.row;
+
+  const int here = StandingCell(me.col, me.row);
+  // At the next cell's centre: on to the one after. A cell that repeats
+  // the last one is a wait of one cell's time there.
+  while (!path_.empty()) {
+    const int t = path_.front();
+    if (std::fabs(me.col - ColOf(t)) > d / 2 || std::fabs(me.row - RowOf(t)) > d / 2) break;
+    if (t == lastCell_) {
+      if (!waiting_) {
+        waiting_ = true;
+        waitUntil_ = view.now + StepMsForSpeed(me.speed);
+      }
+      if (Later(waitUntil_, view.now)) return out;
+      waiting_ = false;
+    }
+    lastCell_ = t;
+    path_.erase(path_.begin());
+  }
+  int target = path_.empty() ? here : path_.front();
+  // Never into a flame a person would see.
+  if (target != here && view.flameEnd[size_t(target)] != 0 && !me.fireproof && !me.shielded) target = here;
+  const double dc = ColOf(target) - me.col, dr = RowOf(target) - me.row;
+  const bool colOff = std::fabs(dc) > d / 2, rowOff = std::fabs(dr) > d / 2;
+  if (!colOff && !rowOff) {
+    stuckPasses_ = 0;
+    return out;
+  }
+  // Off a lane on one axis: back onto it first, then along the other.
+  bool horizontal;
+  if (colOff && rowOff) horizontal = std::fabs(me.col - std::round(me.col)) > d / 2;
+  else horizontal = colOff;
+  if (horizontal) {
+    out.left = dc < 0;
+    out.right = dc > 0;
+  } else {
+    out.up = dr < 0;
+    out.down = dr > 0;
+  }
+  stuckPasses_ = moved ? 0 : stuckPasses_ + 1;
+  return out;
+}
+
+}  // namespace zmx::ai
