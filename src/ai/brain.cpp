@@ -15,6 +15,9 @@ double StepSize(double speed) { return speed == 1.0 ? 0.0625 : speed == 1.5 ? 0.
 
 bool Later(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)) > 0; }
 
+// What a bomb that leaves a rival no way out is worth.
+constexpr int kTrapWorth = 40;
+
 int Manhattan(int a, int b) { return std::abs(ColOf(a) - ColOf(b)) + std::abs(RowOf(a) - RowOf(b)); }
 
 int32_t ExtraWorth(int32_t code, int gameKind) {
@@ -34,6 +37,22 @@ bool UnwantedExtra(int32_t code, int gameKind) {
       return gameKind == 2;
     default: return false;
   }
+}
+
+CellSet RivalReach(const FieldView& view, int self) {
+  CellSet near;
+  if (view.gameKind != 2) return near;
+  for (int p = 1; p <= 4; ++p) {
+    const SeatView& s = view.seats[size_t(p)];
+    if (p == self || !s.present || !s.alive) continue;
+    const int at = StandingCell(s.col, s.row);
+    near.set(size_t(at));
+    for (int k = 0; k < 4; ++k) {
+      const int c = ColOf(at) + kDc[k], r = RowOf(at) + kDr[k];
+      if (OnField(c, r)) near.set(size_t(CellOf(c, r)));
+    }
+  }
+  return near;
 }
 
 CellSet EnemyReach(const FieldView& view) {
@@ -61,6 +80,7 @@ void Brain::Forget() {
   pressBomb_ = pressDetonate_ = false;
   stuckPasses_ = 0;
   lastCol_ = lastRow_ = -1;
+  goal_ = -1;
 }
 
 Controls Brain::Pass(const FieldView& view) {
@@ -109,10 +129,13 @@ void Brain::Decide(const FieldView& view) {
     if (UnwantedExtra(view.extra[size_t(cell)], view.gameKind)) avoid.set(size_t(cell));
 
   // 1. Out of the way of fire and enemies.
-  const bool threatened = (!w.fireproof && !danger_.ClearFrom(w.cell, 0)) || EnemyReach(view)[size_t(w.cell)];
+  const bool threatened = Harms(danger_, w, w.cell, 0, kForever) || EnemyReach(view)[size_t(w.cell)];
   if (threatened) {
     avoid.reset(size_t(w.cell));
-    Route r = FindEscape(view, danger_, w, avoid);
+    CellSet wide = avoid | RivalReach(view, place_);
+    wide.reset(size_t(w.cell));
+    Route r = FindEscape(view, danger_, w, wide);
+    if (!r.found) r = FindEscape(view, danger_, w, avoid);
     if (!r.found) r = FindEscape(view, danger_, w, CellSet{});
     if (r.found) {
       path_ = r.cells;
@@ -161,8 +184,8 @@ bool Brain::ConsiderDetonating(const FieldView& view, const Walker& w) {
   const DangerMap now = ReadDanger(view, bombs, DangerOptions{place_, true, kForever});
   const int32_t soon = kFlameMs + 3 * kStepMs;
   // Never while it would burn itself or a partner.
-  if (!w.fireproof && now.Hits(w.cell, 0, soon + skill_.marginMs)) return false;
-  if (!path_.empty() && !w.fireproof && now.Hits(path_.front(), 0, soon + skill_.marginMs)) return false;
+  if (Harms(now, w, w.cell, 0, soon + skill_.marginMs)) return false;
+  if (!path_.empty() && Harms(now, w, path_.front(), 0, soon + skill_.marginMs)) return false;
   int rivals = 0, enemies = 0;
   for (int p = 1; p <= 4; ++p) {
     const SeatView& s = view.seats[size_t(p)];
@@ -177,7 +200,10 @@ bool Brain::ConsiderDetonating(const FieldView& view, const Walker& w) {
 
   bool go = age >= skill_.remoteWaitMs;
   if (skill_.detonatesOnPurpose && (rivals > 0 || enemies > 0)) go = true;
-  if (go) pressDetonate_ = true;
+  if (go) {
+    pressDetonate_ = true;
+    danger_ = now;  // the way on is chosen with that burst in mind
+  }
   return go;
 }
 
@@ -237,7 +263,7 @@ int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
       std::vector<BombView> bombs = seen_;
       bombs.push_back(bomb);
       const DangerMap fire = ReadDanger(after, bombs, DangerOptions{p, true, kForever});
-      if (!FindEscape(after, fire, SeatWalker(s, 0), CellSet{}).found) worth += 40;
+      if (!FindEscape(after, fire, SeatWalker(s, 0), CellSet{}).found) worth += kTrapWorth;
     }
   }
   return worth;
@@ -261,11 +287,31 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
   bombs.push_back(bomb);
   FieldView withBomb = view;
   withBomb.ground[size_t(w.cell)] = Ground::Bomb;  // left, it cannot be entered again
+  if (skill_.readsChains && view.gameKind == 2) {
+    // A rival that could answer with a bomb of its own where it stands:
+    // the way out must hold even then.
+    for (int p = 1; p <= 4; ++p) {
+      const SeatView& s = view.seats[size_t(p)];
+      if (p == place_ || !s.present || !s.alive || s.noBombs || s.bombsOut >= s.maxBombs) continue;
+      BombView answer;
+      const int at = StandingCell(s.col, s.row);
+      if (at == w.cell || Manhattan(at, w.cell) > me.flame + s.flame + 4) continue;
+      answer.col = ColOf(at);
+      answer.row = RowOf(at);
+      answer.owner = p;
+      answer.blast = s.flame;
+      answer.laidAt = view.now;
+      answer.piercing = s.piercing;
+      bombs.push_back(answer);
+      withBomb.ground[size_t(at)] = Ground::Bomb;
+    }
+  }
   const DangerMap after = ReadDanger(withBomb, bombs, DangerOptions{place_, skill_.readsChains, skill_.horizonMs});
-  CellSet open = avoid;
+  // A rival next to the way out could close it with a bomb of its own.
+  CellSet open = avoid | RivalReach(view, place_);
   open.reset(size_t(w.cell));
   Walker leaving = w;
-  leaving.fireproof = false;  // a fireproof spell may end before the bomb bursts
+  leaving.marginMs = w.marginMs + 60;
   const Route r = FindEscape(withBomb, after, leaving, open);
   if (!r.found) return false;
   pressBomb_ = true;
@@ -289,7 +335,7 @@ void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& av
     if (d < 0) continue;
     // A place to stand must stay clear of fire after arrival.
     const int32_t arrival = w.startDelay + d * w.stepMs;
-    if (!w.fireproof && !danger_.ClearFrom(cell, arrival - w.stepMs / 2)) continue;
+    if (Harms(danger_, w, cell, arrival - w.stepMs / 2, kForever)) continue;
     double worth = 0;
     if (view.gameKind != 2 && view.exitOpen && cell == CellOf(view.exitCol, view.exitRow)) worth += 200;
     worth += ExtraWorth(view.extra[size_t(cell)], view.gameKind);
@@ -308,6 +354,7 @@ void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& av
     }
     if (worth <= 0) continue;
     if (cell == w.cell) worth *= 0.5;  // it stands there already and did not bomb
+    if (cell == goal_) worth *= 1.5;   // keeps to its plan unless something clearly better shows
     const double score = worth / double(d + 2) * (1.0 + 0.001 * random_.Below(100));
     if (score > bestScore) {
       bestScore = score;
@@ -318,6 +365,7 @@ void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& av
     Wander(reach);
     return;
   }
+  goal_ = best;
   path_ = reach.PathTo(best);
 }
 
@@ -329,7 +377,12 @@ void Brain::Wander(const Reach& reach) {
     if (d >= 1 && d <= 6 && danger_.ClearFrom(cell, 0)) near.push_back(cell);
   }
   if (near.empty()) return;
-  path_ = reach.PathTo(near[size_t(random_.Below(int(near.size())))]);
+  if (goal_ >= 0 && std::find(near.begin(), near.end(), goal_) != near.end() && goal_ != lastCell_) {
+    path_ = reach.PathTo(goal_);
+    return;
+  }
+  goal_ = near[size_t(random_.Below(int(near.size())))];
+  path_ = reach.PathTo(goal_);
 }
 
 Controls Brain::Steer(const FieldView& view) {
@@ -358,18 +411,26 @@ Controls Brain::Steer(const FieldView& view) {
     path_.erase(path_.begin());
   }
   int target = path_.empty() ? here : path_.front();
-  // Never into a flame a person would see.
-  if (target != here && view.flameEnd[size_t(target)] != 0 && !me.fireproof && !me.shielded) target = here;
+  const double dc0 = ColOf(target) - me.col, dr0 = RowOf(target) - me.row;
+  // Never into a flame a person would see: the walker crosses into the next
+  // cell half-way, and holds back when the flame burns on by then.
+  if (target != here && view.flameEnd[size_t(target)] != 0 && me.unharmedFor < 1000) {
+    const double toBorder = std::fabs(dc0) + std::fabs(dr0) - 0.5;
+    const double crossMs = std::max(0.0, toBorder) * StepMsForSpeed(me.speed);
+    if (double(int32_t(view.flameEnd[size_t(target)] - view.now)) + kStepMs > crossMs) target = here;
+  }
   const double dc = ColOf(target) - me.col, dr = RowOf(target) - me.row;
-  const bool colOff = std::fabs(dc) > d / 2, rowOff = std::fabs(dr) > d / 2;
-  if (!colOff && !rowOff) {
+  const double ac = std::fabs(dc), ar = std::fabs(dr);
+  if (ac <= d / 2 && ar <= d / 2) {
     stuckPasses_ = 0;
     return out;
   }
-  // Off a lane on one axis: back onto it first, then along the other.
+  // The walk snaps the other axis onto its lane when it is less than a
+  // step off; further off, the walker first gets back onto the lane.
   bool horizontal;
-  if (colOff && rowOff) horizontal = std::fabs(me.col - std::round(me.col)) > d / 2;
-  else horizontal = colOff;
+  if (ac > d / 2 && ar < d) horizontal = true;
+  else if (ar > d / 2 && ac < d) horizontal = false;
+  else horizontal = std::fabs(me.col - std::round(me.col)) >= d;
   if (horizontal) {
     out.left = dc < 0;
     out.right = dc > 0;

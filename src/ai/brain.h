@@ -51,7 +51,8 @@ class Brain {
   bool waiting_ = false;
   int32_t nextDecision_ = 0;
   int32_t lastDecision_ = 0;
-  int lastCell_ = -1;           // the cell the walk last reached (or started from)
+  int lastCell_ = -1;
+  int goal_ = -1;               // the cell it is heading for, kept while still worth it           // the cell the walk last reached (or started from)
   bool decided_ = false;
   size_t bombsNoticed_ = 0;
   bool pressBomb_ = false, pressDetonate_ = false;
@@ -61,6 +62,8 @@ class Brain {
 
 // The cells next to and under every enemy: a touch kills.
 CellSet EnemyReach(const FieldView& view);
+// In a battle, the cells next to and under every rival of `self`.
+CellSet RivalReach(const FieldView& view, int self);
 // Extras a computer player keeps off in this kind of game.
 bool UnwantedExtra(int32_t code, int gameKind);
 

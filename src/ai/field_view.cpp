@@ -57,7 +57,9 @@ void ReadField(const TSpriteEngine& engine, FieldView& view) {
       const int c = Round(flame->Col), r = Round(flame->Row);
       if (!OnField(c, r)) continue;
       int32_t& end = view.flameEnd[size_t(CellOf(c, r))];
-      const int32_t out = flame->BornAt + kFlameLifeMs + 1;
+      // Players move before the flames in a pass, so a flame still burns for
+      // them in the pass in which it goes out.
+      const int32_t out = flame->BornAt + kFlameLifeMs + 18;
       if (end == 0 || out - end > 0) end = out;
     } else if (const auto* bomb = dynamic_cast<const TBomb*>(s)) {
       BombView b;
@@ -97,6 +99,11 @@ void ReadField(const TSpriteEngine& engine, FieldView& view) {
     s.bombWalk = BombWalk[p] != 0;
     s.wallWalk = WallWalk[p] != 0;
     s.piercing = PiercingFlames[p] != 0;
+    // Shield and fireproofing last until the timed extra ends; in a story
+    // game fireproofing stays for the rest of the stage.
+    const int32_t timedLeft = TimedExtra[p] != 0 ? int32_t(uint32_t(TimedExtraEnd[p]) - GameClock) : 0;
+    if (s.shielded) s.unharmedFor = std::max(0, timedLeft);
+    if (s.fireproof) s.unharmedFor = (GameKind != 2 || TimedExtra[p] == 0) ? (1 << 28) : std::max(s.unharmedFor, timedLeft);
   }
   for (int i = 1; i <= EnemySlotCount && i <= kEnemySlots; ++i) {
     const TEnemy* e = Enemies[size_t(i)];

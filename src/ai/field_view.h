@@ -49,6 +49,7 @@ struct SeatView {
   int maxBombs = 1, bombsOut = 0, flame = 1;
   bool remote = false, fireproof = false, shielded = false, bombWalk = false, wallWalk = false;
   bool piercing = false, noBombs = false;
+  int32_t unharmedFor = 0;  // ms from now during which flames cannot harm it (shield, fireproofing)
 };
 
 struct EnemyView {

@@ -10,12 +10,16 @@ namespace {
 constexpr int kDc[4] = {0, 0, -1, 1};
 constexpr int kDr[4] = {-1, 1, 0, 0};
 
-// Fire on the cell during [from, to] harms the walker.
 bool Burns(const DangerMap& danger, const Walker& w, int cell, int32_t from, int32_t to) {
-  return !w.fireproof && danger.Hits(cell, from, to);
+  return Harms(danger, w, cell, from, to);
 }
 
 }  // namespace
+
+bool Harms(const DangerMap& danger, const Walker& w, int cell, int32_t from, int32_t to) {
+  if (to < w.unharmedFor) return false;
+  return danger.Hits(cell, std::max(from, w.unharmedFor), to);
+}
 
 int32_t StepMsForSpeed(double speed) {
   // Passes per cell (16 at normal speed, 12 fast, 32 slow), 16.6875 ms each.
@@ -29,10 +33,20 @@ Walker SeatWalker(const SeatView& seat, int32_t marginMs) {
   w.stepMs = StepMsForSpeed(seat.speed);
   const double off = std::fabs(seat.col - ColOf(w.cell)) + std::fabs(seat.row - RowOf(w.cell));
   w.startDelay = int32_t(std::lround(off * w.stepMs));
+  const double dc = seat.col - ColOf(w.cell), dr = seat.row - RowOf(w.cell);
+  if (off > 1e-6 && off < 0.5 + 1e-6) {
+    const int c = ColOf(w.cell) + (dc > 1e-6 ? 1 : dc < -1e-6 ? -1 : 0);
+    const int r = RowOf(w.cell) + (dr > 1e-6 ? 1 : dr < -1e-6 ? -1 : 0);
+    if (OnField(c, r)) {
+      w.ahead = CellOf(c, r);
+      w.aheadDelay = int32_t(std::lround((1.0 - off) * w.stepMs));
+      w.crossAt = int32_t(std::lround((0.5 - off) * w.stepMs));
+    }
+  }
   w.marginMs = marginMs;
   w.bombWalk = seat.bombWalk;
   w.wallWalk = seat.wallWalk;
-  w.fireproof = seat.fireproof || seat.shielded;
+  w.unharmedFor = seat.unharmedFor;
   return w;
 }
 
@@ -48,8 +62,10 @@ bool Enterable(const FieldView& view, const Walker& w, int cell) {
   }
 }
 
-Route FindEscape(const FieldView& view, const DangerMap& danger, const Walker& w, const CellSet& avoid,
-                 int maxSlots) {
+namespace {
+
+Route SearchEscape(const FieldView& view, const DangerMap& danger, const Walker& w, const CellSet& avoid,
+                   int maxSlots) {
   Route route;
   const int32_t m = w.marginMs, half = w.stepMs / 2;
   if (!avoid[size_t(w.cell)] && !Burns(danger, w, w.cell, 0, kForever)) {
@@ -100,6 +116,25 @@ Route FindEscape(const FieldView& view, const DangerMap& danger, const Walker& w
     now.swap(next);
   }
   return route;
+}
+
+}  // namespace
+
+Route FindEscape(const FieldView& view, const DangerMap& danger, const Walker& w, const CellSet& avoid,
+                 int maxSlots) {
+  Route best = SearchEscape(view, danger, w, avoid, maxSlots);
+  // Half-way to a neighbour already: on from there may be quicker than
+  // back to the centre first.
+  if (w.ahead < 0 || !Enterable(view, w, w.ahead) || avoid[size_t(w.ahead)]) return best;
+  if (Burns(danger, w, w.cell, 0, w.crossAt + w.marginMs)) return best;
+  Walker on = w;
+  on.cell = w.ahead;
+  on.startDelay = w.aheadDelay;
+  on.ahead = -1;
+  Route r = SearchEscape(view, danger, on, avoid, maxSlots);
+  if (!r.found || (best.found && best.arrival <= r.arrival)) return best;
+  r.cells.insert(r.cells.begin(), w.ahead);
+  return r;
 }
 
 std::vector<int> Reach::PathTo(int cell) const {

@@ -15,10 +15,14 @@ namespace zmx::ai {
 struct Walker {
   int cell = 0;              // the cell it counts as standing in
   int32_t startDelay = 0;    // ms until it stands at that cell's centre
+  // Off the centre, the neighbour it is nearer to: it reaches that cell's
+  // centre in aheadDelay ms, crossing into it after crossAt ms. -1: none.
+  int ahead = -1;
+  int32_t aheadDelay = 0, crossAt = 0;
   int32_t stepMs = 267;      // ms to walk one cell
   int32_t marginMs = 60;     // keeps this far from every flame in time
   bool bombWalk = false, wallWalk = false;
-  bool fireproof = false;    // flames do not harm it
+  int32_t unharmedFor = 0;   // ms from now during which flames cannot harm it
 };
 
 // The ms one cell takes at a player's speed (16 passes of 16.7 ms at 1.0).
@@ -27,6 +31,9 @@ int32_t StepMsForSpeed(double speed);
 Walker SeatWalker(const SeatView& seat, int32_t marginMs);
 
 using CellSet = std::bitset<kCells>;
+
+// Fire on the cell at some moment of [from, to] would harm the walker.
+bool Harms(const DangerMap& danger, const Walker& w, int cell, int32_t from, int32_t to);
 
 // The walker may enter `cell` (leaving its own cell is always allowed).
 bool Enterable(const FieldView& view, const Walker& w, int cell);

@@ -1,6 +1,8 @@
 #include "arena.h"
 
+#include <cmath>
 #include <cstdio>
+
 #include <sstream>
 
 #include "ai/computer_players.h"
@@ -143,7 +145,8 @@ ArenaResult PlayArena(const ArenaOptions& o) {
         if (alive[p] && !PlayerAlive[p]) {
           PlaceTally& t = result.places[p];
           ++t.deaths;
-          const int c = Round(PlayerCol[p]), r = Round(PlayerRow[p]);
+          // The cell the player counts as standing in, as its own move finds it.
+          const int c = int(std::trunc(PlayerCol[p] + 0.5)), r = int(std::trunc(PlayerRow[p] + 0.5));
           if (InGrid(c, r) && FlameGrid[size_t(CellIndex(c, r))] > 0 &&
               FlameOwnerGrid[size_t(CellIndex(c, r))] == int32_t(p))
             ++t.ownBombDeaths;
