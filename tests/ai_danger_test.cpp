@@ -123,7 +123,9 @@ TEST(AiDanger, ReadsWhenAndWhereFlamesBurn) {
     const DangerMap d = ReadDanger(v, bombs, c.options);
     const int cell = CellOf(c.col, c.row);
     EXPECT_EQ(d.Hits(cell, 0, 3000), c.hitSoon) << c.name;
-    if (c.hitSoon) EXPECT_NEAR(d.NextFire(cell, 0), c.firstFire, kStepMs) << c.name;
+    if (c.hitSoon) {
+      EXPECT_NEAR(d.NextFire(cell, 0), c.firstFire, kStepMs) << c.name;
+    }
   }
 }
 
@@ -172,7 +174,7 @@ TEST(AiEscape, FindsTheWayOutOrKnowsThereIsNone) {
        },
        true, 5, 1, true},
       {"keeps away from an enemy's reach", {"#######", "#1....#", "#.###.#", "#.e...#", "#######"},
-       [](FieldView& v) { return std::vector{Bomb(v, 1, 1, 1, 1, 0)}; }, true, 2, 1, false},
+       [](FieldView& v) { return std::vector{Bomb(v, 1, 1, 1, 1, 0)}; }, true, 3, 1, false},
   };
   for (const EscapeCase& c : cases) {
     FieldView v = Field(c.rows);

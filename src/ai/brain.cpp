@@ -55,14 +55,19 @@ CellSet RivalReach(const FieldView& view, int self) {
   return near;
 }
 
-CellSet EnemyReach(const FieldView& view) {
+CellSet EnemyReach(const FieldView& view, int radius) {
   CellSet near;
   for (const EnemyView& e : view.enemies) {
     const int cell = StandingCell(e.col, e.row);
-    near.set(size_t(cell));
-    for (int k = 0; k < 4; ++k) {
-      const int c = ColOf(cell) + kDc[k], r = RowOf(cell) + kDr[k];
-      if (OnField(c, r)) near.set(size_t(CellOf(c, r)));
+    const int c0 = ColOf(cell), r0 = RowOf(cell);
+    for (int dc = -radius; dc <= radius; ++dc)
+      for (int dr = -radius; dr <= radius; ++dr)
+        if (std::abs(dc) + std::abs(dr) <= radius && OnField(c0 + dc, r0 + dr))
+          near.set(size_t(CellOf(c0 + dc, r0 + dr)));
+    for (int k = 1; k <= radius + 1; ++k) {
+      const int c = c0 + e.dirX * k, r = r0 + e.dirY * k;
+      if (!OnField(c, r) || view.ground[size_t(CellOf(c, r))] == Ground::Solid) break;
+      near.set(size_t(CellOf(c, r)));
     }
   }
   return near;
@@ -124,18 +129,24 @@ void Brain::Decide(const FieldView& view) {
   const Walker w = SeatWalker(me, skill_.marginMs);
   lastCell_ = w.cell;
 
-  CellSet avoid = EnemyReach(view);
+  // Enemies: kept off their cells, the cells next to them and those ahead.
+  CellSet avoid = EnemyReach(view, 1);
   for (int cell = 0; cell < kCells; ++cell)
     if (UnwantedExtra(view.extra[size_t(cell)], view.gameKind)) avoid.set(size_t(cell));
 
   // 1. Out of the way of fire and enemies.
-  const bool threatened = Harms(danger_, w, w.cell, 0, kForever) || EnemyReach(view)[size_t(w.cell)];
+  const bool threatened = Harms(danger_, w, w.cell, 0, kForever) || avoid[size_t(w.cell)];
   if (threatened) {
     avoid.reset(size_t(w.cell));
     CellSet wide = avoid | RivalReach(view, place_);
     wide.reset(size_t(w.cell));
     Route r = FindEscape(view, danger_, w, wide);
     if (!r.found) r = FindEscape(view, danger_, w, avoid);
+    if (!r.found) {
+      CellSet close = EnemyReach(view, 1);
+      close.reset(size_t(w.cell));
+      r = FindEscape(view, danger_, w, close);
+    }
     if (!r.found) r = FindEscape(view, danger_, w, CellSet{});
     if (r.found) {
       path_ = r.cells;
@@ -238,9 +249,13 @@ int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
     if (c != cell && ExtraWorth(view.extra[size_t(c)], view.gameKind) > 0) worth -= 4;
     if (view.gameKind != 2 && view.exitUncovered && c == CellOf(view.exitCol, view.exitRow)) return -1;
   }
+  // Enemies in reach, or walking into it: the flames stand 300 ms.
   for (const EnemyView& e : view.enemies) {
     const int at = StandingCell(e.col, e.row);
-    if (std::find(cells.begin(), cells.end(), at) != cells.end()) worth += e.boss ? 12 : 8;
+    const int ahead = OnField(ColOf(at) + e.dirX, RowOf(at) + e.dirY) ? CellOf(ColOf(at) + e.dirX, RowOf(at) + e.dirY) : at;
+    const bool inReach = std::find(cells.begin(), cells.end(), at) != cells.end() ||
+                         std::find(cells.begin(), cells.end(), ahead) != cells.end();
+    if (inReach) worth += e.boss ? 12 : 8;
   }
   for (int p = 1; p <= 4; ++p) {
     const SeatView& s = view.seats[size_t(p)];

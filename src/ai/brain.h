@@ -60,8 +60,9 @@ class Brain {
   int stuckPasses_ = 0;
 };
 
-// The cells next to and under every enemy: a touch kills.
-CellSet EnemyReach(const FieldView& view);
+// The cells within `radius` steps of every enemy, and those a few cells
+// ahead the way it walks: a touch kills.
+CellSet EnemyReach(const FieldView& view, int radius = 1);
 // In a battle, the cells next to and under every rival of `self`.
 CellSet RivalReach(const FieldView& view, int self);
 // Extras a computer player keeps off in this kind of game.

@@ -108,7 +108,7 @@ void ReadField(const TSpriteEngine& engine, FieldView& view) {
   for (int i = 1; i <= EnemySlotCount && i <= kEnemySlots; ++i) {
     const TEnemy* e = Enemies[size_t(i)];
     if (!e || e->DeathTime != 0) continue;
-    view.enemies.push_back({e->Col, e->Row, e->BossNo != 0});
+    view.enemies.push_back({e->Col, e->Row, e->BossNo != 0, e->DirX, e->DirY});
   }
   if (ExitWall && ExitCol != 0 && InGrid(ExitCol, ExitRow)) {
     view.exitUncovered = ExitState >= 1 && ExitWall->Visible;

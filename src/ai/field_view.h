@@ -55,6 +55,7 @@ struct SeatView {
 struct EnemyView {
   double col = 0, row = 0;
   bool boss = false;
+  int dirX = 0, dirY = 0;  // the way it is walking, as anyone sees it move
 };
 
 struct FieldView {
