@@ -17,6 +17,8 @@ bool Later(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)) > 0
 
 // What a bomb that leaves a rival no way out is worth.
 constexpr int kTrapWorth = 40;
+// How long a rival is taken to need before it notices a new bomb.
+constexpr int32_t kReactionMs = 250;
 
 int Manhattan(int a, int b) { return std::abs(ColOf(a) - ColOf(b)) + std::abs(RowOf(a) - RowOf(b)); }
 
@@ -24,6 +26,10 @@ int32_t ExtraWorth(int32_t code, int gameKind) {
   if (code == 0 || UnwantedExtra(code, gameKind)) return 0;
   return gameKind == 2 ? 14 : 6;
 }
+
+// Late in a battle round the rivals are hunted harder, and an answering
+// bomb is feared only from close by: a round should not run out its clock.
+bool Pressing(const FieldView& view) { return view.gameKind == 2 && view.timeLeft < 200; }
 
 }  // namespace
 
@@ -195,8 +201,12 @@ bool Brain::ConsiderDetonating(const FieldView& view, const Walker& w) {
   const DangerMap now = ReadDanger(view, bombs, DangerOptions{place_, true, kForever});
   const int32_t soon = kFlameMs + 3 * kStepMs;
   // Never while it would burn itself or a partner.
-  if (Harms(now, w, w.cell, 0, soon + skill_.marginMs)) return false;
-  if (!path_.empty() && Harms(now, w, path_.front(), 0, soon + skill_.marginMs)) return false;
+  // Never while it would burn itself: fire that the burst adds where it
+  // stands or steps next (what burns there anyway it is fleeing already).
+  const auto adds = [&](int cell) {
+    return Harms(now, w, cell, 0, soon + skill_.marginMs) && !Harms(danger_, w, cell, 0, soon + skill_.marginMs);
+  };
+  if (adds(w.cell) || (!path_.empty() && adds(path_.front()))) return false;
   int rivals = 0, enemies = 0;
   for (int p = 1; p <= 4; ++p) {
     const SeatView& s = view.seats[size_t(p)];
@@ -278,7 +288,17 @@ int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
       std::vector<BombView> bombs = seen_;
       bombs.push_back(bomb);
       const DangerMap fire = ReadDanger(after, bombs, DangerOptions{p, true, kForever});
-      if (!FindEscape(after, fire, SeatWalker(s, 0), CellSet{}).found) worth += kTrapWorth;
+      Walker rival = SeatWalker(s, 0);
+      if (!FindEscape(after, fire, rival, CellSet{}).found) {
+        worth += kTrapWorth;
+      } else {
+        // Out only for a rival that sees the bomb at once: anyone slower
+        // to react is caught.
+        rival.startDelay += kReactionMs;
+        rival.aheadDelay += kReactionMs;
+        rival.crossAt += kReactionMs;
+        if (!FindEscape(after, fire, rival, CellSet{}).found) worth += kTrapWorth / 2;
+      }
     }
   }
   return worth;
@@ -310,7 +330,8 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
       if (p == place_ || !s.present || !s.alive || s.noBombs || s.bombsOut >= s.maxBombs) continue;
       BombView answer;
       const int at = StandingCell(s.col, s.row);
-      if (at == w.cell || Manhattan(at, w.cell) > me.flame + s.flame + 4) continue;
+      const int wary = Pressing(view) ? 2 : me.flame + s.flame + 4;
+      if (at == w.cell || Manhattan(at, w.cell) > wary) continue;
       answer.col = ColOf(at);
       answer.row = RowOf(at);
       answer.owner = p;
@@ -364,7 +385,8 @@ void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& av
         const SeatView& s = view.seats[size_t(p)];
         if (p == place_ || !s.present || !s.alive) continue;
         const int gap = Manhattan(cell, StandingCell(s.col, s.row));
-        if (gap >= 1 && gap <= 3) worth += 4 - gap;
+        if (Pressing(view)) worth += gap >= 1 ? 12.0 / (1 + gap) : 0;
+        else if (gap >= 1 && gap <= 3) worth += 4 - gap;
       }
     }
     if (worth <= 0) continue;

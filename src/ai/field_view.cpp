@@ -35,6 +35,7 @@ void ReadField(const TSpriteEngine& engine, FieldView& view) {
   view.now = int32_t(GameClock);
   view.gameKind = GameKind;
   view.playerCount = PlayerCount;
+  view.timeLeft = TimeLeft;
   for (size_t i = 0; i < size_t(kCells); ++i) {
     const int32_t code = BlockGrid[i];
     view.ground[i] = GroundOf(code);

@@ -62,6 +62,7 @@ struct FieldView {
   int32_t now = 0;     // game clock
   int gameKind = 2;    // 1 story, 2 battle
   int playerCount = 0;
+  int timeLeft = 300;  // seconds on the stage clock, as the time board shows them
   std::array<Ground, kCells> ground{};
   std::array<int32_t, kCells> extra{};      // uncovered extras only, 0 none
   std::array<int32_t, kCells> flameEnd{};   // game clock when the cell's flames go out; 0 not burning

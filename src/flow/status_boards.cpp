@@ -75,7 +75,7 @@ void DrawStatusBoards(Surface& layer) {
           BoardEnemyFragsShown[p] != EnemyFrags[p] || off < 0 || RedrawAll()) {
         DrawPicture(layer, "fragboard", 0, x0 + 3, off);
         DrawPicture(layer, ("frag" + std::to_string(i)).c_str(), 0, x0 + 7, off + 2);
-        if (SeatIsComputer(i)) DrawPicture(layer, "cpu_mark", 0, x0 + 4, off + 22);
+        if (SeatIsComputer(i)) DrawPicture(layer, "cpu_mark", 0, x0 + 4, off + 18);
         DrawNumberText(layer, "big_digits", std::to_string(RoundsWon[p]), x0 + 86, 16, 1, off - 1);
         DrawNumberText(layer, "little_digits", std::to_string(Frags[p]) + "/" + std::to_string(EnemyFrags[p]),
                        x0 + 79, 8, 0, off + 29);

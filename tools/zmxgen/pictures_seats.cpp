@@ -44,10 +44,8 @@ Image WhoKinds(const Art& a) {
       ColourText(c, a, words[f], CentredX(a, words[f], x0 + 48, 2), CapTop(15, 2), 2, colours[f]);
       continue;
     }
-    Chip(c, a, float(x0 + 6), 9, 12, colours[f]);
-    const int textCentre = x0 + 56;
-    ColourText(c, a, words[f], CentredX(a, words[f], textCentre, f == 2 ? 1 : 2), CapTop(15, f == 2 ? 1 : 2),
-               f == 2 ? 1 : 2, colours[f]);
+    Chip(c, a, float(x0 + 6), 10, 10, colours[f]);
+    ColourText(c, a, words[f], CentredX(a, words[f], x0 + 56, 2), CapTop(15, 2), 2, colours[f]);
   }
   return Finish(c.image(), Key::Magenta);
 }
