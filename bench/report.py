@@ -48,6 +48,25 @@ def load_kv(path):
     return values
 
 
+def load_arena(path):
+    """The report of a zmxarena run: per place (skill, wins, own-bomb deaths,
+    deaths), the rounds, the rounds ended by the clock and the mean length."""
+    try:
+        lines = open(path).read().splitlines()
+    except OSError:
+        return None
+    arena = {"places": [], "rounds": None, "clock": None, "mean": None}
+    for line in lines:
+        w = line.split()
+        if len(w) >= 10 and w[0] == "player" and w[3] == "wins":
+            arena["places"].append({"skill": w[2], "wins": int(w[4]), "own": int(w[7]), "deaths": int(w[9])})
+        elif line.startswith("rounds ended by the clock") and len(w) >= 8:
+            arena["clock"], arena["rounds"] = int(w[5]), int(w[7])
+        elif line.startswith("mean round length") and len(w) >= 4:
+            arena["mean"] = float(w[3])
+    return arena if arena["places"] and arena["rounds"] else None
+
+
 def fmt(v, unit="", digits=1):
     if v is None:
         return "not measured"
@@ -137,6 +156,36 @@ def main():
         "< 5 %", idle_xvfb.get("cpu_percent") is not None and idle_xvfb["cpu_percent"] < 5)
     row("Main menu, real zmx, Xvfb: peak resident size", fmt(idle_xvfb.get("peak_rss_mb"), " MB"))
     row("Main menu, real zmx, SDL dummy display: peak resident size", fmt(idle_dummy.get("peak_rss_mb"), " MB"))
+
+    think = c(main_b, "BM_ComputerPlayersThinking", "mean_us")
+    row("Thinking of four hard computer players on the busy stage, per pass (mean CPU time)", fmt(think, " µs"),
+        "< 200 µs", think is not None and think < 200)
+    row("The same, median and slowest pass",
+        f"{fmt(c(main_b, 'BM_ComputerPlayersThinking', 'median_us'), ' µs')}, "
+        f"{fmt(c(main_b, 'BM_ComputerPlayersThinking', 'max_us'), ' µs')}")
+    for match, target in (("hard_easy", 80), ("normal_easy", 65), ("hard_hard", None)):
+        a = load_arena(os.path.join(results, f"arena_{match}.txt"))
+        first, second = match.split("_")
+        title = f"zmxarena, {first} against {second}, 200 rounds"
+        if a is None:
+            row(title, "not measured", f"≥ {target} % of decided rounds" if target else "reported",
+                False if target else None)
+            continue
+        p1, p2 = a["places"][0], a["places"][1]
+        decided = p1["wins"] + p2["wins"]
+        share = 100.0 * p1["wins"] / decided if decided else None
+        if target:
+            row(f"{title}: {first}'s share of the decided rounds ({p1['wins']} of {decided})", fmt(share, " %"),
+                f"≥ {target} %", share is not None and share >= target)
+        else:
+            row(f"{title}: place 1's share of the decided rounds ({p1['wins']} of {decided})", fmt(share, " %"))
+        clock = 100.0 * a["clock"] / a["rounds"]
+        row(f"{title}: rounds ended by the clock ({a['clock']} of {a['rounds']}); mean round {fmt(a['mean'], ' s')}",
+            fmt(clock, " %"), "< 10 %", clock < 10)
+        if first == "hard":
+            own = 100.0 * p1["own"] / p1["deaths"] if p1["deaths"] else 0.0
+            row(f"{title}: hard's own-bomb deaths ({p1['own']} of its {p1['deaths']} deaths)", fmt(own, " %"),
+                "< 5 %", own < 5)
 
     cpu = "unknown processor"
     try:

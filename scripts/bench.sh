@@ -13,7 +13,7 @@ seconds="${BENCH_IDLE_SECONDS:-10}"
 pin=(taskset -c "$core")
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMX_BUILD_BENCH=ON -DZMX_BUILD_TESTS=OFF
-cmake --build "$build" -j2 --target zmx zmxgen zmxpack zmx_bench zmx_gl_bench zmx_memory_bench
+cmake --build "$build" -j2 --target zmx zmxgen zmxpack zmxarena zmx_bench zmx_gl_bench zmx_memory_bench
 results="$build/bench-results"
 rm -rf "$results"
 mkdir -p "$results"
@@ -59,6 +59,12 @@ if command -v xvfb-run >/dev/null; then
   SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1024x768x24" \
     "${pin[@]}" bash scripts/idle_cpu.sh "$zmx" "$archive" "$seconds" | tee "$results/idle_xvfb.txt" || true
 fi
+
+echo "== computer players: 200 two-player rounds each, seed 1, the arenas in turn"
+for match in hard,easy normal,easy hard,hard; do
+  (cd "$build/game" && "${pin[@]}" ../tools/zmxarena --players "$match" --rounds 200 --seed 1) |
+    tee "$results/arena_${match/,/_}.txt"
+done
 
 echo "== table"
 python3 bench/report.py "$results" docs/performance.md

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/clock_marks.h"
+#include "ai/computer_players.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "app/screen_modes.h"
@@ -23,7 +24,10 @@ void TMainForm::RunFixedSteps() {
   if (elapsed <= 0) return;
   while (int64_t(move_cnt) > StepAccumulator / elapsed) {
     RenderMusic();
-    if (StagePhase != 0) SpriteEngine.Move(16);
+    if (StagePhase != 0) {
+      DriveComputerPlayers(SpriteEngine, DXInput);
+      SpriteEngine.Move(16);
+    }
     SpriteEngine.FreeKilledSprites();
     if (StagePhase == 2) StageStep();
     StepAccumulator += 267;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "ai/computer_players.h"
 #include "app/game_state.h"
 #include "app/random.h"
 #include "app/replay.h"
@@ -91,7 +92,9 @@ void TMainForm::FormCreate() {
   NextFrameTime = 0;
   NextMenuMoveTime = 0;
   // 6
-  Randomize(P.clock.TickCount());
+  const uint32_t seed = P.clock.TickCount();
+  Randomize(seed);
+  SeedComputerPlayers(seed);
   // 7
   MenuPage = 1;
   // 8

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "app/game_state.h"
@@ -31,6 +32,7 @@ int32_t num_of_wins;
 int32_t difficulty;
 std::array<std::array<int32_t, 7>, 5> ControlKeys;
 bool SettingsFileKept;
+std::array<PlaceKind, 5> PlaceKinds;
 
 namespace {
 
@@ -43,7 +45,7 @@ constexpr int32_t kDefaultKeys[4][6] = {
 
 // Setting names in the order they are tried; the first prefix match wins.
 enum class Key { Keys, Music, Sound, Mono, Fullscreen, BegLevel, NoSync, FpsMax, FpsShow,
-                 MoveCnt, WaitVBlank, Mode3d, NumOfWins, Difficulty };
+                 MoveCnt, WaitVBlank, Mode3d, NumOfWins, Difficulty, Player };
 struct NamedKey {
   const char* name;
   Key key;
@@ -53,8 +55,10 @@ constexpr NamedKey kNames[] = {
     {"mono", Key::Mono},         {"fullscreen", Key::Fullscreen}, {"beg_level", Key::BegLevel},
     {"no_sync", Key::NoSync},    {"fps_max", Key::FpsMax},        {"fps_show", Key::FpsShow},
     {"move_cnt", Key::MoveCnt},  {"wait_vblank", Key::WaitVBlank}, {"mode3d", Key::Mode3d},
-    {"num_of_wins", Key::NumOfWins}, {"difficulty", Key::Difficulty},
+    {"num_of_wins", Key::NumOfWins}, {"difficulty", Key::Difficulty}, {"player", Key::Player},
 };
+
+constexpr const char* kPlaceKindWords[] = {"keys", "easy", "normal", "hard"};
 
 std::string FieldOf(std::string_view s, int n) {
   // Field n (from 1) of a comma-separated text, untrimmed.
@@ -138,7 +142,19 @@ std::optional<int32_t> ParseDecimal(std::string_view s) {
   return int32_t(v);
 }
 
+const char* PlaceKindWord(PlaceKind kind) {
+  const auto i = size_t(kind);
+  return i < std::size(kPlaceKindWords) ? kPlaceKindWords[i] : kPlaceKindWords[0];
+}
+
+std::optional<PlaceKind> PlaceKindFromWord(std::string_view word) {
+  for (size_t i = 0; i < std::size(kPlaceKindWords); ++i)
+    if (word == kPlaceKindWords[i]) return PlaceKind(int32_t(i));
+  return std::nullopt;
+}
+
 void SetDefaultControlKeys() {
+  PlaceKinds.fill(PlaceKind::Keys);
   for (int p = 1; p <= 4; ++p) {
     ControlKeys[p][0] = 0;
     for (int a = 1; a <= 6; ++a) ControlKeys[p][a] = kDefaultKeys[p - 1][a - 1];
@@ -228,6 +244,15 @@ void ApplySettingsLine(std::string_view rawLine, bool readWins) {
     case Key::Difficulty:
       if (auto v = ParseDecimal(value)) difficulty = (*v < 1 || *v > 3) ? 1 : *v;
       break;
+    case Key::Player: {
+      // player1 to player4 only, like the keys lines: the place's digit
+      // right before "=".
+      if (line.size() < 8 || line[7] != '=') return;
+      const int place = line[6] - '0';
+      if (place < 1 || place > 4) return;
+      PlaceKinds[size_t(place)] = PlaceKindFromWord(value).value_or(PlaceKind::Keys);
+      break;
+    }
   }
 }
 
@@ -251,6 +276,8 @@ std::string SettingsText(bool invert3d) {
   out << "mode3d=" << ((mode3dEnabled != invert3d) ? 1 : 0) << '\n';
   out << "num_of_wins=" << num_of_wins << '\n';
   out << "difficulty=" << difficulty << '\n';
+  for (int p = 1; p <= 4; ++p)
+    if (PlaceKinds[size_t(p)] != PlaceKind::Keys) out << "player" << p << '=' << PlaceKindWord(PlaceKinds[size_t(p)]) << '\n';
   return out.str();
 }
 

@@ -29,6 +29,15 @@ extern int32_t difficulty;
 // ControlKeys[player 1..4][action 1..6]; row and column 0 unused.
 extern std::array<std::array<int32_t, 7>, 5> ControlKeys;
 
+// Who plays each place: a person at the keys or a computer player of a
+// skill. Kept as player1 to player4 in config.ini, a line only for a place
+// that is not played by keys; an unknown word reads as keys.
+enum class PlaceKind : int32_t { Keys = 0, Easy = 1, Normal = 2, Hard = 3 };
+extern std::array<PlaceKind, 5> PlaceKinds;  // [place 1..4]; element 0 unused
+// "keys", "easy", "normal", "hard"; and back (nothing for an unknown word).
+const char* PlaceKindWord(PlaceKind kind);
+std::optional<PlaceKind> PlaceKindFromWord(std::string_view word);
+
 inline constexpr const char* kSettingsFileName = "config.ini";
 
 // 0: defaults, then the file; 1: key table, wins and difficulty to their
@@ -58,7 +67,7 @@ std::optional<int32_t> ParseDecimal(std::string_view s);
 void ApplySettingsLine(std::string_view rawLine, bool readWins);
 // The text LoadSaveSettings(2 or 3) writes.
 std::string SettingsText(bool invert3d);
-void SetDefaultControlKeys();
+void SetDefaultControlKeys();  // also every place back to keys
 void SetDefaultSettings();
 
 }  // namespace zmx

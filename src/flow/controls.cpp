@@ -1,5 +1,6 @@
 #include "flow/controls.h"
 
+#include "ai/seats.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "app/settings.h"
@@ -9,21 +10,25 @@
 
 namespace zmx {
 
-bool ControlsComplete(int playerCount) {
-  for (int p = 1; p <= playerCount && p <= 4; ++p)
+bool ControlsComplete(int playerCount, int gameKind) {
+  for (int p = 1; p <= playerCount && p <= 4; ++p) {
+    if (SeatIsComputer(p, gameKind, playerCount)) continue;
     for (int a = 1; a <= 6; ++a)
       if (ControlKeys[size_t(p)][size_t(a)] == 0) {
         KeyErrorNotice = 1;
         return false;
       }
+  }
   return true;
 }
 
 void BindControlKeys() {
   if (!MainForm) return;
+  // A computer's place gets no keys: its player answers to its brain alone.
   for (int p = 1; p <= 4; ++p)
     for (int a = 1; a <= 6; ++a)
-      MainForm->DXInput.Keys[size_t(9 + 6 * (p - 1) + a)][0] = ControlKeys[size_t(p)][size_t(a)];
+      MainForm->DXInput.Keys[size_t(9 + 6 * (p - 1) + a)][0] =
+          SeatIsComputer(p) ? 0 : ControlKeys[size_t(p)][size_t(a)];
 }
 
 bool IsAssignableKey(int c) {
@@ -87,6 +92,17 @@ std::vector<int> KeyCaption(int c) {
   }
 }
 
+void NextPlaceKind(int place) {
+  if (place < 1 || place > 4) return;
+  PlaceKind& kind = PlaceKinds[size_t(place)];
+  kind = kind == PlaceKind::Hard ? PlaceKind::Keys : PlaceKind(int32_t(kind) + 1);
+}
+
+void DrawWhoPlays(Surface& target) {
+  DrawPicture(target, "who_plays", 0, 61, 50);
+  for (int p = 1; p <= 4; ++p) DrawPicture(target, "who_kinds", int(PlaceKinds[size_t(p)]), 110 * p + 26, 59);
+}
+
 void ControlSetupKey(int key, bool altDown) {
   if (key == vk::Escape && !AwaitingKey) {
     LoadSaveSettings(2);
@@ -108,10 +124,13 @@ void ControlSetupKey(int key, bool altDown) {
     return;
   }
   switch (key) {
-    case vk::Return: AwaitingKey = 1; break;
+    case vk::Return:
+      if (SetupRow == kWhoPlaysRow) NextPlaceKind(SetupColumn);
+      else AwaitingKey = 1;
+      break;
     case vk::Left: if (SetupColumn > 1) --SetupColumn; break;
     case vk::Right: if (SetupColumn < 4) ++SetupColumn; break;
-    case vk::Up: if (SetupRow > 1) --SetupRow; break;
+    case vk::Up: if (SetupRow > kWhoPlaysRow) --SetupRow; break;
     case vk::Down: if (SetupRow < 6) ++SetupRow; break;
     default: break;
   }
@@ -121,8 +140,10 @@ void DrawControlSetup(Surface& target) {
   const uint32_t elapsed = TickClock - BlinkMark;
   DimScreen(target);
   DrawPicture(target, "def_controls", 0, 61, 100);
+  DrawWhoPlays(target);
   if (!AwaitingKey) {
-    DrawPicture(target, "keyb_cursor", elapsed > 250 ? 0 : 1, 26 + 110 * SetupColumn, 101 + 37 * SetupRow);
+    const int cursorY = SetupRow == kWhoPlaysRow ? kWhoPlaysCursorY : 101 + 37 * SetupRow;
+    DrawPicture(target, "keyb_cursor", elapsed > 250 ? 0 : 1, 26 + 110 * SetupColumn, cursorY);
   } else if (elapsed > 250) {
     DrawPicture(target, "passw_cursor", 0, 120 + 110 * SetupColumn, 110 + 37 * SetupRow);
   }

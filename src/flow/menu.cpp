@@ -62,7 +62,7 @@ void ChangeVolumes(int input) {
 }
 
 void StartGame(int kind) {
-  if (!ControlsComplete(PlayerCount)) return;
+  if (!ControlsComplete(PlayerCount, kind)) return;
   GameKind = kind;
   PowersInitialised = false;
   Score = 0;

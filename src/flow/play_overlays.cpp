@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/clock_marks.h"
+#include "ai/seats.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "audio/sound_effects.h"
@@ -44,6 +45,7 @@ void DrawBattleResults(Surface& t) {
     const int p = ResultRank[size_t(k)];
     if (p < 1 || p > 4) continue;
     DrawPicture(t, "win" + std::to_string(p), 0, 64, y);
+    if (SeatIsComputer(p)) DrawPicture(t, "cpu_mark", 0, 74, y + 22);
     for (int c = 1; c <= RoundsWon[size_t(p)]; ++c) DrawPicture(t, "kubok", 0, 180 + 30 * c, y + 8);
     DrawNumberText(t, "big_digits", std::to_string(Frags[size_t(p)]) + "/" + std::to_string(EnemyFrags[size_t(p)]),
                    550, 16, 0, y + 4);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ai/seats.h"
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "flow/screens.h"
@@ -74,6 +75,7 @@ void DrawStatusBoards(Surface& layer) {
           BoardEnemyFragsShown[p] != EnemyFrags[p] || off < 0 || RedrawAll()) {
         DrawPicture(layer, "fragboard", 0, x0 + 3, off);
         DrawPicture(layer, ("frag" + std::to_string(i)).c_str(), 0, x0 + 7, off + 2);
+        if (SeatIsComputer(i)) DrawPicture(layer, "cpu_mark", 0, x0 + 4, off + 18);
         DrawNumberText(layer, "big_digits", std::to_string(RoundsWon[p]), x0 + 86, 16, 1, off - 1);
         DrawNumberText(layer, "little_digits", std::to_string(Frags[p]) + "/" + std::to_string(EnemyFrags[p]),
                        x0 + 79, 8, 0, off + 29);
@@ -113,6 +115,7 @@ void DrawBonusPanels(Surface& t) {
     const size_t p = size_t(pi);
     const int x = kPanelPlaces[p].x, y = kPanelPlaces[p].y;
     DrawPicture(t, ("frag" + std::to_string(pi)).c_str(), 0, x + 6, y + 4);
+    if (SeatIsComputer(pi)) DrawPicture(t, "cpu_mark", 0, x + 14, y + 4);
     DrawPicture(t, "little_bonuses", 1, x + 3, y + 33);
     DrawPicture(t, "little_digits", MaxBombs[p], x + 28, y + 33);
     if (TimedExtra[p] == 6012) DrawPicture(t, "little_bonuses", 9, x + 20, y + 33);

@@ -37,7 +37,8 @@ std::vector<NeededName> NeededNames() {
   Add(v, "pack_password", backdrop);
   Add(v, "pack_password", {"setka", "setka_3d", "password", "passw_cursor"});
   Add(v, "pack_keyboard", {"zast_mainmenu", "menu_items_main"});
-  Add(v, "pack_keyboard", {"setka", "setka_3d", "def_controls", "keyb_cursor", "passw_cursor", "hat1", "hat2", "hat3", "hat4"});
+  Add(v, "pack_keyboard", {"setka", "setka_3d", "def_controls", "keyb_cursor", "passw_cursor", "hat1", "hat2", "hat3", "hat4",
+                             "who_plays", "who_kinds"});
   Add(v, "pack_help", {"help_symbols_green", "help_symbols_red", "help_symbols_cyan", "help_symbols_yellow",
                        "help_symbols_white", "help_top", "help_bottom", "fon_out"});
   for (int k = 1; k <= 8; ++k) {
@@ -57,7 +58,7 @@ std::vector<NeededName> NeededNames() {
     Add(v, p, {"scoreboard", "timeboard", "livesboard", "stageboard", "fragboard", "little_bonuses_ramka", "little_bonuses",
                "frag1", "frag2", "frag3", "frag4", "big_digits", "little_digits", "stage_digits", "stage_passw_symbols",
                "setka", "setka_3d", "pause", "stage", "game_over", "game_exit", "menu_pointer", "press_fire2_big",
-               "win_header", "win1", "win2", "win3", "win4", "win_bottom", "kubok"});
+               "win_header", "win1", "win2", "win3", "win4", "win_bottom", "kubok", "cpu_mark"});
     Add(v, p, {"0000_" + d, d + "_top", d + "_bottom", d + "_left", d + "_right", "0001_" + d, "8888_" + d,
                "wall_shadow_" + d, "1_" + d, "5555", "shadow_player", "pointer", "pointer_door", "bomb",
                "shadow1", "flame", "explos_0", "explos_u", "explos_d", "explos_l", "explos_r", "pole1", "pole2"},

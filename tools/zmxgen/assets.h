@@ -58,6 +58,8 @@ void DrawExtraPictures(AssetWriter& out, const Art& art);
 void DrawEnemyPictures(AssetWriter& out, const Art& art);
 void DrawBossPictures(AssetWriter& out, const Art& art);
 void DrawHelpAndEndingPictures(AssetWriter& out, const Art& art);
+// Who plays each place, and the computer player's badge.
+void DrawSeatPictures(AssetWriter& out, const Art& art);
 void MakeSounds(AssetWriter& out);
 // The program's icon at size x size, with alpha.
 tools::Image DrawIcon(const Art& art, int size);

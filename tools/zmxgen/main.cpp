@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
   DrawEnemyPictures(out, art);
   DrawBossPictures(out, art);
   DrawHelpAndEndingPictures(out, art);
+  DrawSeatPictures(out, art);
   MakeSounds(out);
   if (!MakeMusic(out, data / "music" / "zumbrix_theme.txt", &error)) return Fail(error);
   if (!out.Finish(&error)) return Fail(error);

@@ -1,0 +1,482 @@
+#include "ai/brain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zmx::ai {
+
+namespace {
+
+constexpr int kDc[4] = {0, 0, -1, 1};
+constexpr int kDr[4] = {-1, 1, 0, 0};
+
+// Cells walked per pass at a speed (as the player's own step sizes).
+double StepSize(double speed) { return speed == 1.0 ? 0.0625 : speed == 1.5 ? 0.08333333 : 0.03125; }
+
+bool Later(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)) > 0; }
+
+// What a bomb that leaves a rival no way out is worth.
+constexpr int kTrapWorth = 40;
+// How long a rival is taken to need before it notices a new bomb.
+constexpr int32_t kReactionMs = 250;
+
+int Manhattan(int a, int b) { return std::abs(ColOf(a) - ColOf(b)) + std::abs(RowOf(a) - RowOf(b)); }
+
+int32_t ExtraWorth(int32_t code, int gameKind) {
+  if (code == 0 || UnwantedExtra(code, gameKind)) return 0;
+  return gameKind == 2 ? 14 : 6;
+}
+
+// Late in a battle round the rivals are hunted harder, and an answering
+// bomb is feared only from close by: a round should not run out its clock.
+bool Pressing(const FieldView& view) { return view.gameKind == 2 && view.timeLeft < 200; }
+
+}  // namespace
+
+bool UnwantedExtra(int32_t code, int gameKind) {
+  switch (code) {
+    case 6010:  // slow
+    case 6011:  // lays bombs by itself
+    case 6012:  // cannot lay bombs
+      return true;
+    case 6009:  // a surprise: may be one of the above
+      return gameKind == 2;
+    default: return false;
+  }
+}
+
+CellSet RivalReach(const FieldView& view, int self) {
+  CellSet near;
+  if (view.gameKind != 2) return near;
+  for (int p = 1; p <= 4; ++p) {
+    const SeatView& s = view.seats[size_t(p)];
+    if (p == self || !s.present || !s.alive) continue;
+    const int at = StandingCell(s.col, s.row);
+    near.set(size_t(at));
+    for (int k = 0; k < 4; ++k) {
+      const int c = ColOf(at) + kDc[k], r = RowOf(at) + kDr[k];
+      if (OnField(c, r)) near.set(size_t(CellOf(c, r)));
+    }
+  }
+  return near;
+}
+
+CellSet EnemyReach(const FieldView& view, int radius) {
+  CellSet near;
+  for (const EnemyView& e : view.enemies) {
+    const int cell = StandingCell(e.col, e.row);
+    const int c0 = ColOf(cell), r0 = RowOf(cell);
+    for (int dc = -radius; dc <= radius; ++dc)
+      for (int dr = -radius; dr <= radius; ++dr)
+        if (std::abs(dc) + std::abs(dr) <= radius && OnField(c0 + dc, r0 + dr))
+          near.set(size_t(CellOf(c0 + dc, r0 + dr)));
+    for (int k = 1; k <= radius + 1; ++k) {
+      const int c = c0 + e.dirX * k, r = r0 + e.dirY * k;
+      if (!OnField(c, r) || view.ground[size_t(CellOf(c, r))] == Ground::Solid) break;
+      near.set(size_t(CellOf(c, r)));
+    }
+  }
+  return near;
+}
+
+Brain::Brain(int place, SkillLevel level, uint64_t seed)
+    : place_(place), level_(level), skill_(SkillOf(level)), random_(seed) {}
+
+void Brain::Forget() {
+  path_.clear();
+  seen_.clear();
+  waiting_ = false;
+  decided_ = false;
+  bombsNoticed_ = 0;
+  pressBomb_ = pressDetonate_ = false;
+  stuckPasses_ = 0;
+  lastCol_ = lastRow_ = -1;
+  goal_ = -1;
+}
+
+Controls Brain::Pass(const FieldView& view) {
+  const SeatView& me = view.seats[size_t(place_)];
+  if (!me.present || !me.alive || me.inExit) {
+    Forget();
+    return {};
+  }
+  // A new bomb comes to notice after the skill's reaction time.
+  size_t noticed = 0;
+  for (const BombView& b : view.bombs)
+    if (b.owner == place_ || !Later(b.laidAt + skill_.noticeMs, view.now)) ++noticed;
+  const bool newBomb = noticed > bombsNoticed_;
+  bombsNoticed_ = noticed;
+
+  // Walking against a wall: decide anew.
+  const bool stuck = stuckPasses_ >= 4;
+  const bool idle = path_.empty() && !waiting_ && !Later(lastDecision_ + 2 * kStepMs, view.now);
+  if (!decided_ || stuck || newBomb || idle || !Later(nextDecision_, view.now)) Decide(view);
+  Controls out = Steer(view);
+  out.bomb = pressBomb_;
+  out.detonate = pressDetonate_;
+  pressBomb_ = pressDetonate_ = false;
+  return out;
+}
+
+void Brain::Decide(const FieldView& view) {
+  decided_ = true;
+  lastDecision_ = view.now;
+  nextDecision_ = view.now + skill_.thinkMs;
+  stuckPasses_ = 0;
+  waiting_ = false;
+  path_.clear();
+  const SeatView& me = view.seats[size_t(place_)];
+
+  seen_.clear();
+  for (const BombView& b : view.bombs)
+    if (b.owner == place_ || !Later(b.laidAt + skill_.noticeMs, view.now)) seen_.push_back(b);
+  const DangerOptions options{place_, skill_.readsChains, skill_.horizonMs};
+  danger_ = ReadDanger(view, seen_, options);
+  const Walker w = SeatWalker(me, skill_.marginMs);
+  lastCell_ = w.cell;
+
+  // Enemies: kept off their cells, the cells next to them and those ahead.
+  CellSet avoid = EnemyReach(view, 1);
+  for (int cell = 0; cell < kCells; ++cell)
+    if (UnwantedExtra(view.extra[size_t(cell)], view.gameKind)) avoid.set(size_t(cell));
+
+  // 1. Out of the way of fire and enemies.
+  const bool threatened = Harms(danger_, w, w.cell, 0, kForever) || avoid[size_t(w.cell)];
+  if (threatened) {
+    avoid.reset(size_t(w.cell));
+    CellSet wide = avoid | RivalReach(view, place_);
+    wide.reset(size_t(w.cell));
+    Route r = FindEscape(view, danger_, w, wide);
+    if (!r.found) r = FindEscape(view, danger_, w, avoid);
+    if (!r.found) {
+      CellSet close = EnemyReach(view, 1);
+      close.reset(size_t(w.cell));
+      r = FindEscape(view, danger_, w, close);
+    }
+    if (!r.found) r = FindEscape(view, danger_, w, CellSet{});
+    if (r.found) {
+      path_ = r.cells;
+      if (me.remote) ConsiderDetonating(view, w);
+      return;
+    }
+    // No safe way: put off the fire as long as possible.
+    int best = w.cell;
+    int32_t latest = danger_.NextFire(w.cell, 0);
+    for (int k = 0; k < 4; ++k) {
+      const int b = CellOf(ColOf(w.cell) + kDc[k], RowOf(w.cell) + kDr[k]);
+      if (!Enterable(view, w, b)) continue;
+      const int32_t fire = danger_.NextFire(b, w.stepMs / 2);
+      if (fire > latest) {
+        latest = fire;
+        best = b;
+      }
+    }
+    if (best != w.cell) path_ = {best};
+    return;
+  }
+
+  // 2. Remote bombs.
+  if (me.remote) ConsiderDetonating(view, w);
+  // 3. A bomb where it stands.
+  if (ConsiderBomb(view, w, avoid)) return;
+  // 4. Somewhere worth going.
+  ChooseGoal(view, w, avoid);
+}
+
+bool Brain::ConsiderDetonating(const FieldView& view, const Walker& w) {
+  // The oldest remote bomb goes first.
+  const BombView* oldest = nullptr;
+  for (const BombView& b : seen_)
+    if (b.owner == place_ && b.remote && (!oldest || Later(oldest->laidAt, b.laidAt))) oldest = &b;
+  if (!oldest) return false;
+  const int32_t age = view.now - oldest->laidAt;
+
+  // What bursts if it goes off now (with what it sets off).
+  std::vector<BombView> bombs = seen_;
+  for (BombView& b : bombs)
+    if (b.col == oldest->col && b.row == oldest->row) {
+      b.remote = false;
+      b.laidAt = view.now - kFuseMs;
+    }
+  const DangerMap now = ReadDanger(view, bombs, DangerOptions{place_, true, kForever});
+  const int32_t soon = kFlameMs + 3 * kStepMs;
+  // Never while it would burn itself or a partner.
+  // Never while it would burn itself: fire that the burst adds where it
+  // stands or steps next (what burns there anyway it is fleeing already).
+  const auto adds = [&](int cell) {
+    return Harms(now, w, cell, 0, soon + skill_.marginMs) && !Harms(danger_, w, cell, 0, soon + skill_.marginMs);
+  };
+  if (adds(w.cell) || (!path_.empty() && adds(path_.front()))) return false;
+  int rivals = 0, enemies = 0;
+  for (int p = 1; p <= 4; ++p) {
+    const SeatView& s = view.seats[size_t(p)];
+    if (p == place_ || !s.present || !s.alive || s.inExit) continue;
+    const bool hit = now.Hits(StandingCell(s.col, s.row), 0, soon);
+    if (view.gameKind != 2 && hit) return false;
+    if (hit) ++rivals;
+  }
+  for (const EnemyView& e : view.enemies)
+    if (now.Hits(StandingCell(e.col, e.row), 0, soon)) ++enemies;
+  if (view.gameKind != 2 && view.exitUncovered && now.Hits(CellOf(view.exitCol, view.exitRow), 0, soon)) return false;
+
+  bool go = age >= skill_.remoteWaitMs;
+  if (skill_.detonatesOnPurpose && (rivals > 0 || enemies > 0)) go = true;
+  if (go) {
+    pressDetonate_ = true;
+    danger_ = now;  // the way on is chosen with that burst in mind
+  }
+  return go;
+}
+
+int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
+  const SeatView& me = view.seats[size_t(place_)];
+  BombView bomb;
+  bomb.col = ColOf(cell);
+  bomb.row = RowOf(cell);
+  bomb.owner = place_;
+  bomb.blast = me.flame;
+  bomb.laidAt = view.now;
+  bomb.piercing = me.piercing;
+  std::array<int32_t, kCells> gone;
+  gone.fill(kForever);
+  std::vector<int> cells, bricks;
+  BlastCells(view, bomb, kFuseMs, gone, cells, &bricks);
+
+  // The field as it would be: the bomb's cell closed to walkers.
+  FieldView after;
+  if (deep) {
+    after = view;
+    after.ground[size_t(cell)] = Ground::Bomb;
+  }
+  int worth = 0;
+  for (int b : bricks) {
+    worth += 3;
+    // Something lies under a brick a hint pointer shows.
+    if (std::find(view.pointedCells.begin(), view.pointedCells.end(), b) != view.pointedCells.end())
+      worth += (view.exitCol != 0 && b == CellOf(view.exitCol, view.exitRow)) ? 40 : 6;
+  }
+  for (int c : cells) {
+    if (c != cell && ExtraWorth(view.extra[size_t(c)], view.gameKind) > 0) worth -= 4;
+    if (view.gameKind != 2 && view.exitUncovered && c == CellOf(view.exitCol, view.exitRow)) return -1;
+  }
+  // Enemies in reach, or walking into it: the flames stand 300 ms.
+  for (const EnemyView& e : view.enemies) {
+    const int at = StandingCell(e.col, e.row);
+    const int ahead = OnField(ColOf(at) + e.dirX, RowOf(at) + e.dirY) ? CellOf(ColOf(at) + e.dirX, RowOf(at) + e.dirY) : at;
+    const bool inReach = std::find(cells.begin(), cells.end(), at) != cells.end() ||
+                         std::find(cells.begin(), cells.end(), ahead) != cells.end();
+    if (inReach) worth += e.boss ? 12 : 8;
+  }
+  for (int p = 1; p <= 4; ++p) {
+    const SeatView& s = view.seats[size_t(p)];
+    if (p == place_ || !s.present || !s.alive || s.inExit) continue;
+    const int at = StandingCell(s.col, s.row);
+    const bool inLine = std::find(cells.begin(), cells.end(), at) != cells.end();
+    if (view.gameKind != 2) {
+      // A partner in reach must keep a way out.
+      if (inLine && deep) {
+        std::vector<BombView> bombs = seen_;
+        bombs.push_back(bomb);
+        const DangerMap fire = ReadDanger(after, bombs, DangerOptions{p, true, kForever});
+        if (!FindEscape(after, fire, SeatWalker(s, 80), CellSet{}).found) return -1;
+      }
+      continue;
+    }
+    if (inLine) worth += 6;
+    if (deep && skill_.laysTraps && Manhattan(at, cell) <= me.flame + 3) {
+      // A trap: the rival finds no way out of this bomb's reach.
+      std::vector<BombView> bombs = seen_;
+      bombs.push_back(bomb);
+      const DangerMap fire = ReadDanger(after, bombs, DangerOptions{p, true, kForever});
+      Walker rival = SeatWalker(s, 0);
+      if (!FindEscape(after, fire, rival, CellSet{}).found) {
+        worth += kTrapWorth;
+      } else {
+        // Out only for a rival that sees the bomb at once: anyone slower
+        // to react is caught.
+        rival.startDelay += kReactionMs;
+        rival.aheadDelay += kReactionMs;
+        rival.crossAt += kReactionMs;
+        if (!FindEscape(after, fire, rival, CellSet{}).found) worth += kTrapWorth / 2;
+      }
+    }
+  }
+  return worth;
+}
+
+bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& avoid) {
+  const SeatView& me = view.seats[size_t(place_)];
+  if (me.noBombs || me.bombsOut >= me.maxBombs || view.ground[size_t(w.cell)] != Ground::Open) return false;
+  const int worth = BombWorth(view, w.cell, true);
+  if (worth < 3 || !random_.Percent(skill_.bombPercent)) return false;
+  // Only with a way out: the new bomb counted as a timed one, its cell
+  // closed behind the walker.
+  std::vector<BombView> bombs = seen_;
+  BombView bomb;
+  bomb.col = ColOf(w.cell);
+  bomb.row = RowOf(w.cell);
+  bomb.owner = place_;
+  bomb.blast = me.flame;
+  bomb.laidAt = view.now;
+  bomb.piercing = me.piercing;
+  bombs.push_back(bomb);
+  FieldView withBomb = view;
+  withBomb.ground[size_t(w.cell)] = Ground::Bomb;  // left, it cannot be entered again
+  if (skill_.readsChains && view.gameKind == 2) {
+    // A rival that could answer with a bomb of its own where it stands:
+    // the way out must hold even then.
+    for (int p = 1; p <= 4; ++p) {
+      const SeatView& s = view.seats[size_t(p)];
+      if (p == place_ || !s.present || !s.alive || s.noBombs || s.bombsOut >= s.maxBombs) continue;
+      BombView answer;
+      const int at = StandingCell(s.col, s.row);
+      const int wary = Pressing(view) ? 2 : me.flame + s.flame + 4;
+      if (at == w.cell || Manhattan(at, w.cell) > wary) continue;
+      answer.col = ColOf(at);
+      answer.row = RowOf(at);
+      answer.owner = p;
+      answer.blast = s.flame;
+      answer.laidAt = view.now;
+      answer.piercing = s.piercing;
+      bombs.push_back(answer);
+      withBomb.ground[size_t(at)] = Ground::Bomb;
+    }
+  }
+  const DangerMap after = ReadDanger(withBomb, bombs, DangerOptions{place_, skill_.readsChains, skill_.horizonMs});
+  // A rival next to the way out could close it with a bomb of its own.
+  CellSet open = avoid | RivalReach(view, place_);
+  open.reset(size_t(w.cell));
+  Walker leaving = w;
+  leaving.marginMs = w.marginMs + 60;
+  const Route r = FindEscape(withBomb, after, leaving, open);
+  if (!r.found) return false;
+  pressBomb_ = true;
+  danger_ = after;
+  path_ = r.cells;
+  return true;
+}
+
+void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& avoid) {
+  const SeatView& me = view.seats[size_t(place_)];
+  const Reach reach = ReachFrom(view, danger_, w, avoid);
+  if (random_.Percent(skill_.wanderPercent)) {
+    Wander(reach);
+    return;
+  }
+  const bool canBombSoon = !me.noBombs && me.maxBombs > 0;
+  int best = -1;
+  double bestScore = 0;
+  for (int cell = 0; cell < kCells; ++cell) {
+    const int d = reach.dist[size_t(cell)];
+    if (d < 0) continue;
+    // A place to stand must stay clear of fire after arrival.
+    const int32_t arrival = w.startDelay + d * w.stepMs;
+    if (Harms(danger_, w, cell, arrival - w.stepMs / 2, kForever)) continue;
+    double worth = 0;
+    if (view.gameKind != 2 && view.exitOpen && cell == CellOf(view.exitCol, view.exitRow)) worth += 200;
+    worth += ExtraWorth(view.extra[size_t(cell)], view.gameKind);
+    if (canBombSoon && view.ground[size_t(cell)] == Ground::Open && !(view.gameKind != 2 && view.exitOpen)) {
+      const int b = BombWorth(view, cell, false);
+      if (b > 0) worth += b;
+    }
+    if (view.gameKind == 2) {
+      // Hunting: closer to the nearest rival is better.
+      for (int p = 1; p <= 4; ++p) {
+        const SeatView& s = view.seats[size_t(p)];
+        if (p == place_ || !s.present || !s.alive) continue;
+        const int gap = Manhattan(cell, StandingCell(s.col, s.row));
+        if (Pressing(view)) worth += gap >= 1 ? 12.0 / (1 + gap) : 0;
+        else if (gap >= 1 && gap <= 3) worth += 4 - gap;
+      }
+    }
+    if (worth <= 0) continue;
+    if (cell == w.cell) worth *= 0.5;  // it stands there already and did not bomb
+    if (cell == goal_) worth *= 1.5;   // keeps to its plan unless something clearly better shows
+    const double score = worth / double(d + 2) * (1.0 + 0.001 * random_.Below(100));
+    if (score > bestScore) {
+      bestScore = score;
+      best = cell;
+    }
+  }
+  if (best < 0 || best == w.cell) {
+    Wander(reach);
+    return;
+  }
+  goal_ = best;
+  path_ = reach.PathTo(best);
+}
+
+void Brain::Wander(const Reach& reach) {
+  // Somewhere near that is safe to stand: never standing still long.
+  std::vector<int> near;
+  for (int cell = 0; cell < kCells; ++cell) {
+    const int d = reach.dist[size_t(cell)];
+    if (d >= 1 && d <= 6 && danger_.ClearFrom(cell, 0)) near.push_back(cell);
+  }
+  if (near.empty()) return;
+  if (goal_ >= 0 && std::find(near.begin(), near.end(), goal_) != near.end() && goal_ != lastCell_) {
+    path_ = reach.PathTo(goal_);
+    return;
+  }
+  goal_ = near[size_t(random_.Below(int(near.size())))];
+  path_ = reach.PathTo(goal_);
+}
+
+Controls Brain::Steer(const FieldView& view) {
+  const SeatView& me = view.seats[size_t(place_)];
+  const double d = StepSize(me.speed);
+  Controls out;
+  const bool moved = std::fabs(me.col - lastCol_) > 1e-9 || std::fabs(me.row - lastRow_) > 1e-9;
+  lastCol_ = me.col;
+  lastRow_ = me.row;
+
+  const int here = StandingCell(me.col, me.row);
+  // At the next cell's centre: on to the one after. A cell that repeats
+  // the last one is a wait of one cell's time there.
+  while (!path_.empty()) {
+    const int t = path_.front();
+    if (std::fabs(me.col - ColOf(t)) > d / 2 || std::fabs(me.row - RowOf(t)) > d / 2) break;
+    if (t == lastCell_) {
+      if (!waiting_) {
+        waiting_ = true;
+        waitUntil_ = view.now + StepMsForSpeed(me.speed);
+      }
+      if (Later(waitUntil_, view.now)) return out;
+      waiting_ = false;
+    }
+    lastCell_ = t;
+    path_.erase(path_.begin());
+  }
+  int target = path_.empty() ? here : path_.front();
+  const double dc0 = ColOf(target) - me.col, dr0 = RowOf(target) - me.row;
+  // Never into a flame a person would see: the walker crosses into the next
+  // cell half-way, and holds back when the flame burns on by then.
+  if (target != here && view.flameEnd[size_t(target)] != 0 && me.unharmedFor < 1000) {
+    const double toBorder = std::fabs(dc0) + std::fabs(dr0) - 0.5;
+    const double crossMs = std::max(0.0, toBorder) * StepMsForSpeed(me.speed);
+    if (double(int32_t(view.flameEnd[size_t(target)] - view.now)) + kStepMs > crossMs) target = here;
+  }
+  const double dc = ColOf(target) - me.col, dr = RowOf(target) - me.row;
+  const double ac = std::fabs(dc), ar = std::fabs(dr);
+  if (ac <= d / 2 && ar <= d / 2) {
+    stuckPasses_ = 0;
+    return out;
+  }
+  // The walk snaps the other axis onto its lane when it is less than a
+  // step off; further off, the walker first gets back onto the lane.
+  bool horizontal;
+  if (ac > d / 2 && ar < d) horizontal = true;
+  else if (ar > d / 2 && ac < d) horizontal = false;
+  else horizontal = std::fabs(me.col - std::round(me.col)) >= d;
+  if (horizontal) {
+    out.left = dc < 0;
+    out.right = dc > 0;
+  } else {
+    out.up = dr < 0;
+    out.down = dr > 0;
+  }
+  stuckPasses_ = moved ? 0 : stuckPasses_ + 1;
+  return out;
+}
+
+}  // namespace zmx::ai

@@ -1,0 +1,229 @@
+// Danger reading and the choice of a way out, on small hand-drawn fields.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/brain.h"
+#include "ai/danger.h"
+#include "ai/field_view.h"
+#include "ai/routes.h"
+
+namespace zmx::ai {
+namespace {
+
+// A field drawn in text from the top-left corner, solid everywhere else:
+// '#' solid, '+' brick, '.' open, '*' burning (goes out in 200 ms),
+// 'e' an enemy on open ground, '1'..'4' a player of that place on open
+// ground. The clock stands at 10000.
+FieldView Field(const std::vector<std::string>& rows) {
+  FieldView v;
+  v.now = 10000;
+  v.gameKind = 2;
+  v.playerCount = 4;
+  v.ground.fill(Ground::Solid);
+  for (int r = 0; r < int(rows.size()); ++r)
+    for (int c = 0; c < int(rows[size_t(r)].size()); ++c) {
+      const char ch = rows[size_t(r)][size_t(c)];
+      const int cell = CellOf(c, r);
+      v.ground[size_t(cell)] = ch == '#' ? Ground::Solid : ch == '+' ? Ground::Brick : Ground::Open;
+      if (ch == '*') v.flameEnd[size_t(cell)] = v.now + 200;
+      if (ch == 'e') v.enemies.push_back({double(c), double(r), false});
+      if (ch >= '1' && ch <= '4') {
+        SeatView& s = v.seats[size_t(ch - '0')];
+        s.present = s.alive = true;
+        s.col = c;
+        s.row = r;
+      }
+    }
+  return v;
+}
+
+// A bomb of `owner` laid `agoMs` before the view's moment.
+BombView Bomb(const FieldView& v, int col, int row, int owner, int blast, int32_t agoMs, bool remote = false) {
+  BombView b;
+  b.col = col;
+  b.row = row;
+  b.owner = owner;
+  b.blast = blast;
+  b.laidAt = v.now - agoMs;
+  b.remote = remote;
+  return b;
+}
+
+// Lays the bombs on the field (their cells close to walkers).
+void Lay(FieldView& v, const std::vector<BombView>& bombs) {
+  for (const BombView& b : bombs) {
+    v.bombs.push_back(b);
+    v.ground[size_t(CellOf(b.col, b.row))] = Ground::Bomb;
+  }
+}
+
+struct DangerCase {
+  const char* name;
+  std::vector<std::string> rows;
+  std::vector<BombView> (*bombs)(FieldView&);
+  DangerOptions options;
+  int col, row;          // the cell asked about
+  bool hitSoon;          // burns some time in the next 3 s
+  int32_t firstFire;     // ms until it may first burn (checked when hit)
+};
+
+const std::vector<std::string> kCorridor = {
+    "###########",
+    "#.........#",
+    "###########",
+};
+
+TEST(AiDanger, ReadsWhenAndWhereFlamesBurn) {
+  const DangerCase cases[] = {
+      {"fuse reaches two cells", kCorridor, [](FieldView& v) { return std::vector{Bomb(v, 3, 1, 2, 2, 1500)}; },
+       {1, true, kForever}, 5, 1, true, 500},
+      {"fuse stops short of the third cell", kCorridor, [](FieldView& v) { return std::vector{Bomb(v, 3, 1, 2, 2, 1500)}; },
+       {1, true, kForever}, 6, 1, false, 0},
+      {"a brick stops the arm", {"#######", "#..+..#", "#######"},
+       [](FieldView& v) { return std::vector{Bomb(v, 1, 1, 2, 4, 1000)}; }, {1, true, kForever}, 4, 1, false, 0},
+      {"piercing flames run on behind a brick", {"#######", "#..+..#", "#######"},
+       [](FieldView& v) {
+         BombView b = Bomb(v, 1, 1, 2, 4, 1000);
+         b.piercing = true;
+         return std::vector{b};
+       },
+       {1, true, kForever}, 4, 1, true, 1000},
+      {"a chain sets off a fresh bomb early", kCorridor,
+       [](FieldView& v) { return std::vector{Bomb(v, 2, 1, 2, 3, 1900), Bomb(v, 4, 1, 3, 3, 0)}; },
+       {1, true, kForever}, 7, 1, true, 100},
+      {"without reading chains the fresh bomb keeps its fuse", kCorridor,
+       [](FieldView& v) { return std::vector{Bomb(v, 2, 1, 2, 3, 1900), Bomb(v, 4, 1, 3, 3, 0)}; },
+       {1, false, kForever}, 7, 1, true, 2000},
+      {"a rival's remote bomb may burst at once", kCorridor,
+       [](FieldView& v) { return std::vector{Bomb(v, 3, 1, 2, 2, 0, true)}; }, {1, true, kForever}, 4, 1, true, 0},
+      {"one's own remote bomb waits for its signal", kCorridor,
+       [](FieldView& v) { return std::vector{Bomb(v, 3, 1, 1, 2, 0, true)}; }, {1, true, kForever}, 4, 1, false, 0},
+      {"a remote bomb of a dead player lies still", kCorridor,
+       [](FieldView& v) {
+         v.seats[3].present = true;
+         v.seats[3].alive = false;
+         return std::vector{Bomb(v, 3, 1, 3, 2, 0, true)};
+       },
+       {1, true, kForever}, 4, 1, false, 0},
+      {"a flame burning now", {"#####", "#.*.#", "#####"}, [](FieldView&) { return std::vector<BombView>{}; },
+       {1, true, kForever}, 2, 1, true, 0},
+      {"a short horizon overlooks a distant burst", kCorridor,
+       [](FieldView& v) { return std::vector{Bomb(v, 3, 1, 2, 2, 200)}; }, {1, true, 1200}, 4, 1, false, 0},
+      {"the reader's own bomb is always read", kCorridor,
+       [](FieldView& v) { return std::vector{Bomb(v, 3, 1, 1, 2, 200)}; }, {1, true, 1200}, 4, 1, true, 1800},
+  };
+  for (const DangerCase& c : cases) {
+    FieldView v = Field(c.rows);
+    v.seats[2].present = v.seats[2].alive = true;
+    v.seats[3].present = v.seats[3].alive = true;
+    const std::vector<BombView> bombs = c.bombs(v);
+    Lay(v, bombs);
+    const DangerMap d = ReadDanger(v, bombs, c.options);
+    const int cell = CellOf(c.col, c.row);
+    EXPECT_EQ(d.Hits(cell, 0, 3000), c.hitSoon) << c.name;
+    if (c.hitSoon) {
+      EXPECT_NEAR(d.NextFire(cell, 0), c.firstFire, kStepMs) << c.name;
+    }
+  }
+}
+
+TEST(AiDanger, CrumblingBrickLetsALaterBurstThrough) {
+  FieldView v = Field({"#######", "#..+..#", "#######"});
+  v.bricksOpenAt[size_t(CellOf(3, 1))] = v.now + 100;
+  v.seats[2].present = v.seats[2].alive = true;
+  const std::vector<BombView> bombs = {Bomb(v, 1, 1, 2, 4, 1000)};
+  Lay(v, bombs);
+  EXPECT_TRUE(ReadDanger(v, bombs, {1, true, kForever}).Hits(CellOf(5, 1), 0, 3000));
+}
+
+struct EscapeCase {
+  const char* name;
+  std::vector<std::string> rows;
+  std::vector<BombView> (*bombs)(FieldView&);
+  bool found;
+  int targetCol, targetRow;  // checked when found
+  bool waits;                // the way holds a wait
+};
+
+// A corridor that turns down at its end.
+const std::vector<std::string> kTurn = {
+    "#######", "#1....#", "#####.#", "#####.#", "#####.#", "#######",
+};
+
+TEST(AiEscape, FindsTheWayOutOrKnowsThereIsNone) {
+  const EscapeCase cases[] = {
+      {"round the corner from its own bomb", {"#####", "#1..#", "###.#", "#####"},
+       [](FieldView& v) { return std::vector{Bomb(v, 1, 1, 1, 1, 0)}; }, true, 3, 1, false},
+      {"a longer flame sends it round the corner", {"#####", "#1..#", "###.#", "#####"},
+       [](FieldView& v) { return std::vector{Bomb(v, 1, 1, 1, 2, 0)}; }, true, 3, 2, false},
+      {"a closed corner has no way out", {"######", "#1..+#", "######"},
+       [](FieldView& v) { return std::vector{Bomb(v, 1, 1, 1, 3, 0)}; }, false, 0, 0, false},
+      {"too little time: the fuse is nearly out", {"#######", "#1....#", "#####.#", "#######"},
+       [](FieldView& v) { return std::vector{Bomb(v, 1, 1, 1, 5, 1400)}; }, false, 0, 0, false},
+      {"a flame closes the corridor ahead", kTurn,
+       [](FieldView& v) { return std::vector{Bomb(v, 1, 1, 1, 4, 600), Bomb(v, 5, 4, 2, 2, 1000)}; }, false, 0, 0,
+       false},
+      {"the same corridor without that flame", kTurn,
+       [](FieldView& v) { return std::vector{Bomb(v, 1, 1, 1, 4, 600)}; }, true, 5, 2, false},
+      {"waits for a flame to go out, then passes", {"#######", "#1.*..#", "#######"},
+       [](FieldView& v) {
+         v.flameEnd[size_t(CellOf(3, 1))] = v.now + 600;
+         return std::vector{Bomb(v, 1, 1, 1, 3, 0)};
+       },
+       true, 5, 1, true},
+      {"keeps away from an enemy's reach", {"#######", "#1....#", "#.###.#", "#.e...#", "#######"},
+       [](FieldView& v) { return std::vector{Bomb(v, 1, 1, 1, 1, 0)}; }, true, 3, 1, false},
+  };
+  for (const EscapeCase& c : cases) {
+    FieldView v = Field(c.rows);
+    v.seats[2].present = v.seats[2].alive = true;
+    const std::vector<BombView> bombs = c.bombs(v);
+    Lay(v, bombs);
+    const DangerMap d = ReadDanger(v, bombs, {1, true, kForever});
+    const Walker w = SeatWalker(v.seats[1], 60);
+    const Route r = FindEscape(v, d, w, EnemyReach(v));
+    EXPECT_EQ(r.found, c.found) << c.name;
+    if (!r.found || !c.found) continue;
+    EXPECT_EQ(ColOf(r.target), c.targetCol) << c.name;
+    EXPECT_EQ(RowOf(r.target), c.targetRow) << c.name;
+    bool waited = false;
+    for (size_t i = 0; i < r.cells.size(); ++i) waited = waited || r.cells[i] == (i ? r.cells[i - 1] : w.cell);
+    EXPECT_EQ(waited, c.waits) << c.name;
+    // Every cell of the way is walkable and next to the one before.
+    int at = w.cell;
+    for (int cell : r.cells) {
+      EXPECT_LE(std::abs(ColOf(cell) - ColOf(at)) + std::abs(RowOf(cell) - RowOf(at)), 1) << c.name;
+      at = cell;
+    }
+  }
+}
+
+// A computer player never lays a bomb in a closed corner, and in an open
+// corridor lays one at a brick and walks out of its reach.
+TEST(AiBrain, BombsOnlyWithAWayOut) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    bool lays;
+  };
+  const Case cases[] = {
+      {"closed corner", {"#####", "#1.+#", "#####"}, false},
+      {"corridor with a side way", {"######", "#..1+#", "#.####", "######"}, true},
+  };
+  for (const Case& c : cases) {
+    FieldView v = Field(c.rows);
+    v.seats[1].flame = 2;
+    Brain brain(1, SkillLevel::Hard, 7);
+    bool laid = false;
+    for (int pass = 0; pass < 40 && !laid; ++pass) {
+      laid = brain.Pass(v).bomb;
+      v.now += 17;
+    }
+    EXPECT_EQ(laid, c.lays) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace zmx::ai

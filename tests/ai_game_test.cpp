@@ -1,0 +1,91 @@
+// Whole games with computer players on the headless platform, driven from
+// the menu with keys as a person would: a story stage cleared by a
+// computer partner, and a battle of a person against computer players to
+// the results, recorded and played back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ai/seats.h"
+#include "app/game_state.h"
+#include "driver.h"
+#include "platform/vk.h"
+#include "replay_run.h"
+#include "test_support.h"
+
+namespace zmx {
+namespace {
+
+std::string Archive() { return std::string(ZMX_TEST_BINARY_DIR) + "/game/resource.dat"; }
+
+TEST(ComputerPlayersGame, PartnerClearsTheFirstStoryStage) {
+  if (!std::filesystem::exists(Archive())) GTEST_SKIP() << "the build has not made game/resource.dat";
+  replay::LiveGame game(Archive(), replay::DefaultSessionSettings() + "player2=normal\r\n");
+  ASSERT_TRUE(game.Start());
+  replay::Driver d(game);
+  d.Run(500);
+  d.Pick(1);  // new game
+  d.Pick(2);  // two players
+  ASSERT_TRUE(d.WaitForPlay());
+  EXPECT_EQ(GameKind, 1);
+  EXPECT_FALSE(SeatIsComputer(1));
+  EXPECT_TRUE(SeatIsComputer(2));
+  // The person only walks (away from flames, into the open exit); every
+  // enemy and brick is the computer partner's work.
+  bot::Style walker;
+  walker.layBombs = false;
+  d.AddBots(1, 2024, walker);
+
+  EXPECT_TRUE(d.RunUntil([] { return StageNumber >= 2; }, 300000))
+      << "stage " << StageNumber << ", lives " << Lives << ", time left " << TimeLeft;
+}
+
+TEST(ComputerPlayersGame, PersonFightsComputersFromTheMenuToTheResultsAndTheReplayPlaysBack) {
+  if (!std::filesystem::exists(Archive())) GTEST_SKIP() << "the build has not made game/resource.dat";
+  test::TempFolder out;
+  const std::string recording = out.File("battle.zrp");
+  std::string recordedEnd;
+  {
+    replay::LiveGame game(Archive(),
+                          replay::DefaultSessionSettings() + "num_of_wins=2\r\nplayer2=hard\r\nplayer3=easy\r\n",
+                          recording);
+    ASSERT_TRUE(game.Start());
+    replay::Driver d(game);
+    d.Run(500);
+    d.Pick(2);  // battle
+    d.Pick(2);  // three players
+    ASSERT_TRUE(d.WaitForPlay());
+    EXPECT_EQ(GameKind, 2);
+    EXPECT_EQ(PlayerCount, 3);
+    EXPECT_FALSE(SeatIsComputer(1));
+    EXPECT_TRUE(SeatIsComputer(2));
+    EXPECT_TRUE(SeatIsComputer(3));
+    d.AddBots(1, 99);  // the person at the keys of place 1
+    ASSERT_TRUE(d.RunUntil([] { return PlayOverlay == 2 || PlayOverlay == 3; }, 900000)) << "no match won";
+    d.Run(2000);
+    EXPECT_EQ(PlayOverlay, 3);  // the results are up
+    int winners = 0;
+    for (size_t p = 1; p <= 3; ++p) winners += RoundsWon[p] == 2 ? 1 : 0;
+    EXPECT_EQ(winners, 1);
+    d.Tap(vk::Escape);
+    ASSERT_TRUE(d.RunUntil([] { return ScreenMode == 1; }, 5000));
+    d.Run(500);
+    ASSERT_TRUE(game.FinishRecording());
+    recordedEnd = "rounds " + std::to_string(RoundsWon[1]) + "/" + std::to_string(RoundsWon[2]) + "/" +
+                  std::to_string(RoundsWon[3]);
+  }
+  // Playback knows nothing of the brains' choices: they follow from the
+  // recorded start-up seed and keys alone.
+  const replay::PlaybackResult played = replay::PlayBack(recording, Archive());
+  ASSERT_TRUE(played.error.empty()) << played.error;
+  EXPECT_FALSE(played.divergence) << played.divergence->tick << ": " << played.divergence->what << "\n"
+                                  << played.summary;
+  EXPECT_NE(played.summary.find("battle arena"), std::string::npos) << played.summary;
+  EXPECT_EQ("rounds " + std::to_string(RoundsWon[1]) + "/" + std::to_string(RoundsWon[2]) + "/" +
+                std::to_string(RoundsWon[3]),
+            recordedEnd);
+}
+
+}  // namespace
+}  // namespace zmx
