@@ -18,8 +18,22 @@ TextureIdState& Ids() {
 }  // namespace
 
 TDirect3DTexture2::TDirect3DTexture2(const Surface& image, bool transparent, uint32_t transparentColor)
+    : TDirect3DTexture2(image, transparent, transparentColor, ReserveAtlasRegion(image.Width(), image.Height()), 0,
+                        0) {}
+
+TDirect3DTexture2::TDirect3DTexture2(const Surface& image, bool transparent, uint32_t transparentColor,
+                                     std::shared_ptr<const AtlasRegion> region, int offsetX, int offsetY)
     : Transparent(transparent), TransparentColor(transparentColor & 0xFFFFFF), width_(image.Width()),
       height_(image.Height()), texels_(image.Pixels()) {
+  // A place that does not hold the texture gets a rectangle of its own.
+  if (!region || offsetX < 0 || offsetY < 0 || offsetX + width_ > region->Width() ||
+      offsetY + height_ > region->Height()) {
+    region = ReserveAtlasRegion(width_, height_);
+    offsetX = offsetY = 0;
+  }
+  region_ = std::move(region);
+  offsetX_ = offsetX;
+  offsetY_ = offsetY;
   {
     std::lock_guard g(Ids().lock);
     id_ = Ids().next++;

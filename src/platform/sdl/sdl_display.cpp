@@ -17,6 +17,8 @@ SdlDisplay::~SdlDisplay() { Close(); }
 void SdlDisplay::DestroyRenderer() {
   lastFrame_.clear();
   gl_.reset();
+  if (glWindow_) SDL_DestroyWindow(glWindow_);
+  glWindow_ = nullptr;
   softQuads_.reset();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -45,34 +47,11 @@ bool SdlDisplay::Open(const DisplayOptions& options) {
     videoStarted_ = true;
   }
   DestroyRenderer();
-  const bool wantGl = options.mode3d;
-  if (window_ && bool(SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL) != wantGl) {
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-  }
-  if (!window_ && !CreateWindow(wantGl)) return false;
+  if (!window_ && !CreateWindow(false)) return false;
   SDL_SetWindowFullscreen(window_, options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   waitVBlank_ = options.waitVBlank;
   mode3d_ = options.mode3d;
-
-  if (wantGl) {
-    gl_ = std::make_unique<GlQuadDevice>();
-    if (gl_->Create(window_, kScreenWidth, kScreenHeight)) {
-      SDL_GL_SetSwapInterval(waitVBlank_ ? 1 : 0);
-      SDL_ShowWindow(window_);
-      SDL_RaiseWindow(window_);
-      return true;
-    }
-    std::fprintf(stderr, "zmx: 3D presentation without OpenGL (%s); drawing the quads in software\n",
-                 gl_->Error().c_str());
-    gl_.reset();
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    if (!CreateWindow(false)) return false;
-    SDL_SetWindowFullscreen(window_, options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  }
-  if (mode3d_) softQuads_ = std::make_unique<SoftwareQuadRenderer>();
 
   Uint32 flags = SDL_RENDERER_ACCELERATED;
   if (waitVBlank_) flags |= SDL_RENDERER_PRESENTVSYNC;
@@ -92,6 +71,24 @@ bool SdlDisplay::Open(const DisplayOptions& options) {
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                kScreenWidth, kScreenHeight);
   if (!texture_) return false;
+  // The 3D presentation composes its frames off screen and reads them back
+  // (texts are drawn over them afterwards), so its OpenGL context lives on
+  // a hidden window of its own; the finished frame is shown like a flat
+  // one, with the same renderer and the same pacing.
+  if (mode3d_) {
+    glWindow_ = SDL_CreateWindow("Zumbrix 3D", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth,
+                                 kScreenHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    gl_ = std::make_unique<GlQuadDevice>();
+    if (!glWindow_ || !gl_->Create(glWindow_, kScreenWidth, kScreenHeight)) {
+      std::fprintf(stderr, "zmx: 3D presentation without OpenGL (%s); drawing the quads in software\n",
+                   glWindow_ ? gl_->Error().c_str() : SDL_GetError());
+      gl_.reset();
+      if (glWindow_) SDL_DestroyWindow(glWindow_);
+      glWindow_ = nullptr;
+      softQuads_ = std::make_unique<SoftwareQuadRenderer>();
+    }
+  }
+
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   return true;
@@ -107,7 +104,7 @@ void SdlDisplay::Close() {
 
 bool SdlDisplay::CanDraw() const {
   if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return false;
-  return gl_ != nullptr || (renderer_ && texture_);
+  return renderer_ && texture_;
 }
 
 std::string SdlDisplay::DeviceDescription() const { return gl_ ? gl_->Description() : "software"; }
@@ -160,22 +157,17 @@ SDL_Rect FrameRect(int w, int h) {
 void SdlDisplay::Present(const Surface& backBuffer) {
   if (!CanDraw() || backBuffer.Width() != kScreenWidth || backBuffer.Height() != kScreenHeight) return;
   int w = 0, h = 0;
-  if (gl_) SDL_GL_GetDrawableSize(window_, &w, &h);
-  else SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
   const std::vector<uint32_t>& pixels = backBuffer.Pixels();
   const uint32_t now = SDL_GetTicks();
   const bool same = w == lastW_ && h == lastH_ && pixels == lastFrame_ && now - lastSent_ < 250;
   if (!same) {
     const SDL_Rect dst = FrameRect(w, h);
-    if (gl_) {
-      gl_->Present(backBuffer, w, h, dst.x, dst.y, dst.w, dst.h);
-    } else {
-      SDL_UpdateTexture(texture_, nullptr, pixels.data(), kScreenWidth * 4);
-      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-      SDL_RenderClear(renderer_);
-      SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-      SDL_RenderPresent(renderer_);
-    }
+    SDL_UpdateTexture(texture_, nullptr, pixels.data(), kScreenWidth * 4);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
     lastFrame_ = pixels;
     lastW_ = w;
     lastH_ = h;

@@ -30,6 +30,8 @@ class SdlDisplay final : public IDisplay {
   // software device (with a note on the error stream).
   IQuadRenderer* QuadRenderer() override;
   bool UsingOpenGl() const { return gl_ != nullptr; }
+  // The OpenGL device, or null.
+  const GlQuadDevice* OpenGlDevice() const { return gl_.get(); }
   // What draws the quads: the OpenGL version and renderer, or "software".
   std::string DeviceDescription() const;
 
@@ -42,6 +44,7 @@ class SdlDisplay final : public IDisplay {
   std::unique_ptr<SoftwareQuadRenderer> softQuads_;
   bool mode3d_ = false;
   SDL_Window* window_ = nullptr;
+  SDL_Window* glWindow_ = nullptr;  // hidden, holds the 3D device's context
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool videoStarted_ = false;
