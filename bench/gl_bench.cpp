@@ -78,7 +78,10 @@ void Run3dFrame(benchmark::State& state, IDisplay& inner, const SdlDisplay* sdl 
   EnterBusyStage(game);
   const BusyCounts n = PopulateBusyStage(*game.form, true);
   Surface& back = game.form->DXDraw.BackBuffer();
+  // Each frame is drawn whole: the batch would otherwise draw only what
+  // changed since the frame before, and nothing changes here.
   auto frame = [&] {
+    ForgetLastScene();
     QuadCount = 0;
     game.form->DrawFrame();
     FlushQuadBatch();

@@ -12,6 +12,7 @@
 #include "assets/archive.h"
 #include "assets/asset_refs.h"
 #include "assets/packs.h"
+#include "render/presentation.h"
 #include "assets/texture_sheets.h"
 #include "gl3d_scene_archive.h"
 #include "platform/headless/headless_platform.h"
@@ -83,7 +84,13 @@ std::vector<Surface> DrawScreens(bool threeD, const std::string& archive, std::v
   std::vector<Surface> shown;
   test::HeadlessGame game(folder.Path());
   game.form->FormCreate();
+  // The frame captured is drawn whole: the software device marks the
+  // blended pixels of the part it drew, and a frame drawn over the one
+  // before draws only what changed.
   auto capture = [&] {
+    ForgetLastScene();
+    const uint64_t presents = game.hp.display.presents;
+    for (int ms = 0; ms < 100 && game.hp.display.presents == presents; ++ms) game.RunFor(1);
     shown.push_back(game.hp.display.shown);
     if (blended) blended->push_back(game.hp.display.quads.blendedPixels);
   };

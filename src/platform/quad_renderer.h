@@ -75,6 +75,12 @@ class IQuadRenderer {
   virtual void SetupDevice(int width, int height, float minZ, float maxZ) = 0;
   // Begins a scene over the current content of `target` (the back buffer).
   virtual bool BeginScene(Surface& target) = 0;
+  // Limits the scene begun last to the pixels x0 <= x < x1, y0 <= y < y1:
+  // the caller will take the others from elsewhere, so a device may leave
+  // them as they were. A device that draws them all the same is right too.
+  virtual void SetClip(int x0, int y0, int x1, int y1) {
+    (void)x0, (void)y0, (void)x1, (void)y1;
+  }
   // Magnification filter of texture stage 0.
   virtual void SetMagFilter(TextureFilter filter) = 0;
   // One triangle strip of four vertices: top-left, top-right, bottom-left,

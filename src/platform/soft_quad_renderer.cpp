@@ -58,10 +58,21 @@ void SoftwareQuadRenderer::SetupDevice(int width, int height, float nearZ, float
 bool SoftwareQuadRenderer::BeginScene(Surface& target) {
   TakeReleasedTextureIds();  // this device keeps no copies
   target_ = &target;
+  clipX0_ = clipY0_ = 0;
+  clipX1_ = target.Width();
+  clipY1_ = target.Height();
   ++scenes;
   lastScene.clear();
   blendedPixels.assign(target.Pixels().size(), 0);
   return true;
+}
+
+void SoftwareQuadRenderer::SetClip(int x0, int y0, int x1, int y1) {
+  if (!target_) return;
+  clipX0_ = std::clamp(x0, 0, target_->Width());
+  clipX1_ = std::clamp(x1, clipX0_, target_->Width());
+  clipY0_ = std::clamp(y0, 0, target_->Height());
+  clipY1_ = std::clamp(y1, clipY0_, target_->Height());
 }
 
 // The batch only makes upright rectangles: the quad spans from its first
@@ -74,8 +85,8 @@ void SoftwareQuadRenderer::DrawQuad(const TDirect3DTexture2& texture, const Quad
   const double x0 = v[0].x, y0 = v[0].y, x1 = v[3].x, y1 = v[3].y;
   if (!(x1 > x0) || !(y1 > y0)) return;
   // Pixels whose centres lie inside the quad.
-  const int px0 = std::max(0, int(std::ceil(x0 - 0.5))), px1 = std::min(dst.Width(), int(std::ceil(x1 - 0.5)));
-  const int py0 = std::max(0, int(std::ceil(y0 - 0.5))), py1 = std::min(dst.Height(), int(std::ceil(y1 - 0.5)));
+  const int px0 = std::max(clipX0_, int(std::ceil(x0 - 0.5))), px1 = std::min(clipX1_, int(std::ceil(x1 - 0.5)));
+  const int py0 = std::max(clipY0_, int(std::ceil(y0 - 0.5))), py1 = std::min(clipY1_, int(std::ceil(y1 - 0.5)));
   const double du = (double(v[3].tu) - v[0].tu) / (x1 - x0), dv = (double(v[3].tv) - v[0].tv) / (y1 - y0);
   const int tw = texture.Width(), th = texture.Height();
   for (int py = py0; py < py1; ++py) {

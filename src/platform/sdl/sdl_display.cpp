@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/dx_draw.h"
@@ -11,7 +12,9 @@
 
 namespace zmx {
 
-SdlDisplay::SdlDisplay() = default;
+SdlDisplay::SdlDisplay() {
+  if (const char* path = std::getenv("ZMX_FRAME_COUNT")) frameCountPath_ = path;
+}
 SdlDisplay::~SdlDisplay() { Close(); }
 
 void SdlDisplay::DestroyRenderer() {
@@ -172,8 +175,27 @@ void SdlDisplay::Present(const Surface& backBuffer) {
     lastW_ = w;
     lastH_ = h;
     lastSent_ = now;
+    ++framesSent_;
   }
+  ++framesPresented_;
+  WriteFrameCount(now);
   if (waitVBlank_ || same) PaceVBlank();
+}
+
+// With ZMX_FRAME_COUNT=FILE the frames presented and those sent to the
+// window (a frame identical to the last one is not sent again) so far are
+// written into FILE about once a second, for measuring the frame rate from
+// outside.
+void SdlDisplay::WriteFrameCount(uint32_t now) {
+  if (frameCountPath_.empty() || now - lastCountWrite_ < 1000) return;
+  lastCountWrite_ = now;
+  const std::string part = frameCountPath_ + ".part";
+  if (FILE* f = std::fopen(part.c_str(), "w")) {
+    std::fprintf(f, "presented=%llu sent=%llu ms=%u\n", static_cast<unsigned long long>(framesPresented_),
+                 static_cast<unsigned long long>(framesSent_), now);
+    std::fclose(f);
+    std::rename(part.c_str(), frameCountPath_.c_str());
+  }
 }
 
 // Where the display does not wait for the vertical blank (a virtual X

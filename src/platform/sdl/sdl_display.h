@@ -56,6 +56,11 @@ class SdlDisplay final : public IDisplay {
   std::vector<uint32_t> lastFrame_;
   int lastW_ = 0, lastH_ = 0;
   uint32_t lastSent_ = 0;
+  // Frames presented and sent, written out for ZMX_FRAME_COUNT.
+  void WriteFrameCount(uint32_t now);
+  std::string frameCountPath_;
+  uint64_t framesPresented_ = 0, framesSent_ = 0;
+  uint32_t lastCountWrite_ = 0;
 };
 
 }  // namespace zmx

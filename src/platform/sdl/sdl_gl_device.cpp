@@ -12,7 +12,7 @@ namespace zmx {
 // functions themselves come from SDL_GL_GetProcAddress.
 #define ZMX_GL_FUNCTIONS(X)                                                                                  \
   X(glGetString) X(glGetError) X(glViewport) X(glEnable) X(glDisable) X(glBlendFunc) X(glClearColor)         \
-  X(glClear) X(glGenTextures) X(glDeleteTextures) X(glBindTexture) X(glTexImage2D) X(glTexSubImage2D)        \
+  X(glClear) X(glScissor) X(glGenTextures) X(glDeleteTextures) X(glBindTexture) X(glTexImage2D) X(glTexSubImage2D)        \
   X(glTexParameteri) X(glActiveTexture) X(glPixelStorei) X(glReadPixels) X(glDrawArrays) X(glCreateShader)   \
   X(glShaderSource) X(glCompileShader) X(glGetShaderiv) X(glGetShaderInfoLog) X(glCreateProgram)             \
   X(glAttachShader) X(glBindAttribLocation) X(glLinkProgram) X(glGetProgramiv) X(glGetProgramInfoLog)        \
@@ -324,31 +324,26 @@ void GlQuadDevice::Upload(Page& page, const TDirect3DTexture2& texture) {
 bool GlQuadDevice::BeginScene(Surface& target) {
   if (!context_ || target.Width() != width_ || target.Height() != height_) return false;
   SDL_GL_MakeCurrent(window_, context_);
-  GlFunctions& gl = *gl_;
   ReleaseGone();
   stats_ = GlSceneStats{};
-  // The scene starts from what the back buffer holds; row y of the screen
-  // is row y of the framebuffer throughout.
-  gl.glActiveTexture(GL_TEXTURE0 + kTargetUnit);
-  const std::vector<uint32_t>& px = target.Pixels();
-  if (es_) {
-    staging_.resize(size_t(width_) * size_t(height_) * 4);
-    for (size_t i = 0; i < px.size(); ++i) {
-      staging_[4 * i] = uint8_t(px[i] >> 16);
-      staging_[4 * i + 1] = uint8_t(px[i] >> 8);
-      staging_[4 * i + 2] = uint8_t(px[i]);
-      staging_[4 * i + 3] = 255;
-    }
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
-  } else {
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
-  }
+  sceneTarget_ = &target;
+  clipX0_ = clipY0_ = 0;
+  clipX1_ = width_;
+  clipY1_ = height_;
   sceneFilter_ = 0;
   run_ = TileRun{};
   vertices_.clear();
   batches_.clear();
   inScene_ = true;
   return true;
+}
+
+void GlQuadDevice::SetClip(int x0, int y0, int x1, int y1) {
+  if (!inScene_) return;
+  clipX0_ = std::clamp(x0, 0, width_);
+  clipX1_ = std::clamp(x1, clipX0_, width_);
+  clipY0_ = std::clamp(y0, 0, height_);
+  clipY1_ = std::clamp(y1, clipY0_, height_);
 }
 
 void GlQuadDevice::SetMagFilter(TextureFilter filter) { sceneFilter_ = filter == TextureFilter::Linear ? 1 : 0; }
@@ -358,6 +353,9 @@ void GlQuadDevice::SetMagFilter(TextureFilter filter) { sceneFilter_ = filter ==
 // with the same filter, else to a new one.
 void GlQuadDevice::Emit(uint64_t page, const float (&x)[4], const float (&y)[4], const float (&u)[4],
                         const float (&v)[4], float rx, float ry, float rw, float rh, int filter) {
+  const float minX = std::min({x[0], x[1], x[2], x[3]}), maxX = std::max({x[0], x[1], x[2], x[3]});
+  const float minY = std::min({y[0], y[1], y[2], y[3]}), maxY = std::max({y[0], y[1], y[2], y[3]});
+  if (maxX <= float(clipX0_) || minX >= float(clipX1_) || maxY <= float(clipY0_) || minY >= float(clipY1_)) return;
   if (batches_.empty() || batches_.back().page != page || batches_.back().filter != filter)
     batches_.push_back(Batch{vertices_.size(), 0, page, filter});
   for (int k : {0, 1, 2, 2, 1, 3}) vertices_.push_back({x[k], y[k], u[k], v[k], rx, ry, rw, rh});
@@ -466,12 +464,41 @@ void GlQuadDevice::DrawScene() {
   }
 }
 
+// The scene starts from what the back buffer holds; row y of the screen is
+// row y of the framebuffer throughout. Only the clip's rows go to the GPU
+// and come back, and only the clip is drawn.
 void GlQuadDevice::EndScene(Surface& target) {
   if (!inScene_) return;
   inScene_ = false;
+  if (&target != sceneTarget_ || target.Width() != width_ || target.Height() != height_) return;
+  EndRun();
+  if (clipX0_ >= clipX1_ || clipY0_ >= clipY1_) {
+    vertices_.clear();
+    batches_.clear();
+    return;
+  }
   GlFunctions& gl = *gl_;
+  const int y0 = clipY0_, rows = clipY1_ - clipY0_;
+  std::vector<uint32_t>& px = target.Pixels();
+  uint32_t* band = px.data() + size_t(y0) * size_t(width_);
+  const size_t bandPixels = size_t(rows) * size_t(width_);
+  gl.glActiveTexture(GL_TEXTURE0 + kTargetUnit);
+  if (es_) {
+    staging_.resize(bandPixels * 4);
+    for (size_t i = 0; i < bandPixels; ++i) {
+      staging_[4 * i] = uint8_t(band[i] >> 16);
+      staging_[4 * i + 1] = uint8_t(band[i] >> 8);
+      staging_[4 * i + 2] = uint8_t(band[i]);
+      staging_[4 * i + 3] = 255;
+    }
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+  } else {
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, width_, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, band);
+  }
   gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   gl.glViewport(0, 0, width_, height_);
+  gl.glEnable(GL_SCISSOR_TEST);
+  gl.glScissor(clipX0_, clipY0_, clipX1_ - clipX0_, rows);
   gl.glEnable(GL_BLEND);
   gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl.glBindVertexArray(vao_);
@@ -479,19 +506,17 @@ void GlQuadDevice::EndScene(Surface& target) {
   DrawScene();
   vertices_.clear();
   batches_.clear();
-  const bool fits = target.Width() == width_ && target.Height() == height_;
-  std::vector<uint32_t>& px = target.Pixels();
-  if (es_ || !fits) {
-    staging_.resize(size_t(width_) * size_t(height_) * 4);
-    gl.glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
-    if (fits)
-      for (size_t i = 0; i < px.size(); ++i)
-        px[i] = uint32_t(staging_[4 * i]) << 16 | uint32_t(staging_[4 * i + 1]) << 8 | staging_[4 * i + 2];
+  if (es_) {
+    staging_.resize(bandPixels * 4);
+    gl.glReadPixels(0, y0, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+    for (size_t i = 0; i < bandPixels; ++i)
+      band[i] = uint32_t(staging_[4 * i]) << 16 | uint32_t(staging_[4 * i + 1]) << 8 | staging_[4 * i + 2];
   } else {
-    gl.glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
-    for (uint32_t& p : px) p &= 0xFFFFFF;
+    gl.glReadPixels(0, y0, width_, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, band);
+    for (size_t i = 0; i < bandPixels; ++i) band[i] &= 0xFFFFFF;
   }
   gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.glDisable(GL_SCISSOR_TEST);
   gl.glDisable(GL_BLEND);
 }
 

@@ -60,6 +60,9 @@ class GlQuadDevice final : public IQuadRenderer {
 
   void SetupDevice(int width, int height, float minZ, float maxZ) override;
   bool BeginScene(Surface& target) override;
+  // Scissors the scene; only the clip's rows of the back buffer are sent
+  // and read back.
+  void SetClip(int x0, int y0, int x1, int y1) override;
   void SetMagFilter(TextureFilter filter) override;
   void DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) override;
   void EndScene(Surface& target) override;
@@ -120,6 +123,8 @@ class GlQuadDevice final : public IQuadRenderer {
   std::vector<uint8_t> staging_;
   bool inScene_ = false;
   int sceneFilter_ = 0;
+  Surface* sceneTarget_ = nullptr;
+  int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
   TileRun run_;
   std::vector<Vertex> vertices_;
   std::vector<Batch> batches_;
