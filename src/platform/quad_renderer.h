@@ -46,6 +46,8 @@ class TDirect3DTexture2 {
   int Height() const { return height_; }
   // Texels row by row from the top, 0xAARRGGBB.
   const std::vector<uint32_t>& Texels() const { return texels_; }
+  // True when every texel has alpha 255: the texture covers what is below.
+  bool Opaque() const { return opaque_; }
   // Where the texels lie on their atlas page.
   uint64_t AtlasPage() const { return region_->Page(); }
   const AtlasRegion& Region() const { return *region_; }
@@ -56,6 +58,7 @@ class TDirect3DTexture2 {
   uint64_t id_;
   std::shared_ptr<const AtlasRegion> region_;
   int offsetX_ = 0, offsetY_ = 0;
+  bool opaque_ = false;
   int width_, height_;
   std::vector<uint32_t> texels_;
 };

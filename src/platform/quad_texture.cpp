@@ -42,6 +42,8 @@ TDirect3DTexture2::TDirect3DTexture2(const Surface& image, bool transparent, uin
   if (Transparent)
     for (uint32_t& t : texels_)
       if ((t & 0xFFFFFF) == TransparentColor) t &= 0xFFFFFF;
+  opaque_ = !texels_.empty();
+  for (const uint32_t t : texels_) opaque_ = opaque_ && (t >> 24) == 255;
 }
 
 TDirect3DTexture2::~TDirect3DTexture2() {

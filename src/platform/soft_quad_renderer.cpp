@@ -89,6 +89,31 @@ void SoftwareQuadRenderer::DrawQuad(const TDirect3DTexture2& texture, const Quad
   const int py0 = std::max(clipY0_, int(std::ceil(y0 - 0.5))), py1 = std::min(clipY1_, int(std::ceil(y1 - 0.5)));
   const double du = (double(v[3].tu) - v[0].tu) / (x1 - x0), dv = (double(v[3].tv) - v[0].tv) / (y1 - y0);
   const int tw = texture.Width(), th = texture.Height();
+  // A point-sampled quad at whole pixels showing texels 1:1 from a whole
+  // texel: the texel under each pixel centre steps by one, the same texels
+  // as the general rule below picks.
+  const double su = double(v[0].tu) * tw, sv = double(v[0].tv) * th;
+  if (filter_ == TextureFilter::Point && x0 == std::floor(x0) && y0 == std::floor(y0) && su == std::floor(su) &&
+      sv == std::floor(sv) && (double(v[3].tu) - v[0].tu) * tw == x1 - x0 &&
+      (double(v[3].tv) - v[0].tv) * th == y1 - y0 && std::abs(su) < 1e6 && std::abs(sv) < 1e6) {
+    const int ox = int(su) - int(x0), oy = int(sv) - int(y0);
+    for (int py = py0; py < py1; ++py) {
+      uint32_t* row = dst.Row(py);
+      uint8_t* blended = blendedPixels.data() + size_t(py) * size_t(dst.Width());
+      const uint32_t* texRow = texture.Texels().data() + size_t(Wrap(py + oy, th)) * size_t(tw);
+      for (int px = px0; px < px1; ++px) {
+        const uint32_t c = texRow[Wrap(px + ox, tw)];
+        const uint32_t a = c >> 24;
+        if (a == 255) {
+          row[px] = c & 0xFFFFFF;
+          continue;
+        }
+        row[px] = BlendOver(c, row[px]);
+        if (a != 0 || (c & 0xFFFFFF) != 0xFF00FF) blended[px] = 1;
+      }
+    }
+    return;
+  }
   for (int py = py0; py < py1; ++py) {
     uint32_t* row = dst.Row(py);
     const double tv = v[0].tv + (py + 0.5 - y0) * dv;

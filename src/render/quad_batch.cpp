@@ -104,21 +104,27 @@ struct SceneQuadKey {
   uint64_t texture;
   int32_t smooth;
   float xyuv[16];
+  bool opaque;  // of the texture, which the id names already
   bool operator==(const SceneQuadKey& o) const {
     return texture == o.texture && smooth == o.smooth && std::memcmp(xyuv, o.xyuv, sizeof xyuv) == 0;
   }
 };
 
-// The last scene: its quads, the back buffer it began over and the one it
-// left. A pixel's colour after a scene depends only on its colour before
-// and on the quads over it, in order; so a pixel that began the same and
-// that no changed quad covers ends the same as in the last scene.
+// A scene drawn: its quads, the back buffer it began over (kept only when
+// that mattered) and the one it left. A pixel's colour after a scene
+// depends only on its colour before and on the quads over it, in order; so
+// a pixel that began the same and that no changed quad covers ends the same
+// as in the last scene. Where opaque textures cover every pixel, what the
+// scene began over does not matter at all.
 struct SceneMemory {
   const IQuadRenderer* device = nullptr;
   std::vector<SceneQuadKey> quads;
+  bool inputKept = false;
   Surface input, output;
 };
-SceneMemory LastScene;
+// The last scene and the one before: a picture that changes back and forth
+// (something blinking) is taken from the one before.
+SceneMemory Scenes[2];
 
 struct PixelBox {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // empty when x0 >= x1 or y0 >= y1
@@ -150,18 +156,53 @@ void AddQuadBox(PixelBox& box, const SceneQuadKey& q, int w, int h) {
           std::clamp(clampTo(std::ceil(maxX), w), 0, w), std::clamp(clampTo(std::ceil(maxY), h), 0, h));
 }
 
+// True when opaque textures cover every pixel centre of the w x h screen
+// (counted in cells of 8 x 8 pixels that a quad covers whole): the scene
+// then does not depend on what it begins over.
+bool CoversScreen(const std::vector<SceneQuadKey>& quads, int w, int h) {
+  constexpr int kCell = 8;
+  const int cw = w / kCell, ch = h / kCell;
+  if (cw * kCell != w || ch * kCell != h) return false;
+  std::vector<uint8_t> covered(size_t(cw) * size_t(ch), 0);
+  size_t left = covered.size();
+  for (const SceneQuadKey& q : quads) {
+    if (!q.opaque) continue;
+    float minX = q.xyuv[0], maxX = q.xyuv[0], minY = q.xyuv[1], maxY = q.xyuv[1];
+    for (int k = 1; k < 4; ++k) {
+      minX = std::min(minX, q.xyuv[4 * k]);
+      maxX = std::max(maxX, q.xyuv[4 * k]);
+      minY = std::min(minY, q.xyuv[4 * k + 1]);
+      maxY = std::max(maxY, q.xyuv[4 * k + 1]);
+    }
+    // Pixels whose centres lie inside, then the cells inside those.
+    auto firstPixel = [](float v, int hi) { return std::clamp(int(std::ceil(std::clamp(v, -1.0f, hi + 1.0f) - 0.5f)), 0, hi); };
+    const int px0 = firstPixel(minX, w), px1 = firstPixel(maxX, w);
+    const int py0 = firstPixel(minY, h), py1 = firstPixel(maxY, h);
+    for (int cy = (py0 + kCell - 1) / kCell; cy < py1 / kCell; ++cy)
+      for (int cx = (px0 + kCell - 1) / kCell; cx < px1 / kCell; ++cx) {
+        uint8_t& c = covered[size_t(cy) * size_t(cw) + size_t(cx)];
+        if (!c) {
+          c = 1;
+          if (--left == 0) return true;
+        }
+      }
+  }
+  return false;
+}
+
 // Where the scene about to be drawn may differ from the last one: the
 // pixels that differ from the last scene's starting picture, and those of
 // the quads between the longest common start and end of the two quad lists.
 // Everything when there is no last scene to go by.
-PixelBox ChangedBox(const std::vector<SceneQuadKey>& quads, const Surface& back, const IQuadRenderer* device) {
+PixelBox ChangedBox(const std::vector<SceneQuadKey>& quads, const Surface& back, const IQuadRenderer* device,
+                    bool inputFree) {
   const int w = back.Width(), h = back.Height();
-  const SceneMemory& m = LastScene;
-  if (m.device != device || m.input.Width() != w || m.input.Height() != h || m.output.Width() != w ||
-      m.output.Height() != h)
+  const SceneMemory& m = Scenes[0];
+  if (m.device != device || m.output.Width() != w || m.output.Height() != h ||
+      (!inputFree && (!m.inputKept || m.input.Width() != w || m.input.Height() != h)))
     return {0, 0, w, h};
   PixelBox box;
-  for (int y = 0; y < h; ++y) {
+  for (int y = 0; y < h && !inputFree; ++y) {
     const uint32_t *a = back.Row(y), *b = m.input.Row(y);
     if (std::memcmp(a, b, size_t(w) * 4) == 0) continue;
     int x0 = 0, x1 = w;
@@ -197,13 +238,17 @@ void CopyRows(const Surface& from, Surface& to, int y0, int y1, bool hole, int x
 
 }  // namespace
 
-void ForgetLastScene() { LastScene = SceneMemory{}; }
+void ForgetLastScene() {
+  Scenes[0] = SceneMemory{};
+  Scenes[1] = SceneMemory{};
+}
 
 void FlushQuadBatch() {
   if (!mode3dEnabled || !MainForm) return;
   IQuadRenderer* device = MainForm->P.display.QuadRenderer();
   if (!device) return;
   Surface& back = MainForm->DXDraw.BackBuffer();
+  const int w = back.Width(), h = back.Height();
 
   // The quads the device will be given, as they are compared.
   std::vector<SceneQuadKey> quads;
@@ -212,7 +257,8 @@ void FlushQuadBatch() {
   for (int32_t n = 0; n < count; ++n) {
     const Quad& q = QuadBatch[size_t(n)];
     if (!HasTexture(q.sheet, q.texture)) continue;
-    SceneQuadKey key{TextureSheets[size_t(q.sheet)].Textures[size_t(q.texture)]->Id(), q.smooth, {}};
+    const TDirect3DTexture2& t = *TextureSheets[size_t(q.sheet)].Textures[size_t(q.texture)];
+    SceneQuadKey key{t.Id(), q.smooth, {}, t.Opaque()};
     for (int k = 0; k < 4; ++k) {
       key.xyuv[4 * k] = q.vertices[k].x;
       key.xyuv[4 * k + 1] = q.vertices[k].y;
@@ -221,14 +267,26 @@ void FlushQuadBatch() {
     }
     quads.push_back(key);
   }
-  const PixelBox changed = ChangedBox(quads, back, device);
-  const bool whole = changed.x0 == 0 && changed.y0 == 0 && changed.x1 == back.Width() && changed.y1 == back.Height();
-  if (whole) {
-    LastScene.input = back;
-  } else {
-    CopyRows(back, LastScene.input, changed.y0, changed.y1, false, 0, 0);
-  }
+  const bool inputFree = CoversScreen(quads, w, h);
+  const SceneMemory& before = Scenes[1];
+  const bool again = inputFree && before.device == device && before.output.Width() == w &&
+                     before.output.Height() == h && before.quads == quads;
+  PixelBox changed;
+  if (!again) changed = ChangedBox(quads, back, device, inputFree);
+  const bool whole = changed.x0 == 0 && changed.y0 == 0 && changed.x1 == w && changed.y1 == h;
+  // The scene that becomes the last: the one before when it comes again,
+  // else a new one made from the last.
+  std::swap(Scenes[0], Scenes[1]);
+  SceneMemory& scene = Scenes[0];
+  const SceneMemory& previous = Scenes[1];
+  if (!again && !inputFree) scene.input = back;
 
+  // A picture seen the frame before last is not drawn again.
+  if (again) {
+    back = scene.output;
+    scene.device = device;
+    return;
+  }
   if (!device->BeginScene(back)) return;
   if (!whole) device->SetClip(changed.x0, changed.y0, changed.x1, changed.y1);
   bool first = true;
@@ -245,24 +303,22 @@ void FlushQuadBatch() {
   }
   device->EndScene(back);
 
-  // Outside the changed box the picture is the last scene's.
-  if (whole) {
-    LastScene.output = back;
-  } else {
-    const int h = back.Height();
-    if (changed.Empty()) {
-      CopyRows(LastScene.output, back, 0, h, false, 0, 0);
-    } else {
-      CopyRows(LastScene.output, back, 0, changed.y0, false, 0, 0);
-      CopyRows(LastScene.output, back, changed.y0, changed.y1, true, changed.x0, changed.x1);
-      CopyRows(LastScene.output, back, changed.y1, h, false, 0, 0);
-      for (int y = changed.y0; y < changed.y1; ++y)
-        std::memcpy(LastScene.output.Row(y) + changed.x0, back.Row(y) + changed.x0,
-                    size_t(changed.x1 - changed.x0) * 4);
+  {
+    // Outside the changed box the picture is the last scene's.
+    if (!whole) {
+      if (changed.Empty()) {
+        CopyRows(previous.output, back, 0, h, false, 0, 0);
+      } else {
+        CopyRows(previous.output, back, 0, changed.y0, false, 0, 0);
+        CopyRows(previous.output, back, changed.y0, changed.y1, true, changed.x0, changed.x1);
+        CopyRows(previous.output, back, changed.y1, h, false, 0, 0);
+      }
     }
+    scene.output = back;
+    scene.quads = std::move(quads);
+    scene.inputKept = !inputFree;
   }
-  LastScene.device = device;
-  LastScene.quads = std::move(quads);
+  scene.device = device;
 }
 
 }  // namespace zmx

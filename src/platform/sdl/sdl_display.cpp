@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/dx_draw.h"
@@ -70,6 +71,8 @@ bool SdlDisplay::Open(const DisplayOptions& options) {
   }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) return false;
+  SDL_RendererInfo info;
+  softwareRenderer_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                kScreenWidth, kScreenHeight);
@@ -163,15 +166,36 @@ void SdlDisplay::Present(const Surface& backBuffer) {
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const std::vector<uint32_t>& pixels = backBuffer.Pixels();
   const uint32_t now = SDL_GetTicks();
-  const bool same = w == lastW_ && h == lastH_ && pixels == lastFrame_ && now - lastSent_ < 250;
+  const size_t W = kScreenWidth;
+  // The band of rows that differ from the frame last sent; all of them when
+  // the output size changed or a while has passed (an uncovered window is
+  // repainted so).
+  const bool refresh = w != lastW_ || h != lastH_ || lastFrame_.size() != pixels.size() || now - lastSent_ >= 250;
+  int y0 = 0, y1 = kScreenHeight;
+  if (!refresh) {
+    auto sameRow = [&](int y) { return std::memcmp(&pixels[y * W], &lastFrame_[y * W], W * 4) == 0; };
+    while (y0 < y1 && sameRow(y0)) ++y0;
+    while (y1 > y0 && sameRow(y1 - 1)) --y1;
+  }
+  const bool same = y0 == y1;
   if (!same) {
     const SDL_Rect dst = FrameRect(w, h);
-    SDL_UpdateTexture(texture_, nullptr, pixels.data(), kScreenWidth * 4);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    const SDL_Rect band{0, y0, kScreenWidth, y1 - y0};
+    SDL_UpdateTexture(texture_, &band, &pixels[size_t(y0) * W], kScreenWidth * 4);
+    if (!refresh && softwareRenderer_ && dst.w % kScreenWidth == 0 && dst.h % kScreenHeight == 0) {
+      // SDL's software renderer draws into the window's own pixels, which
+      // keep the frame before: only the changed rows are drawn again.
+      const int scale = dst.h / kScreenHeight;
+      const SDL_Rect to{dst.x, dst.y + y0 * scale, dst.w, (y1 - y0) * scale};
+      SDL_RenderCopy(renderer_, texture_, &band, &to);
+    } else {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    }
     SDL_RenderPresent(renderer_);
-    lastFrame_ = pixels;
+    if (refresh) lastFrame_ = pixels;
+    else std::memcpy(&lastFrame_[size_t(y0) * W], &pixels[size_t(y0) * W], size_t(y1 - y0) * W * 4);
     lastW_ = w;
     lastH_ = h;
     lastSent_ = now;

@@ -47,6 +47,7 @@ class SdlDisplay final : public IDisplay {
   SDL_Window* glWindow_ = nullptr;  // hidden, holds the 3D device's context
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  bool softwareRenderer_ = false;  // draws into the window's own pixels
   bool videoStarted_ = false;
   bool waitVBlank_ = false;
   uint64_t lastPresent_ = 0;  // performance counter

@@ -323,7 +323,7 @@ void GlQuadDevice::Upload(Page& page, const TDirect3DTexture2& texture) {
 
 bool GlQuadDevice::BeginScene(Surface& target) {
   if (!context_ || target.Width() != width_ || target.Height() != height_) return false;
-  SDL_GL_MakeCurrent(window_, context_);
+  if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
   ReleaseGone();
   stats_ = GlSceneStats{};
   sceneTarget_ = &target;
