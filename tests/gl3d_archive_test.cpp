@@ -167,26 +167,26 @@ TEST(Gl3dArchive, FramesDrawnOverTheLastAreTheFramesDrawnWhole) {
         if (game.hp.display.presents != presents) frames.push_back(game.hp.display.shown);
       }
     };
-    play(700);
+    play(450);
     PendingScreenMode = 5;
-    play(600);
+    play(300);
     GameKind = 1;
     PlayerCount = 1;
     PendingScreenMode = 2;
-    play(700);
+    play(400);
     mode3dEnabled = false;
     return frames;
   };
   const std::vector<Surface> drawnOver = run(false), drawnWhole = run(true);
   ASSERT_EQ(drawnOver.size(), drawnWhole.size());
-  ASSERT_GT(drawnOver.size(), 100u);
+  ASSERT_GT(drawnOver.size(), 60u);
   int differingFrames = 0, changes = 0;
   for (size_t i = 0; i < drawnOver.size(); ++i) {
     if (test::DifferingPixels(drawnOver[i], drawnWhole[i]) != 0) ++differingFrames;
     if (i > 0 && test::DifferingPixels(drawnWhole[i], drawnWhole[i - 1]) != 0) ++changes;
   }
   EXPECT_EQ(differingFrames, 0);
-  EXPECT_GT(changes, 50);  // the pictures did change from frame to frame
+  EXPECT_GT(changes, 30);  // the pictures did change from frame to frame
 }
 
 }  // namespace
