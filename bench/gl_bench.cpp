@@ -1,15 +1,18 @@
 // The busy play frame in the 3D presentation through the OpenGL quad device
 // (Mesa's llvmpipe under Xvfb or SDL's offscreen driver in CI), and through
 // the software quad device for comparison. Reports the quads of the frame
-// and the texture binds the device makes for them.
+// and, for OpenGL, the draw calls and texture binds the device makes for
+// them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 
 #include "app/game_state.h"
 #include "bench_support.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_gl_device.h"
 #include "render/presentation.h"
 
 namespace zmx::bench {
@@ -17,9 +20,8 @@ namespace {
 
 const char* k3dConfig = "wait_vblank=0\nfullscreen=0\nmusic=0\nsound=0\nmode3d=1\n";
 
-// Passes every call on and counts quads and texture changes. The OpenGL
-// device binds the texture of every quad; `changes` counts the binds that
-// name another texture than the one before.
+// Passes every call on and counts quads and texture changes: `changes`
+// counts the quads that name another texture than the quad before.
 class CountingQuads final : public IQuadRenderer {
  public:
   explicit CountingQuads(IQuadRenderer& inner) : inner_(inner) {}
@@ -67,23 +69,30 @@ class CountedDisplay final : public IDisplay {
   std::unique_ptr<CountingQuads> counter_;
 };
 
-void Run3dFrame(benchmark::State& state, IDisplay& inner) {
+// `sdl` is the display when it is the game's own: the draw calls and
+// texture binds per frame of its OpenGL device are reported.
+void Run3dFrame(benchmark::State& state, IDisplay& inner, const SdlDisplay* sdl = nullptr) {
   CountedDisplay display(inner);
   BenchGame game(k3dConfig, &display);
   if (!game.Start()) return state.SkipWithError("the game did not start");
   EnterBusyStage(game);
   const BusyCounts n = PopulateBusyStage(*game.form, true);
   Surface& back = game.form->DXDraw.BackBuffer();
+  // Each frame is drawn whole: the batch would otherwise draw only what
+  // changed since the frame before, and nothing changes here.
   auto frame = [&] {
+    ForgetLastScene();
     QuadCount = 0;
     game.form->DrawFrame();
     FlushQuadBatch();
   };
   frame();
   CountingQuads* counter = display.Counter();
+  const GlQuadDevice* gl = sdl ? sdl->OpenGlDevice() : nullptr;
   if (!counter) return state.SkipWithError("no quad device");
   Samples wall, cpu;
-  uint64_t quads = 0, changes = 0, frames = 0;
+  uint64_t quads = 0, changes = 0, frames = 0, drawCalls = 0, binds = 0, drawnQuads = 0;
+  int maxDrawCalls = 0, maxBinds = 0;
   for (auto _ : state) {
     const uint64_t q0 = counter->quads, c0 = counter->changes;
     const int64_t w0 = WallNs(), t0 = ThreadCpuNs();
@@ -93,13 +102,27 @@ void Run3dFrame(benchmark::State& state, IDisplay& inner) {
     cpu.Add(ThreadCpuNs() - t0);
     quads += counter->quads - q0;
     changes += counter->changes - c0;
+    if (gl) {
+      const GlSceneStats& st = gl->LastSceneStats();
+      drawCalls += uint64_t(st.drawCalls);
+      binds += uint64_t(st.textureBinds);
+      drawnQuads += uint64_t(st.drawnQuads);
+      maxDrawCalls = std::max(maxDrawCalls, st.drawCalls);
+      maxBinds = std::max(maxBinds, st.textureBinds);
+    }
     ++frames;
   }
   state.counters["median_us"] = wall.MedianUs();
   state.counters["cpu_median_us"] = cpu.MedianUs();
   state.counters["quads"] = frames ? double(quads) / double(frames) : 0;
-  state.counters["binds"] = frames ? double(quads) / double(frames) : 0;
   state.counters["texture_changes"] = frames ? double(changes) / double(frames) : 0;
+  if (gl && frames) {
+    state.counters["draw_calls"] = double(drawCalls) / double(frames);
+    state.counters["binds"] = double(binds) / double(frames);
+    state.counters["max_draw_calls"] = maxDrawCalls;
+    state.counters["max_binds"] = maxBinds;
+    state.counters["drawn_quads"] = double(drawnQuads) / double(frames);
+  }
   state.counters["sprites"] = n.sprites;
 }
 
@@ -112,7 +135,7 @@ void BM_Frame3dOpenGl(benchmark::State& state) {
   if (!display.Open(o) || !display.UsingOpenGl()) return state.SkipWithError("no OpenGL display here");
   state.SetLabel(display.DeviceDescription());
   display.Close();
-  Run3dFrame(state, display);
+  Run3dFrame(state, display, &display);
 }
 BENCHMARK(BM_Frame3dOpenGl)->MinTime(1.0)->UseRealTime();
 

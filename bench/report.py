@@ -82,6 +82,9 @@ def main():
     assets = load_kv(os.path.join(results, "asset_build.txt"))
     idle_dummy = load_kv(os.path.join(results, "idle_dummy.txt"))
     idle_xvfb = load_kv(os.path.join(results, "idle_xvfb.txt"))
+    idle_dummy_3d = load_kv(os.path.join(results, "idle_dummy_3d.txt"))
+    idle_xvfb_3d = load_kv(os.path.join(results, "idle_xvfb_3d.txt"))
+    play_3d = load_kv(os.path.join(results, "play_xvfb_3d.txt"))
 
     def c(table, name, counter):
         b = table.get(name)
@@ -111,17 +114,30 @@ def main():
     for label, table in (("Xvfb, GLX", gl_x), ("SDL offscreen, EGL", gl_o)):
         b = table.get("BM_Frame3dOpenGl")
         device = b.get("label", "") if b else ""
+        ms = c(table, "BM_Frame3dOpenGl", "median_us")
+        ms = ms / 1000 if ms is not None else None
         row(f"Busy play frame, 3D presentation, OpenGL ({label}{': ' + device if device else ''}) (median wall time)",
-            fmt(c(table, "BM_Frame3dOpenGl", "median_us") and c(table, "BM_Frame3dOpenGl", "median_us") / 1000, " ms", 2))
+            fmt(ms, " ms", 2), "< 8 ms", ms is not None and ms < 8)
     soft3d = c(gl_x, "BM_Frame3dSoftware", "median_us") or c(gl_o, "BM_Frame3dSoftware", "median_us")
     row("Busy play frame, 3D presentation, software quad device (median wall time)",
         fmt(soft3d and soft3d / 1000, " ms", 2))
-    quads = c(gl_x, "BM_Frame3dOpenGl", "quads") or c(gl_o, "BM_Frame3dOpenGl", "quads") or \
-        c(gl_x, "BM_Frame3dSoftware", "quads") or c(gl_o, "BM_Frame3dSoftware", "quads")
-    changes = c(gl_x, "BM_Frame3dOpenGl", "texture_changes") or c(gl_o, "BM_Frame3dOpenGl", "texture_changes") or \
-        c(gl_x, "BM_Frame3dSoftware", "texture_changes") or c(gl_o, "BM_Frame3dSoftware", "texture_changes")
-    row("Quads per 3D frame (= texture binds, one per quad)", fmt(quads, "", 0))
-    row("Texture binds that change the bound texture", fmt(changes, "", 0))
+    gl = gl_x if "BM_Frame3dOpenGl" in gl_x else gl_o
+    quads = c(gl, "BM_Frame3dOpenGl", "quads") or c(gl_x, "BM_Frame3dSoftware", "quads") or \
+        c(gl_o, "BM_Frame3dSoftware", "quads")
+    row("Quads per busy 3D frame, as the quad batch queues them", fmt(quads, "", 0))
+    row("Quads the OpenGL device draws for them (a frame's tiles joined)", fmt(c(gl, "BM_Frame3dOpenGl", "drawn_quads"), "", 0))
+    calls = c(gl, "BM_Frame3dOpenGl", "max_draw_calls")
+    binds = c(gl, "BM_Frame3dOpenGl", "max_binds")
+    row("Draw calls per busy 3D frame, OpenGL (most in any frame measured)", fmt(calls, "", 0), "≤ 8",
+        calls is not None and calls <= 8)
+    row("Texture binds per busy 3D frame, OpenGL (most in any frame measured)", fmt(binds, "", 0), "≤ 4",
+        binds is not None and binds <= 4)
+    p = play_3d.get("cpu_percent")
+    fps = play_3d.get("frames_sent_per_second")
+    row("Story stage 1 in play, real zmx, 3D, Xvfb (Mesa llvmpipe): share of a core", fmt(p, " %", 1), "< 40 %",
+        p is not None and p < 40)
+    row("Story stage 1 in play, real zmx, 3D, Xvfb: frames shown per second", fmt(fps, "", 1), "≥ 55",
+        fps is not None and fps >= 55)
     ours = c(main_b, "BM_RenderMusic", "x_real_time")
     theirs = c(main_b, "BM_OpenMpt123", "x_real_time")
     song = c(main_b, "BM_RenderMusic", "song_s")
@@ -150,10 +166,11 @@ def main():
         fmt(c(mem, "BM_LongSession", "growth_kb"), " kB", 0))
     row("Resident size growth over the third pass of 64 stages", fmt(growth, " kB", 0), "< 4 kB a stage",
         growth is not None and growth < 4 * 64)
-    row("Main menu, real zmx, SDL dummy display: share of a core", fmt(idle_dummy.get("cpu_percent"), " %", 1),
-        "< 5 %", idle_dummy.get("cpu_percent") is not None and idle_dummy["cpu_percent"] < 5)
-    row("Main menu, real zmx, Xvfb (Mesa llvmpipe): share of a core", fmt(idle_xvfb.get("cpu_percent"), " %", 1),
-        "< 5 %", idle_xvfb.get("cpu_percent") is not None and idle_xvfb["cpu_percent"] < 5)
+    for what, table in (("flat, SDL dummy display", idle_dummy), ("flat, Xvfb (Mesa llvmpipe)", idle_xvfb),
+                        ("3D, SDL dummy display (software quads)", idle_dummy_3d),
+                        ("3D, Xvfb (OpenGL on Mesa llvmpipe)", idle_xvfb_3d)):
+        p = table.get("cpu_percent")
+        row(f"Main menu, real zmx, {what}: share of a core", fmt(p, " %", 1), "< 2 %", p is not None and p < 2)
     row("Main menu, real zmx, Xvfb: peak resident size", fmt(idle_xvfb.get("peak_rss_mb"), " MB"))
     row("Main menu, real zmx, SDL dummy display: peak resident size", fmt(idle_dummy.get("peak_rss_mb"), " MB"))
 

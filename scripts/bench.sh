@@ -52,12 +52,25 @@ env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWAR
 echo "== long session"
 "${pin[@]}" "$build/bench/zmx_memory_bench" --benchmark_out="$results/memory.json" --benchmark_out_format=json
 
-echo "== idle main menu"
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "${pin[@]}" bash scripts/idle_cpu.sh "$zmx" "$archive" "$seconds" |
-  tee "$results/idle_dummy.txt" || true
+echo "== idle main menu, flat and 3D; the 3D game in play"
+for look in flat 3d; do
+  settings=""
+  suffix=""
+  if [ "$look" = 3d ]; then settings="mode3d=1"; suffix="_3d"; fi
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "${pin[@]}" bash scripts/idle_cpu.sh "$zmx" "$archive" "$seconds" \
+    "$settings" | tee "$results/idle_dummy$suffix.txt" || true
+  if command -v xvfb-run >/dev/null; then
+    SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1024x768x24" \
+      "${pin[@]}" bash scripts/idle_cpu.sh "$zmx" "$archive" "$seconds" "$settings" |
+      tee "$results/idle_xvfb$suffix.txt" || true
+  fi
+done
 if command -v xvfb-run >/dev/null; then
+  # Enter on the top page opens the story page, Enter there starts a story
+  # game for one player on stage 1.
   SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1024x768x24" \
-    "${pin[@]}" bash scripts/idle_cpu.sh "$zmx" "$archive" "$seconds" | tee "$results/idle_xvfb.txt" || true
+    "${pin[@]}" bash scripts/idle_cpu.sh "$zmx" "$archive" "$seconds" "mode3d=1" "Return Return" |
+    tee "$results/play_xvfb_3d.txt" || true
 fi
 
 echo "== computer players: 200 two-player rounds each, seed 1, the arenas in turn"

@@ -15,6 +15,7 @@
 #include "assets/texture_sheets.h"
 #include "gl3d_scene_archive.h"
 #include "platform/headless/headless_platform.h"
+#include "render/presentation.h"
 
 namespace zmx {
 namespace {
@@ -83,7 +84,13 @@ std::vector<Surface> DrawScreens(bool threeD, const std::string& archive, std::v
   std::vector<Surface> shown;
   test::HeadlessGame game(folder.Path());
   game.form->FormCreate();
+  // The frame captured is drawn whole: the software device marks the
+  // blended pixels of the part it drew, and a frame drawn over the one
+  // before draws only what changed.
   auto capture = [&] {
+    ForgetLastScene();
+    const uint64_t presents = game.hp.display.presents;
+    for (int ms = 0; ms < 100 && game.hp.display.presents == presents; ++ms) game.RunFor(1);
     shown.push_back(game.hp.display.shown);
     if (blended) blended->push_back(game.hp.display.quads.blendedPixels);
   };
@@ -134,6 +141,52 @@ TEST(Gl3dArchive, ScreensMatchTheFlatPresentationWhereNothingBlends) {
       EXPECT_GT(excused, 0);
     }
   }
+}
+
+// The 3D scene draws only what changed since the last scene (and takes a
+// picture seen the frame before last as it was): every frame must be the
+// one drawn whole. The same game is run twice on the virtual clock, the
+// second time forgetting the last scenes before every pass; the menu's
+// blinking pointer and flags, the password screen's filtered grid and
+// cursor, and a stage come by.
+TEST(Gl3dArchive, FramesDrawnOverTheLastAreTheFramesDrawnWhole) {
+  const std::string archive = GeneratedArchive();
+  if (archive.empty()) GTEST_SKIP() << "the build has not made game/resource.dat";
+  auto run = [&](bool whole) {
+    test::TempFolder folder;
+    folder.Write("resource.dat", archive);
+    folder.Write("config.ini", "wait_vblank=0\nfullscreen=0\nmusic=0\nmode3d=1\n");
+    std::vector<Surface> frames;
+    test::HeadlessGame game(folder.Path());
+    game.form->FormCreate();
+    auto play = [&](uint32_t ms) {
+      for (uint32_t t = 0; t < ms; ++t) {
+        if (whole) ForgetLastScene();
+        const uint64_t presents = game.hp.display.presents;
+        game.RunFor(1);
+        if (game.hp.display.presents != presents) frames.push_back(game.hp.display.shown);
+      }
+    };
+    play(450);
+    PendingScreenMode = 5;
+    play(300);
+    GameKind = 1;
+    PlayerCount = 1;
+    PendingScreenMode = 2;
+    play(400);
+    mode3dEnabled = false;
+    return frames;
+  };
+  const std::vector<Surface> drawnOver = run(false), drawnWhole = run(true);
+  ASSERT_EQ(drawnOver.size(), drawnWhole.size());
+  ASSERT_GT(drawnOver.size(), 60u);
+  int differingFrames = 0, changes = 0;
+  for (size_t i = 0; i < drawnOver.size(); ++i) {
+    if (test::DifferingPixels(drawnOver[i], drawnWhole[i]) != 0) ++differingFrames;
+    if (i > 0 && test::DifferingPixels(drawnWhole[i], drawnWhole[i - 1]) != 0) ++changes;
+  }
+  EXPECT_EQ(differingFrames, 0);
+  EXPECT_GT(changes, 30);  // the pictures did change from frame to frame
 }
 
 }  // namespace

@@ -101,11 +101,18 @@ TEST_F(TextureSheetTest, TilesAreCutFrameByFrameAndRowByRow) {
     ASSERT_EQ(s.Textures.size(), size_t(c.frames * c.tilesPerFrame));
     const int columns = c.w / c.fw;
     for (int f = 0; f < c.frames; ++f) {
+      // A frame's tiles lie on one atlas page as in the frame: the frame
+      // drawn whole from the page shows what its tiles show.
+      const TDirect3DTexture2& firstTile = *s.Textures[size_t(f * c.tilesPerFrame)];
       for (int i = 0; i < c.tilesPerFrame; ++i) {
         const my_tile& t = s.Frames[size_t(f)].Tiles[size_t(i)];
         EXPECT_EQ(t.TileLeft, c.tile * (i % (c.fw / c.tile)));
         EXPECT_EQ(t.TileTop, c.tile * (i / (c.fw / c.tile)));
         const TDirect3DTexture2& tex = *s.Textures[size_t(f * c.tilesPerFrame + i)];
+        EXPECT_EQ(tex.AtlasPage(), firstTile.AtlasPage()) << "frame " << f << " tile " << i;
+        EXPECT_EQ(tex.AtlasX() - t.TileLeft, firstTile.AtlasX()) << "frame " << f << " tile " << i;
+        EXPECT_EQ(tex.AtlasY() - t.TileTop, firstTile.AtlasY()) << "frame " << f << " tile " << i;
+        EXPECT_EQ(&tex.Region(), &firstTile.Region());
         ASSERT_EQ(tex.Width(), c.tile);
         for (int y = 0; y < c.tile; ++y)
           for (int x = 0; x < c.tile; ++x) {

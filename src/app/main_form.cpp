@@ -69,6 +69,7 @@ void TMainForm::FormCreate() {
   StartupDone = false;
   QuadCount = QuadCapacity = 0;
   QuadBatch.clear();
+  ForgetLastScene();
   TickClock = P.clock.TickCount();
   // 2
   CheatCodes[0] = "QORVANDEX";

@@ -74,6 +74,9 @@ bool BuildPictureTextures(TextureBuildTables& tables, const std::vector<uint8_t>
     for (int fc = 0; fc < columns; ++fc) {
       my_frame& frame = out.Frames[size_t(fr * columns + fc)];
       frame.Tiles.resize(size_t(out.TilesPerFrame));
+      // The frame's tiles lie side by side on an atlas page as in the
+      // frame, so that a device may draw the frame whole.
+      const std::shared_ptr<const AtlasRegion> place = ReserveAtlasRegion(pw, ph);
       for (int j = 0; j < ty; ++j) {
         for (int i = 0; i < tx; ++i) {
           my_tile& tile = frame.Tiles[size_t(j * tx + i)];
@@ -95,7 +98,8 @@ bool BuildPictureTextures(TextureBuildTables& tables, const std::vector<uint8_t>
               dst[x] = texel;
             }
           }
-          out.Textures.push_back(std::make_unique<TDirect3DTexture2>(tile.TileImage, item.Transparent, 0xFF00FF));
+          out.Textures.push_back(std::make_unique<TDirect3DTexture2>(tile.TileImage, item.Transparent, 0xFF00FF, place,
+                                                                     tile.TileLeft, tile.TileTop));
         }
       }
     }

@@ -3,9 +3,11 @@
 // device side of the 3D presentation. The game queues quads and hands them
 // over in painter's order; a renderer composes them onto the back buffer.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/surface.h"
+#include "platform/texture_atlas.h"
 
 namespace zmx {
 
@@ -22,9 +24,16 @@ struct QuadVertex {
 // colour key applied when Transparent. Each texture has an id that is
 // unique for the run, by which a device keeps its own copy; when the texture
 // goes, the id is queued for the devices to drop that copy.
+//
+// Each texture has a place on an atlas page (texture_atlas.h): a rectangle
+// of its own, or a spot inside a rectangle that it shares with the other
+// tiles of its picture's frame, at the tile's offset within the frame.
 class TDirect3DTexture2 {
  public:
   TDirect3DTexture2(const Surface& image, bool transparent, uint32_t transparentColor = 0xFF00FF);
+  // Placed at (offsetX, offsetY) inside `region`, which must hold it.
+  TDirect3DTexture2(const Surface& image, bool transparent, uint32_t transparentColor,
+                    std::shared_ptr<const AtlasRegion> region, int offsetX, int offsetY);
   ~TDirect3DTexture2();
   TDirect3DTexture2(const TDirect3DTexture2&) = delete;
   TDirect3DTexture2& operator=(const TDirect3DTexture2&) = delete;
@@ -37,9 +46,19 @@ class TDirect3DTexture2 {
   int Height() const { return height_; }
   // Texels row by row from the top, 0xAARRGGBB.
   const std::vector<uint32_t>& Texels() const { return texels_; }
+  // True when every texel has alpha 255: the texture covers what is below.
+  bool Opaque() const { return opaque_; }
+  // Where the texels lie on their atlas page.
+  uint64_t AtlasPage() const { return region_->Page(); }
+  const AtlasRegion& Region() const { return *region_; }
+  int AtlasX() const { return region_->X() + offsetX_; }
+  int AtlasY() const { return region_->Y() + offsetY_; }
 
  private:
   uint64_t id_;
+  std::shared_ptr<const AtlasRegion> region_;
+  int offsetX_ = 0, offsetY_ = 0;
+  bool opaque_ = false;
   int width_, height_;
   std::vector<uint32_t> texels_;
 };
@@ -59,6 +78,12 @@ class IQuadRenderer {
   virtual void SetupDevice(int width, int height, float minZ, float maxZ) = 0;
   // Begins a scene over the current content of `target` (the back buffer).
   virtual bool BeginScene(Surface& target) = 0;
+  // Limits the scene begun last to the pixels x0 <= x < x1, y0 <= y < y1:
+  // the caller will take the others from elsewhere, so a device may leave
+  // them as they were. A device that draws them all the same is right too.
+  virtual void SetClip(int x0, int y0, int x1, int y1) {
+    (void)x0, (void)y0, (void)x1, (void)y1;
+  }
   // Magnification filter of texture stage 0.
   virtual void SetMagFilter(TextureFilter filter) = 0;
   // One triangle strip of four vertices: top-left, top-right, bottom-left,

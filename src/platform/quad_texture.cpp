@@ -18,8 +18,22 @@ TextureIdState& Ids() {
 }  // namespace
 
 TDirect3DTexture2::TDirect3DTexture2(const Surface& image, bool transparent, uint32_t transparentColor)
+    : TDirect3DTexture2(image, transparent, transparentColor, ReserveAtlasRegion(image.Width(), image.Height()), 0,
+                        0) {}
+
+TDirect3DTexture2::TDirect3DTexture2(const Surface& image, bool transparent, uint32_t transparentColor,
+                                     std::shared_ptr<const AtlasRegion> region, int offsetX, int offsetY)
     : Transparent(transparent), TransparentColor(transparentColor & 0xFFFFFF), width_(image.Width()),
       height_(image.Height()), texels_(image.Pixels()) {
+  // A place that does not hold the texture gets a rectangle of its own.
+  if (!region || offsetX < 0 || offsetY < 0 || offsetX + width_ > region->Width() ||
+      offsetY + height_ > region->Height()) {
+    region = ReserveAtlasRegion(width_, height_);
+    offsetX = offsetY = 0;
+  }
+  region_ = std::move(region);
+  offsetX_ = offsetX;
+  offsetY_ = offsetY;
   {
     std::lock_guard g(Ids().lock);
     id_ = Ids().next++;
@@ -28,6 +42,8 @@ TDirect3DTexture2::TDirect3DTexture2(const Surface& image, bool transparent, uin
   if (Transparent)
     for (uint32_t& t : texels_)
       if ((t & 0xFFFFFF) == TransparentColor) t &= 0xFFFFFF;
+  opaque_ = !texels_.empty();
+  for (const uint32_t t : texels_) opaque_ = opaque_ && (t >> 24) == 255;
 }
 
 TDirect3DTexture2::~TDirect3DTexture2() {

@@ -16,6 +16,7 @@ class SoftwareQuadRenderer final : public IQuadRenderer {
     ++filterChanges;
   }
   void DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) override;
+  void SetClip(int x0, int y0, int x1, int y1) override;
   void EndScene(Surface&) override { target_ = nullptr; }
 
   // What the device was told, for tests.
@@ -37,6 +38,7 @@ class SoftwareQuadRenderer final : public IQuadRenderer {
  private:
   Surface* target_ = nullptr;
   TextureFilter filter_ = TextureFilter::Point;
+  int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
 };
 
 // Blends a 0xAARRGGBB source over a 0x00RRGGBB destination.

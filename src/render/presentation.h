@@ -36,7 +36,11 @@ void AddScreenQuad(int sheet);
 // The stage's floor tile repeated 10 x 8 times from (16, 20).
 void AddBackdropQuad();
 // Renders the batch in one scene onto the back buffer (3D presentation).
+// Only the part of the picture that can differ from the last scene is
+// drawn anew: where the back buffer began otherwise or the quads differ.
 void FlushQuadBatch();
+// Forgets the last scene, so that the next one is drawn whole.
+void ForgetLastScene();
 // The grid overlay behind dialogs: "setka" blitted 10 x 8 times, or one
 // screen quad of "setka_3d" in the 3D presentation.
 void DimScreen(Surface& target);

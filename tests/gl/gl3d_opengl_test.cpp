@@ -103,6 +103,32 @@ TEST(Gl3dOpenGl, QuadsMatchTheSoftwareDevice) {
   const TDirect3DTexture2 soft16(TextureImage(16, 4, true), false);
   const TDirect3DTexture2 grid(TextureImage(64, 5, false), true);
   const auto P = TextureFilter::Point, L = TextureFilter::Linear;
+  // A 32 x 9 frame cut into one-pixel tiles on one atlas rectangle, as
+  // texture sheets cut a frame whose height no larger tile divides. The
+  // device joins consecutive tiles into one quad over the frame's place.
+  const Surface frameImage = TextureImage(32, 6, false);
+  const std::shared_ptr<const AtlasRegion> framePlace = ReserveAtlasRegion(32, 9);
+  std::vector<std::unique_ptr<TDirect3DTexture2>> pixelTiles;
+  for (int j = 0; j < 9; ++j)
+    for (int i = 0; i < 32; ++i) {
+      Surface texel(1, 1, frameImage.At(i, j));
+      pixelTiles.push_back(std::make_unique<TDirect3DTexture2>(texel, true, 0xFF00FF, framePlace, i, j));
+    }
+  // The tiles at (x, y), as AddPictureQuads queues them: all, or the first
+  // `count` (a last row cut short).
+  auto frameQuads = [&](float x, float y, size_t count) {
+    std::vector<SceneQuad> quads;
+    for (size_t k = 0; k < count && k < pixelTiles.size(); ++k) {
+      const float left = x + float(k % 32), top = y + float(k / 32);
+      quads.push_back({pixelTiles[k].get(), P, left, top, left + 1, top + 1, 1, 1});
+    }
+    return quads;
+  };
+  std::vector<SceneQuad> shadows = frameQuads(100, 100, 288);
+  for (const auto& more : {frameQuads(110, 104, 288), frameQuads(-7, 475, 288), frameQuads(300, 200, 75)})
+    shadows.insert(shadows.end(), more.begin(), more.end());
+  // Neighbours on the page must not bleed into a repeated texture.
+  shadows.push_back({&floor, P, 200, 300, 328, 364, 2, 1});
 
   struct Scene {
     const char* what;
@@ -120,6 +146,7 @@ TEST(Gl3dOpenGl, QuadsMatchTheSoftwareDevice) {
        0},
       {"partial alpha", {{&soft16, P, 300, 200, 316, 216, 1, 1}, {&soft16, P, 308, 208, 324, 224, 1, 1}}, 1},
       {"filtered screen quad", {{&tile, P, 40, 40, 72, 72, 1, 1}, {&grid, L, 0, 0, 640, 480, 1, 1}}, 3},
+      {"frames of one-pixel tiles, overlapping, cut short, off the edge", shadows, 0},
   };
   for (const Scene& s : scenes) {
     SCOPED_TRACE(s.what);

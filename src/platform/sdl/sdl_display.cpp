@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/dx_draw.h"
@@ -15,12 +17,16 @@
 
 namespace zmx {
 
-SdlDisplay::SdlDisplay() = default;
+SdlDisplay::SdlDisplay() {
+  if (const char* path = std::getenv("ZMX_FRAME_COUNT")) frameCountPath_ = path;
+}
 SdlDisplay::~SdlDisplay() { Close(); }
 
 void SdlDisplay::DestroyRenderer() {
   lastFrame_.clear();
   gl_.reset();
+  if (glWindow_) SDL_DestroyWindow(glWindow_);
+  glWindow_ = nullptr;
   softQuads_.reset();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -49,34 +55,11 @@ bool SdlDisplay::Open(const DisplayOptions& options) {
     videoStarted_ = true;
   }
   DestroyRenderer();
-  const bool wantGl = options.mode3d;
-  if (window_ && bool(SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL) != wantGl) {
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-  }
-  if (!window_ && !CreateWindow(wantGl)) return false;
+  if (!window_ && !CreateWindow(false)) return false;
   SDL_SetWindowFullscreen(window_, options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   waitVBlank_ = options.waitVBlank;
   mode3d_ = options.mode3d;
-
-  if (wantGl) {
-    gl_ = std::make_unique<GlQuadDevice>();
-    if (gl_->Create(window_, kScreenWidth, kScreenHeight)) {
-      SDL_GL_SetSwapInterval(waitVBlank_ ? 1 : 0);
-      SDL_ShowWindow(window_);
-      SDL_RaiseWindow(window_);
-      return true;
-    }
-    std::fprintf(stderr, "zmx: 3D presentation without OpenGL (%s); drawing the quads in software\n",
-                 gl_->Error().c_str());
-    gl_.reset();
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    if (!CreateWindow(false)) return false;
-    SDL_SetWindowFullscreen(window_, options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  }
-  if (mode3d_) softQuads_ = std::make_unique<SoftwareQuadRenderer>();
 
   Uint32 flags = SDL_RENDERER_ACCELERATED;
   if (waitVBlank_) flags |= SDL_RENDERER_PRESENTVSYNC;
@@ -92,10 +75,30 @@ bool SdlDisplay::Open(const DisplayOptions& options) {
   }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) return false;
+  SDL_RendererInfo info;
+  softwareRenderer_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                kScreenWidth, kScreenHeight);
   if (!texture_) return false;
+  // The 3D presentation composes its frames off screen and reads them back
+  // (texts are drawn over them afterwards), so its OpenGL context lives on
+  // a hidden window of its own; the finished frame is shown like a flat
+  // one, with the same renderer and the same pacing.
+  if (mode3d_) {
+    glWindow_ = SDL_CreateWindow("Zumbrix 3D", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth,
+                                 kScreenHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    gl_ = std::make_unique<GlQuadDevice>();
+    if (!glWindow_ || !gl_->Create(glWindow_, kScreenWidth, kScreenHeight)) {
+      std::fprintf(stderr, "zmx: 3D presentation without OpenGL (%s); drawing the quads in software\n",
+                   glWindow_ ? gl_->Error().c_str() : SDL_GetError());
+      gl_.reset();
+      if (glWindow_) SDL_DestroyWindow(glWindow_);
+      glWindow_ = nullptr;
+      softQuads_ = std::make_unique<SoftwareQuadRenderer>();
+    }
+  }
+
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   return true;
@@ -111,7 +114,7 @@ void SdlDisplay::Close() {
 
 bool SdlDisplay::CanDraw() const {
   if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return false;
-  return gl_ != nullptr || (renderer_ && texture_);
+  return renderer_ && texture_;
 }
 
 std::string SdlDisplay::DeviceDescription() const { return gl_ ? gl_->Description() : "software"; }
@@ -180,40 +183,70 @@ bool SdlDisplay::RealWindowSize(int& w, int& h) const {
 void SdlDisplay::Present(const Surface& backBuffer) {
   if (!CanDraw() || backBuffer.Width() != kScreenWidth || backBuffer.Height() != kScreenHeight) return;
   int w = 0, h = 0;
-  if (gl_) SDL_GL_GetDrawableSize(window_, &w, &h);
-  else SDL_GetRendererOutputSize(renderer_, &w, &h);
-  // On X11 the drawable is the window's real size (pixels equal points
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // On X11 the window's real size bounds what is shown (pixels equal points
   // there): lay the picture out within it, counted from the top-left corner
   // that the window shows.
-  if (int realW = 0, realH = 0; RealWindowSize(realW, realH) && (realW < w || realH < h)) {
-    if (gl_) {
-      w = realW;
-      h = realH;
-    } else {
-      w = std::min(w, realW);
-      h = std::min(h, realH);
-    }
+  if (int realW = 0, realH = 0; RealWindowSize(realW, realH)) {
+    w = std::min(w, realW);
+    h = std::min(h, realH);
   }
   const std::vector<uint32_t>& pixels = backBuffer.Pixels();
   const uint32_t now = SDL_GetTicks();
-  const bool same = w == lastW_ && h == lastH_ && pixels == lastFrame_ && now - lastSent_ < 250;
+  const size_t W = kScreenWidth;
+  // The band of rows that differ from the frame last sent; all of them when
+  // the output size changed or a while has passed (an uncovered window is
+  // repainted so).
+  const bool refresh = w != lastW_ || h != lastH_ || lastFrame_.size() != pixels.size() || now - lastSent_ >= 250;
+  int y0 = 0, y1 = kScreenHeight;
+  if (!refresh) {
+    auto sameRow = [&](int y) { return std::memcmp(&pixels[y * W], &lastFrame_[y * W], W * 4) == 0; };
+    while (y0 < y1 && sameRow(y0)) ++y0;
+    while (y1 > y0 && sameRow(y1 - 1)) --y1;
+  }
+  const bool same = y0 == y1;
   if (!same) {
     const SDL_Rect dst = FrameRect(w, h);
-    if (gl_) {
-      gl_->Present(backBuffer, w, h, dst.x, dst.y, dst.w, dst.h);
+    const SDL_Rect band{0, y0, kScreenWidth, y1 - y0};
+    SDL_UpdateTexture(texture_, &band, &pixels[size_t(y0) * W], kScreenWidth * 4);
+    if (!refresh && softwareRenderer_ && dst.w % kScreenWidth == 0 && dst.h % kScreenHeight == 0) {
+      // SDL's software renderer draws into the window's own pixels, which
+      // keep the frame before: only the changed rows are drawn again.
+      const int scale = dst.h / kScreenHeight;
+      const SDL_Rect to{dst.x, dst.y + y0 * scale, dst.w, (y1 - y0) * scale};
+      SDL_RenderCopy(renderer_, texture_, &band, &to);
     } else {
-      SDL_UpdateTexture(texture_, nullptr, pixels.data(), kScreenWidth * 4);
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
       SDL_RenderClear(renderer_);
       SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-      SDL_RenderPresent(renderer_);
     }
-    lastFrame_ = pixels;
+    SDL_RenderPresent(renderer_);
+    if (refresh) lastFrame_ = pixels;
+    else std::memcpy(&lastFrame_[size_t(y0) * W], &pixels[size_t(y0) * W], size_t(y1 - y0) * W * 4);
     lastW_ = w;
     lastH_ = h;
     lastSent_ = now;
+    ++framesSent_;
   }
+  ++framesPresented_;
+  WriteFrameCount(now);
   if (waitVBlank_ || same) PaceVBlank();
+}
+
+// With ZMX_FRAME_COUNT=FILE the frames presented and those sent to the
+// window (a frame identical to the last one is not sent again) so far are
+// written into FILE about once a second, for measuring the frame rate from
+// outside.
+void SdlDisplay::WriteFrameCount(uint32_t now) {
+  if (frameCountPath_.empty() || now - lastCountWrite_ < 1000) return;
+  lastCountWrite_ = now;
+  const std::string part = frameCountPath_ + ".part";
+  if (FILE* f = std::fopen(part.c_str(), "w")) {
+    std::fprintf(f, "presented=%llu sent=%llu ms=%u\n", static_cast<unsigned long long>(framesPresented_),
+                 static_cast<unsigned long long>(framesSent_), now);
+    std::fclose(f);
+    std::rename(part.c_str(), frameCountPath_.c_str());
+  }
 }
 
 // Where the display does not wait for the vertical blank (a virtual X

@@ -30,6 +30,8 @@ class SdlDisplay final : public IDisplay {
   // software device (with a note on the error stream).
   IQuadRenderer* QuadRenderer() override;
   bool UsingOpenGl() const { return gl_ != nullptr; }
+  // The OpenGL device, or null.
+  const GlQuadDevice* OpenGlDevice() const { return gl_.get(); }
   // What draws the quads: the OpenGL version and renderer, or "software".
   std::string DeviceDescription() const;
 
@@ -43,8 +45,10 @@ class SdlDisplay final : public IDisplay {
   std::unique_ptr<SoftwareQuadRenderer> softQuads_;
   bool mode3d_ = false;
   SDL_Window* window_ = nullptr;
+  SDL_Window* glWindow_ = nullptr;  // hidden, holds the 3D device's context
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  bool softwareRenderer_ = false;  // draws into the window's own pixels
   bool videoStarted_ = false;
   bool waitVBlank_ = false;
   uint64_t lastPresent_ = 0;  // performance counter
@@ -54,6 +58,11 @@ class SdlDisplay final : public IDisplay {
   std::vector<uint32_t> lastFrame_;
   int lastW_ = 0, lastH_ = 0;
   uint32_t lastSent_ = 0;
+  // Frames presented and sent, written out for ZMX_FRAME_COUNT.
+  void WriteFrameCount(uint32_t now);
+  std::string frameCountPath_;
+  uint64_t framesPresented_ = 0, framesSent_ = 0;
+  uint32_t lastCountWrite_ = 0;
 };
 
 }  // namespace zmx

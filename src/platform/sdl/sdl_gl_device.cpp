@@ -4,13 +4,15 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <SDL_opengl.h>
 
+#include <algorithm>
+
 namespace zmx {
 
 // The entry points in use. The prototypes only lend their types; the
 // functions themselves come from SDL_GL_GetProcAddress.
 #define ZMX_GL_FUNCTIONS(X)                                                                                  \
   X(glGetString) X(glGetError) X(glViewport) X(glEnable) X(glDisable) X(glBlendFunc) X(glClearColor)         \
-  X(glClear) X(glGenTextures) X(glDeleteTextures) X(glBindTexture) X(glTexImage2D) X(glTexSubImage2D)        \
+  X(glClear) X(glScissor) X(glGenTextures) X(glDeleteTextures) X(glBindTexture) X(glTexImage2D) X(glTexSubImage2D)        \
   X(glTexParameteri) X(glActiveTexture) X(glPixelStorei) X(glReadPixels) X(glDrawArrays) X(glCreateShader)   \
   X(glShaderSource) X(glCompileShader) X(glGetShaderiv) X(glGetShaderInfoLog) X(glCreateProgram)             \
   X(glAttachShader) X(glBindAttribLocation) X(glLinkProgram) X(glGetProgramiv) X(glGetProgramInfoLog)        \
@@ -18,8 +20,7 @@ namespace zmx {
   X(glUniform2f) X(glUniform1f) X(glGenBuffers) X(glDeleteBuffers) X(glBindBuffer) X(glBufferData)           \
   X(glBufferSubData) X(glGenVertexArrays) X(glBindVertexArray) X(glDeleteVertexArrays)                       \
   X(glEnableVertexAttribArray) X(glVertexAttribPointer) X(glGenFramebuffers) X(glBindFramebuffer)            \
-  X(glFramebufferTexture2D) X(glCheckFramebufferStatus) X(glDeleteFramebuffers) X(glGenSamplers)             \
-  X(glSamplerParameteri) X(glBindSampler) X(glDeleteSamplers)
+  X(glFramebufferTexture2D) X(glCheckFramebufferStatus) X(glDeleteFramebuffers) X(glBindSampler)
 
 struct GlFunctions {
 #define ZMX_GL_MEMBER(name) decltype(&::name) name = nullptr;
@@ -44,22 +45,52 @@ namespace {
 const char* kVertexBody = R"(
 in vec2 a_pos;
 in vec2 a_uv;
+in vec4 a_rect;
 out vec2 v_uv;
+flat out vec4 v_rect;
 uniform vec2 u_screen;
-uniform float u_flip;
 void main() {
   vec2 ndc = a_pos / u_screen * 2.0 - 1.0;
-  gl_Position = vec4(ndc.x, ndc.y * u_flip, 0.0, 1.0);
+  gl_Position = vec4(ndc, 0.0, 1.0);
   v_uv = a_uv;
+  v_rect = a_rect;
 }
 )";
 
-const char* kFragmentBody = R"(
+// Texel t of the quad's rectangle, repeating: the rectangle's own texels
+// and no others, whatever lies beside it on the page. t is a whole number;
+// the half added before dividing keeps the quotient clear of rounding.
+const char* kFetch = R"(
 in vec2 v_uv;
+flat in vec4 v_rect;
 out vec4 o_color;
-uniform sampler2D u_tex;
-void main() { o_color = texture(u_tex, v_uv); }
+uniform sampler2D u_page;
+vec4 fetch(vec2 t) {
+  vec2 size = v_rect.zw;
+  return texelFetch(u_page, ivec2(v_rect.xy + t - size * floor((t + 0.5) / size)), 0);
+}
 )";
+
+const char* kPointBody = R"(
+void main() { o_color = fetch(floor(v_uv)); }
+)";
+
+// The bilinear filter over the four texels around the sample point.
+const char* kLinearBody = R"(
+void main() {
+  vec2 f = v_uv - 0.5;
+  vec2 i = floor(f);
+  vec2 a = f - i;
+  vec4 top = mix(fetch(i), fetch(i + vec2(1.0, 0.0)), a.x);
+  vec4 bottom = mix(fetch(i + vec2(0.0, 1.0)), fetch(i + vec2(1.0, 1.0)), a.x);
+  o_color = mix(top, bottom, a.y);
+}
+)";
+
+// Unit 0 holds the page a draw call samples; the scene's target and the
+// page being filled use units of their own.
+constexpr int kTargetUnit = 1;
+constexpr int kUploadUnit = 2;
 
 }  // namespace
 
@@ -106,7 +137,8 @@ bool GlQuadDevice::Create(SDL_Window* window, int width, int height) {
 
 bool GlQuadDevice::BuildObjects() {
   GlFunctions& gl = *gl_;
-  const std::string header = es_ ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+  const std::string header = es_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                 : "#version 330 core\n";
   auto compile = [&](GLenum kind, const char* body) -> GLuint {
     const GLuint s = gl.glCreateShader(kind);
     const std::string text = header + body;
@@ -124,63 +156,60 @@ bool GlQuadDevice::BuildObjects() {
     }
     return s;
   };
-  const GLuint vs = compile(GL_VERTEX_SHADER, kVertexBody);
-  const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentBody) : 0;
-  if (!vs || !fs) {
-    if (vs) gl.glDeleteShader(vs);
+  auto link = [&](const char* fragmentBody, uint32_t& program, int& screenLoc) -> bool {
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexBody);
+    const std::string fragment = std::string(kFetch) + fragmentBody;
+    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragment.c_str()) : 0;
+    if (!vs || !fs) {
+      if (vs) gl.glDeleteShader(vs);
+      return false;
+    }
+    program = gl.glCreateProgram();
+    gl.glAttachShader(program, vs);
+    gl.glAttachShader(program, fs);
+    gl.glBindAttribLocation(program, 0, "a_pos");
+    gl.glBindAttribLocation(program, 1, "a_uv");
+    gl.glBindAttribLocation(program, 2, "a_rect");
+    gl.glLinkProgram(program);
+    gl.glDeleteShader(vs);
+    gl.glDeleteShader(fs);
+    GLint linked = 0;
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      char log[512] = {};
+      gl.glGetProgramInfoLog(program, sizeof log, nullptr, log);
+      error_ = std::string("program: ") + log;
+      return false;
+    }
+    screenLoc = gl.glGetUniformLocation(program, "u_screen");
+    gl.glUseProgram(program);
+    gl.glUniform1i(gl.glGetUniformLocation(program, "u_page"), 0);
+    return true;
+  };
+  if (!link(kPointBody, programs_[0], screenLocs_[0]) || !link(kLinearBody, programs_[1], screenLocs_[1]))
     return false;
-  }
-  program_ = gl.glCreateProgram();
-  gl.glAttachShader(program_, vs);
-  gl.glAttachShader(program_, fs);
-  gl.glBindAttribLocation(program_, 0, "a_pos");
-  gl.glBindAttribLocation(program_, 1, "a_uv");
-  gl.glLinkProgram(program_);
-  gl.glDeleteShader(vs);
-  gl.glDeleteShader(fs);
-  GLint linked = 0;
-  gl.glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    char log[512] = {};
-    gl.glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-    error_ = std::string("program: ") + log;
-    return false;
-  }
-  screenLoc_ = gl.glGetUniformLocation(program_, "u_screen");
-  flipLoc_ = gl.glGetUniformLocation(program_, "u_flip");
-  texLoc_ = gl.glGetUniformLocation(program_, "u_tex");
 
   gl.glGenVertexArrays(1, &vao_);
   gl.glBindVertexArray(vao_);
   gl.glGenBuffers(1, &vbo_);
   gl.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  gl.glBufferData(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
-  gl.glEnableVertexAttribArray(0);
-  gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-  gl.glEnableVertexAttribArray(1);
-  gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                           reinterpret_cast<const void*>(2 * sizeof(float)));
-
-  // Texture stage 0's two magnification states, repeating addressing.
-  gl.glGenSamplers(2, samplers_);
-  for (int i = 0; i < 2; ++i) {
-    const GLint f = i ? GL_LINEAR : GL_NEAREST;
-    gl.glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, f);
-    gl.glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, f);
-    gl.glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, GL_REPEAT);
-    gl.glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, GL_REPEAT);
+  gl.glBufferData(GL_ARRAY_BUFFER, 6 * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
+  const GLsizei stride = sizeof(Vertex);
+  const int sizes[3] = {2, 2, 4};
+  size_t offset = 0;
+  for (GLuint a = 0; a < 3; ++a) {
+    gl.glEnableVertexAttribArray(a);
+    gl.glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+    offset += size_t(sizes[a]) * sizeof(float);
   }
 
-  // The scene's framebuffer, and the texture frames are shown from.
-  auto makeTarget = [&](GLuint& tex) {
-    gl.glGenTextures(1, &tex);
-    gl.glBindTexture(GL_TEXTURE_2D, tex);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  };
-  makeTarget(target_);
-  makeTarget(presentTexture_);
+  // The scene's framebuffer; its texture stays bound to a unit of its own.
+  gl.glActiveTexture(GL_TEXTURE0 + kTargetUnit);
+  gl.glGenTextures(1, &target_);
+  gl.glBindTexture(GL_TEXTURE_2D, target_);
+  gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   gl.glGenFramebuffers(1, &fbo_);
   gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_, 0);
@@ -190,6 +219,7 @@ bool GlQuadDevice::BuildObjects() {
     error_ = "the scene framebuffer is incomplete";
     return false;
   }
+  for (int i = 0; i <= kUploadUnit; ++i) gl.glBindSampler(GLuint(i), 0);
   gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
   SetupDevice(width_, height_, -20000.0f, 20000.0f);
@@ -201,21 +231,20 @@ void GlQuadDevice::Destroy() {
     SDL_GL_MakeCurrent(window_, context_);
     GlFunctions& gl = *gl_;
     if (gl.glDeleteTextures) {
-      for (const auto& [id, tex] : textures_) gl.glDeleteTextures(1, &tex);
+      for (const auto& [id, page] : pages_) gl.glDeleteTextures(1, &page.texture);
       if (target_) gl.glDeleteTextures(1, &target_);
-      if (presentTexture_) gl.glDeleteTextures(1, &presentTexture_);
       if (fbo_) gl.glDeleteFramebuffers(1, &fbo_);
       if (vbo_) gl.glDeleteBuffers(1, &vbo_);
       if (vao_) gl.glDeleteVertexArrays(1, &vao_);
-      if (samplers_[0]) gl.glDeleteSamplers(2, samplers_);
-      if (program_) gl.glDeleteProgram(program_);
+      for (uint32_t program : programs_)
+        if (program) gl.glDeleteProgram(program);
     }
     SDL_GL_DeleteContext(context_);
   }
-  textures_.clear();
+  pages_.clear();
+  pageOfTexture_.clear();
   context_ = nullptr;
-  target_ = presentTexture_ = fbo_ = vbo_ = vao_ = program_ = 0;
-  samplers_[0] = samplers_[1] = 0;
+  target_ = fbo_ = vbo_ = vao_ = programs_[0] = programs_[1] = 0;
   *gl_ = GlFunctions{};
   inScene_ = false;
 }
@@ -231,163 +260,264 @@ void GlQuadDevice::SetupDevice(int width, int height, float, float) {
   gl.glDisable(GL_DEPTH_TEST);
 }
 
-uint32_t GlQuadDevice::TextureOf(const TDirect3DTexture2& texture) {
-  if (auto it = textures_.find(texture.Id()); it != textures_.end()) return it->second;
+// Drops the copies of pages and quad textures that have gone.
+void GlQuadDevice::ReleaseGone() {
   GlFunctions& gl = *gl_;
-  GLuint tex = 0;
-  gl.glGenTextures(1, &tex);
-  gl.glBindTexture(GL_TEXTURE_2D, tex);
-  staging_.resize(texture.Texels().size() * 4);
-  for (size_t i = 0; i < texture.Texels().size(); ++i) {
-    const uint32_t t = texture.Texels()[i];
-    staging_[4 * i] = uint8_t(t >> 16);
-    staging_[4 * i + 1] = uint8_t(t >> 8);
-    staging_[4 * i + 2] = uint8_t(t);
-    staging_[4 * i + 3] = uint8_t(t >> 24);
+  for (uint64_t id : TakeReleasedAtlasPages()) {
+    if (auto it = pages_.find(id); it != pages_.end()) {
+      gl.glDeleteTextures(1, &it->second.texture);
+      pages_.erase(it);
+    }
   }
-  gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                  staging_.data());
-  textures_.emplace(texture.Id(), tex);
-  return tex;
+  for (uint64_t id : TakeReleasedTextureIds()) {
+    if (auto it = pageOfTexture_.find(id); it != pageOfTexture_.end()) {
+      if (auto p = pages_.find(it->second); p != pages_.end()) p->second.uploaded.erase(id);
+      pageOfTexture_.erase(it);
+    }
+  }
+}
+
+GlQuadDevice::Page& GlQuadDevice::PageOf(const TDirect3DTexture2& texture) {
+  const AtlasRegion& region = texture.Region();
+  auto [it, made] = pages_.try_emplace(region.Page());
+  Page& page = it->second;
+  if (made) {
+    GlFunctions& gl = *gl_;
+    gl.glActiveTexture(GL_TEXTURE0 + kUploadUnit);
+    gl.glGenTextures(1, &page.texture);
+    gl.glBindTexture(GL_TEXTURE_2D, page.texture);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, region.PageWidth(), region.PageHeight(), 0, GL_RGBA,
+                    GL_UNSIGNED_BYTE, nullptr);
+  }
+  if (!page.uploaded.count(texture.Id())) Upload(page, texture);
+  return page;
+}
+
+void GlQuadDevice::Upload(Page& page, const TDirect3DTexture2& texture) {
+  GlFunctions& gl = *gl_;
+  gl.glActiveTexture(GL_TEXTURE0 + kUploadUnit);
+  gl.glBindTexture(GL_TEXTURE_2D, page.texture);
+  const std::vector<uint32_t>& texels = texture.Texels();
+  if (es_) {
+    staging_.resize(texels.size() * 4);
+    for (size_t i = 0; i < texels.size(); ++i) {
+      const uint32_t t = texels[i];
+      staging_[4 * i] = uint8_t(t >> 16);
+      staging_[4 * i + 1] = uint8_t(t >> 8);
+      staging_[4 * i + 2] = uint8_t(t);
+      staging_[4 * i + 3] = uint8_t(t >> 24);
+    }
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, texture.AtlasX(), texture.AtlasY(), texture.Width(), texture.Height(),
+                       GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+  } else {
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, texture.AtlasX(), texture.AtlasY(), texture.Width(), texture.Height(),
+                       GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+  }
+  page.uploaded.insert(texture.Id());
+  pageOfTexture_[texture.Id()] = texture.AtlasPage();
+  ++stats_.uploads;
 }
 
 bool GlQuadDevice::BeginScene(Surface& target) {
   if (!context_ || target.Width() != width_ || target.Height() != height_) return false;
-  SDL_GL_MakeCurrent(window_, context_);
-  GlFunctions& gl = *gl_;
-  for (uint64_t id : TakeReleasedTextureIds()) {
-    if (auto it = textures_.find(id); it != textures_.end()) {
-      gl.glDeleteTextures(1, &it->second);
-      textures_.erase(it);
-    }
-  }
-  // The scene starts from what the back buffer holds; row y of the screen
-  // is row y of the framebuffer throughout.
-  staging_.resize(size_t(width_) * size_t(height_) * 4);
-  const std::vector<uint32_t>& px = target.Pixels();
-  for (size_t i = 0; i < px.size(); ++i) {
-    staging_[4 * i] = uint8_t(px[i] >> 16);
-    staging_[4 * i + 1] = uint8_t(px[i] >> 8);
-    staging_[4 * i + 2] = uint8_t(px[i]);
-    staging_[4 * i + 3] = 255;
-  }
-  gl.glBindTexture(GL_TEXTURE_2D, target_);
-  gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
-  gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  gl.glViewport(0, 0, width_, height_);
-  gl.glEnable(GL_BLEND);
-  gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  gl.glUseProgram(program_);
-  gl.glUniform2f(screenLoc_, float(width_), float(height_));
-  gl.glUniform1f(flipLoc_, 1.0f);
-  gl.glUniform1i(texLoc_, 0);
-  gl.glActiveTexture(GL_TEXTURE0);
-  gl.glBindVertexArray(vao_);
-  gl.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  gl.glBindSampler(0, samplers_[0]);
-  sceneSampler_ = 0;
-  sceneQuads_.clear();
-  sceneVertices_.clear();
+  if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+  ReleaseGone();
+  stats_ = GlSceneStats{};
+  sceneTarget_ = &target;
+  clipX0_ = clipY0_ = 0;
+  clipX1_ = width_;
+  clipY1_ = height_;
+  sceneFilter_ = 0;
+  run_ = TileRun{};
+  vertices_.clear();
+  batches_.clear();
   inScene_ = true;
   return true;
 }
 
-void GlQuadDevice::SetMagFilter(TextureFilter filter) {
-  const int sampler = filter == TextureFilter::Linear ? 1 : 0;
-  if (inScene_) sceneSampler_ = sampler;
-  else if (context_) gl_->glBindSampler(0, samplers_[sampler]);
+void GlQuadDevice::SetClip(int x0, int y0, int x1, int y1) {
+  if (!inScene_) return;
+  clipX0_ = std::clamp(x0, 0, width_);
+  clipX1_ = std::clamp(x1, clipX0_, width_);
+  clipY0_ = std::clamp(y0, 0, height_);
+  clipY1_ = std::clamp(y1, clipY0_, height_);
 }
 
-void GlQuadDevice::DrawStrip(const float (&xyuv)[16]) {
-  GlFunctions& gl = *gl_;
-  gl.glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof xyuv, xyuv);
-  gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+void GlQuadDevice::SetMagFilter(TextureFilter filter) { sceneFilter_ = filter == TextureFilter::Linear ? 1 : 0; }
+
+// Appends one quad (corners top-left, top-right, bottom-left, bottom-right)
+// to the scene: to the current draw call when that samples the same page
+// with the same filter, else to a new one.
+void GlQuadDevice::Emit(uint64_t page, const float (&x)[4], const float (&y)[4], const float (&u)[4],
+                        const float (&v)[4], float rx, float ry, float rw, float rh, int filter) {
+  const float minX = std::min({x[0], x[1], x[2], x[3]}), maxX = std::max({x[0], x[1], x[2], x[3]});
+  const float minY = std::min({y[0], y[1], y[2], y[3]}), maxY = std::max({y[0], y[1], y[2], y[3]});
+  if (maxX <= float(clipX0_) || minX >= float(clipX1_) || maxY <= float(clipY0_) || minY >= float(clipY1_)) return;
+  if (batches_.empty() || batches_.back().page != page || batches_.back().filter != filter)
+    batches_.push_back(Batch{vertices_.size(), 0, page, filter});
+  for (int k : {0, 1, 2, 2, 1, 3}) vertices_.push_back({x[k], y[k], u[k], v[k], rx, ry, rw, rh});
+  batches_.back().count += 6;
+  ++stats_.drawnQuads;
 }
 
-// The quads of a scene are kept until its end and then drawn from one
-// vertex buffer upload: a software rasteriser (Mesa's llvmpipe) finishes
-// every pending draw before a buffer in use may be rewritten, which made an
-// upload per quad cost a whole flush per quad. Order, textures and filters
-// are those of the calls.
+// The tiles of one frame, as the quad batch makes them: the texture whole
+// (coordinates 0 to 1), 1:1, point-sampled, each tile right of the one
+// before or starting the next row under the first, on the same page at
+// the same offset. False when the quad does not continue the run (which
+// is then ended) or cannot be part of one.
+bool GlQuadDevice::JoinRun(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) {
+  const float x0 = v[0].x, y0 = v[0].y, w = v[3].x - v[0].x, h = v[3].y - v[0].y;
+  const bool tile = sceneFilter_ == 0 && v[0].tu == 0 && v[0].tv == 0 && v[3].tu == 1 && v[3].tv == 1 &&
+                    v[1].x == v[3].x && v[1].y == v[0].y && v[2].x == v[0].x && v[2].y == v[3].y &&
+                    v[1].tu == 1 && v[1].tv == 0 && v[2].tu == 0 && v[2].tv == 1 &&
+                    w == float(texture.Width()) && h == float(texture.Height());
+  if (!tile) {
+    EndRun();
+    return false;
+  }
+  const float dx = x0 - float(texture.AtlasX()), dy = y0 - float(texture.AtlasY());
+  TileRun& r = run_;
+  if (r.active && r.page == texture.AtlasPage() && r.dx == dx && r.dy == dy && r.w == w && r.h == h) {
+    if (y0 == r.lastY && x0 == r.lastX + w && (r.cols == 0 || r.col < r.cols)) {
+      ++r.col;
+      r.lastX = x0;
+      return true;
+    }
+    if (x0 == r.x0 && y0 == r.lastY + h && (r.cols == 0 || r.col == r.cols)) {
+      if (r.cols == 0) r.cols = r.col;
+      ++r.rows;
+      r.col = 1;
+      r.lastX = x0;
+      r.lastY = y0;
+      return true;
+    }
+  }
+  EndRun();
+  r = TileRun{true, texture.AtlasPage(), dx, dy, w, h, x0, y0, x0, y0, 0, 0, 1};
+  return true;
+}
+
+// Draws the run's tiles as one quad over their place on the page (two when
+// the last row is not whole).
+void GlQuadDevice::EndRun() {
+  TileRun& r = run_;
+  if (!r.active) return;
+  r.active = false;
+  auto rect = [&](float left, float top, float right, float bottom) {
+    const float xs[4] = {left, right, left, right}, ys[4] = {top, top, bottom, bottom};
+    const float w = right - left, h = bottom - top;
+    const float us[4] = {0, w, 0, w}, vs[4] = {0, 0, h, h};
+    Emit(r.page, xs, ys, us, vs, left - r.dx, top - r.dy, w, h, 0);
+  };
+  if (r.cols == 0) return rect(r.x0, r.y0, r.x0 + float(r.col) * r.w, r.y0 + r.h);
+  const int whole = r.rows + (r.col == r.cols ? 1 : 0);
+  rect(r.x0, r.y0, r.x0 + float(r.cols) * r.w, r.y0 + float(whole) * r.h);
+  if (r.col != r.cols) {
+    const float top = r.y0 + float(r.rows) * r.h;
+    rect(r.x0, top, r.x0 + float(r.col) * r.w, top + r.h);
+  }
+}
+
 void GlQuadDevice::DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) {
   if (!inScene_ || texture.Width() <= 0 || texture.Height() <= 0) return;
-  sceneQuads_.push_back({TextureOf(texture), sceneSampler_});
+  ++stats_.quads;
+  PageOf(texture);
+  if (JoinRun(texture, v)) return;
+  const float tw = float(texture.Width()), th = float(texture.Height());
+  float xs[4], ys[4], us[4], vs[4];
   for (int k = 0; k < 4; ++k) {
-    sceneVertices_.push_back(v[k].x);
-    sceneVertices_.push_back(v[k].y);
-    sceneVertices_.push_back(v[k].tu);
-    sceneVertices_.push_back(v[k].tv);
+    xs[k] = v[k].x;
+    ys[k] = v[k].y;
+    us[k] = v[k].tu * tw;
+    vs[k] = v[k].tv * th;
   }
+  Emit(texture.AtlasPage(), xs, ys, us, vs, float(texture.AtlasX()), float(texture.AtlasY()), tw, th, sceneFilter_);
 }
 
-void GlQuadDevice::DrawSceneQuads() {
-  if (sceneQuads_.empty()) return;
+void GlQuadDevice::DrawScene() {
+  EndRun();
+  if (vertices_.empty()) return;
   GlFunctions& gl = *gl_;
-  gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sceneVertices_.size() * sizeof(float)), sceneVertices_.data(),
+  gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                   GL_STREAM_DRAW);
-  int sampler = 0;
-  for (size_t i = 0; i < sceneQuads_.size(); ++i) {
-    const SceneQuad& q = sceneQuads_[i];
-    if (q.sampler != sampler) gl.glBindSampler(0, samplers_[q.sampler]);
-    sampler = q.sampler;
-    gl.glBindTexture(GL_TEXTURE_2D, q.texture);
-    gl.glDrawArrays(GL_TRIANGLE_STRIP, GLint(4 * i), 4);
+  gl.glActiveTexture(GL_TEXTURE0);
+  uint64_t bound = 0;
+  int program = -1;
+  for (const Batch& b : batches_) {
+    const auto it = pages_.find(b.page);
+    if (it == pages_.end()) continue;
+    if (b.filter != program) {
+      program = b.filter;
+      gl.glUseProgram(programs_[program]);
+      gl.glUniform2f(screenLocs_[program], float(width_), float(height_));
+    }
+    if (bound != b.page) {
+      gl.glBindTexture(GL_TEXTURE_2D, it->second.texture);
+      bound = b.page;
+      ++stats_.textureBinds;
+    }
+    gl.glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+    ++stats_.drawCalls;
   }
-  // Back to the one-quad size the presentation's strip uses.
-  gl.glBufferData(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
-  gl.glBindSampler(0, samplers_[sceneSampler_]);
-  sceneQuads_.clear();
-  sceneVertices_.clear();
 }
 
+// The scene starts from what the back buffer holds; row y of the screen is
+// row y of the framebuffer throughout. Only the clip's rows go to the GPU
+// and come back, and only the clip is drawn.
 void GlQuadDevice::EndScene(Surface& target) {
   if (!inScene_) return;
   inScene_ = false;
-  DrawSceneQuads();
-  GlFunctions& gl = *gl_;
-  staging_.resize(size_t(width_) * size_t(height_) * 4);
-  gl.glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
-  gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  gl.glDisable(GL_BLEND);
-  if (target.Width() != width_ || target.Height() != height_) return;
-  std::vector<uint32_t>& px = target.Pixels();
-  for (size_t i = 0; i < px.size(); ++i)
-    px[i] = uint32_t(staging_[4 * i]) << 16 | uint32_t(staging_[4 * i + 1]) << 8 | staging_[4 * i + 2];
-}
-
-void GlQuadDevice::Present(const Surface& frame, int drawableW, int drawableH, int x, int y, int w, int h) {
-  if (!context_ || frame.Width() != width_ || frame.Height() != height_) return;
-  SDL_GL_MakeCurrent(window_, context_);
-  GlFunctions& gl = *gl_;
-  staging_.resize(size_t(width_) * size_t(height_) * 4);
-  const std::vector<uint32_t>& px = frame.Pixels();
-  for (size_t i = 0; i < px.size(); ++i) {
-    staging_[4 * i] = uint8_t(px[i] >> 16);
-    staging_[4 * i + 1] = uint8_t(px[i] >> 8);
-    staging_[4 * i + 2] = uint8_t(px[i]);
-    staging_[4 * i + 3] = 255;
+  if (&target != sceneTarget_ || target.Width() != width_ || target.Height() != height_) return;
+  EndRun();
+  if (clipX0_ >= clipX1_ || clipY0_ >= clipY1_) {
+    vertices_.clear();
+    batches_.clear();
+    return;
   }
-  gl.glBindTexture(GL_TEXTURE_2D, presentTexture_);
-  gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
-  gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  gl.glViewport(0, 0, drawableW, drawableH);
-  gl.glClearColor(0, 0, 0, 1);
-  gl.glClear(GL_COLOR_BUFFER_BIT);
-  gl.glViewport(x, drawableH - y - h, w, h);
-  gl.glDisable(GL_BLEND);
-  gl.glUseProgram(program_);
-  gl.glUniform2f(screenLoc_, float(width_), float(height_));
-  gl.glUniform1f(flipLoc_, -1.0f);  // the window's rows run bottom up
-  gl.glUniform1i(texLoc_, 0);
-  gl.glActiveTexture(GL_TEXTURE0);
-  gl.glBindSampler(0, samplers_[0]);
+  GlFunctions& gl = *gl_;
+  const int y0 = clipY0_, rows = clipY1_ - clipY0_;
+  std::vector<uint32_t>& px = target.Pixels();
+  uint32_t* band = px.data() + size_t(y0) * size_t(width_);
+  const size_t bandPixels = size_t(rows) * size_t(width_);
+  gl.glActiveTexture(GL_TEXTURE0 + kTargetUnit);
+  if (es_) {
+    staging_.resize(bandPixels * 4);
+    for (size_t i = 0; i < bandPixels; ++i) {
+      staging_[4 * i] = uint8_t(band[i] >> 16);
+      staging_[4 * i + 1] = uint8_t(band[i] >> 8);
+      staging_[4 * i + 2] = uint8_t(band[i]);
+      staging_[4 * i + 3] = 255;
+    }
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+  } else {
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, width_, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, band);
+  }
+  gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  gl.glViewport(0, 0, width_, height_);
+  gl.glEnable(GL_SCISSOR_TEST);
+  gl.glScissor(clipX0_, clipY0_, clipX1_ - clipX0_, rows);
+  gl.glEnable(GL_BLEND);
+  gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl.glBindVertexArray(vao_);
   gl.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const float W = float(width_), H = float(height_);
-  const float xyuv[16] = {0, 0, 0, 0, W, 0, 1, 0, 0, H, 0, 1, W, H, 1, 1};
-  DrawStrip(xyuv);
-  SDL_GL_SwapWindow(window_);
-  gl.glViewport(0, 0, width_, height_);
+  DrawScene();
+  vertices_.clear();
+  batches_.clear();
+  if (es_) {
+    staging_.resize(bandPixels * 4);
+    gl.glReadPixels(0, y0, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+    for (size_t i = 0; i < bandPixels; ++i)
+      band[i] = uint32_t(staging_[4 * i]) << 16 | uint32_t(staging_[4 * i + 1]) << 8 | staging_[4 * i + 2];
+  } else {
+    gl.glReadPixels(0, y0, width_, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, band);
+    for (size_t i = 0; i < bandPixels; ++i) band[i] &= 0xFFFFFF;
+  }
+  gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.glDisable(GL_SCISSOR_TEST);
+  gl.glDisable(GL_BLEND);
 }
 
 }  // namespace zmx
