@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/game_state.h"
+#include "app/pad_settings.h"
 #include "platform/file_util.h"
 
 namespace zmx {
@@ -139,6 +140,7 @@ std::optional<int32_t> ParseDecimal(std::string_view s) {
 }
 
 void SetDefaultControlKeys() {
+  SetDefaultPadControls();
   for (int p = 1; p <= 4; ++p) {
     ControlKeys[p][0] = 0;
     for (int a = 1; a <= 6; ++a) ControlKeys[p][a] = kDefaultKeys[p - 1][a - 1];
@@ -147,6 +149,7 @@ void SetDefaultControlKeys() {
 
 void SetDefaultSettings() {
   SetDefaultControlKeys();
+  SetDefaultPadSettings();
   musicEnabled = true;
   musicVolume = 12;
   soundEnabled = true;
@@ -181,7 +184,10 @@ void ApplySettingsLine(std::string_view rawLine, bool readWins) {
       break;
     }
   }
-  if (!match) return;
+  if (!match) {
+    ApplyPadSetting(key, value);
+    return;
+  }
 
   switch (match->key) {
     case Key::Keys: {
@@ -251,6 +257,7 @@ std::string SettingsText(bool invert3d) {
   out << "mode3d=" << ((mode3dEnabled != invert3d) ? 1 : 0) << '\n';
   out << "num_of_wins=" << num_of_wins << '\n';
   out << "difficulty=" << difficulty << '\n';
+  WritePadSettings(out);
   return out.str();
 }
 

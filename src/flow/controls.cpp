@@ -2,6 +2,7 @@
 
 #include "app/game_state.h"
 #include "app/main_form.h"
+#include "app/pad_settings.h"
 #include "app/settings.h"
 #include "platform/vk.h"
 #include "render/picture_draw.h"
@@ -24,6 +25,7 @@ void BindControlKeys() {
   for (int p = 1; p <= 4; ++p)
     for (int a = 1; a <= 6; ++a)
       MainForm->DXInput.Keys[size_t(9 + 6 * (p - 1) + a)][0] = ControlKeys[size_t(p)][size_t(a)];
+  MainForm->DXInput.PadBindings = PadControls;
 }
 
 bool IsAssignableKey(int c) {
