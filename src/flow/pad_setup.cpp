@@ -78,11 +78,11 @@ void DrawPadSetup(Surface& target, const IInputDevices& input) {
     std::string name = input.PadName(p - 1);
     if (name.empty()) name = "-";
     if (name.size() > 16) name = name.substr(0, 15) + ".";
-    TextOut(target, centre - TextWidth(name, kSize) / 2, 132, name, nameColour, kSize);
+    TextOut(target, centre - TextWidth(name, kSize) / 2, 106, name, nameColour, kSize);  // over the column heading
     for (int a = 1; a <= kPadActions; ++a) {
       const std::string caption = PadBindingCaption(PadControls[size_t(p - 1)][size_t(a - 1)]);
       if (caption.empty()) continue;
-      TextOut(target, centre - TextWidth(caption, kSize) / 2, 37 * a + 133, caption, bindingColour, kSize);
+      TextOut(target, centre - TextWidth(caption, kSize) / 2, 37 * a + 141, caption, bindingColour, kSize);  // under the key's cell
     }
   }
 }

@@ -212,6 +212,34 @@ TEST_F(GoldenTest, HelpAtTheTopAndScrolled) {
   ExpectGolden(Shown(), "help_scrolled");
 }
 
+// Controllers in places 1 and 3 (their names over the columns), player 1's
+// "up" bound to X; every action shows its controller input under its key.
+TEST_F(GoldenTest, ControlSetUpWithControllers) {
+  game->hp.input.joystick = {true, 0, 0, 0, 0};
+  game->hp.input.pads[2] = {true, 0, 0, 0, 0};
+  game->hp.input.padNames = {"Wired Pad", "", "A Very Long Controller Name", ""};
+  MenuPage = 6;
+  PendingScreenMode = 6;
+  Frames(2);
+  Key(vk::Return);
+  game->hp.input.joystick.buttons = 1u << 2;  // X
+  Frames(2);
+  game->hp.input.joystick.buttons = 0;
+  Frames(200);  // the plug-in notices gone
+  ExpectGolden(Shown(), "control_setup_pads");
+}
+
+// Player 2's controller pulled out in play: paused, with the notice.
+TEST_F(GoldenTest, ControllerPulledOutInPlay) {
+  game->hp.input.joystick = {true, 0, 0, 0, 0};
+  game->hp.input.pads[1] = {true, 0, 0, 0, 0};
+  StartStage(1, 2, 7);
+  game->hp.input.pads[1].present = false;
+  Frames(3);
+  ASSERT_TRUE(Paused);
+  ExpectGolden(Shown(), "controller_pulled");
+}
+
 TEST_F(GoldenTest, Ending) {
   PlayerCount = 2;
   PendingScreenMode = 7;
