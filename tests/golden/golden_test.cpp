@@ -86,6 +86,10 @@ class GoldenTest : public ::testing::Test {
     if (!fs::exists(kArchive)) GTEST_SKIP() << "no resource.dat in the build's game folder";
     fs::copy_file(kArchive, folder.File("resource.dat"));
     folder.Write("config.ini", "wait_vblank=0\nfullscreen=0\nmusic=0\nsound=0\n");
+    // A stage built by an earlier test would carry its players' powers
+    // into the next game (the game state reset leaves the stage builder's
+    // flag alone).
+    PowersInitialised = false;
     game = std::make_unique<test::HeadlessGame>(folder.Path());
     game->form->FormCreate();
     ASSERT_TRUE(StartupDone);
