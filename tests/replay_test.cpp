@@ -22,8 +22,10 @@ ReplayFile SampleFile() {
   ReplayDevices d;
   d.alt = true;
   d.joystick = {true, -1000, 1000, -3, 0x80000001u};
+  d.otherPads[1] = {true, 5, -7, 0, 1u << 6};  // player 3's controller
   f.ticks[2].devices = d;
   f.ticks[3].checksum = 0xFFFFFFFFu;
+  f.ticks[3].devices = ReplayDevices{};  // all pulled out again: no pads follow the flag
   return f;
 }
 

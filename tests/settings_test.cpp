@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/pad_settings.h"
 #include "app/settings.h"
 #include "test_support.h"
 
@@ -95,6 +96,58 @@ TEST_F(SettingsTest, KeysLines) {
     ApplySettingsLine(line, true);
     EXPECT_EQ(ControlKeys, before) << line;
   }
+}
+
+TEST_F(SettingsTest, ControllerLines) {
+  constexpr PadActionBindings kDefault = kDefaultPadBindings;
+  struct Case {
+    const char* line;
+    int place;
+    PadActionBindings bindings;
+    bool rumble;
+  };
+  const Case cases[] = {
+      {"pad2=3,4,5,6,7,8", 1, {3, 4, 5, 6, 7, 8}, true},
+      {"PAD4 = 36, 35, 34, 33, 0, 32", 3, {36, 35, 34, 33, 0, 32}, true},
+      {"pad1=9,x,,37,-1,2", 0, {9, kPadDown, kPadLeft, kPadRight, 1, 2}, true},  // bad fields: unchanged
+      {"pad3=7", 2, {7, kPadDown, kPadLeft, kPadRight, 1, 2}, true},
+      {"pad5=1,1,1,1,1,1", 0, kDefault, true},
+      {"pads1=1,1,1,1,1,1", 0, kDefault, true},
+      {"rumble=0", 0, kDefault, false},
+      {"rumble=1", 0, kDefault, true},
+      {"rumble=off", 0, kDefault, true},  // not a number: unchanged
+  };
+  for (const Case& c : cases) {
+    SetDefaultSettings();
+    ApplySettingsLine(c.line, true);
+    SCOPED_TRACE(c.line);
+    for (int p = 0; p < kPadPlaces; ++p) EXPECT_EQ(PadControls[size_t(p)], p == c.place ? c.bindings : kDefault) << p;
+    EXPECT_EQ(rumbleEnabled, c.rumble);
+  }
+}
+
+TEST_F(SettingsTest, FileWithoutControllerLinesIsWrittenBackAsItWas) {
+  SetDefaultSettings();
+  const std::string before = SettingsText(false);
+  EXPECT_EQ(before.find("pad"), std::string::npos);
+  EXPECT_EQ(before.find("rumble"), std::string::npos);
+  folder.Write("config.ini", before);
+  LoadSaveSettings(0);
+  EXPECT_EQ(SettingsText(false), before);
+
+  PadControls[2] = {1, 2, 3, 4, 5, 6};
+  rumbleEnabled = false;
+  ASSERT_TRUE(LoadSaveSettings(2));
+  EXPECT_EQ(folder.Read("config.ini"), before + "pad3=1,2,3,4,5,6\nrumble=0\n");
+  SetDefaultSettings();
+  LoadSaveSettings(0);
+  EXPECT_EQ(PadControls[2], (PadActionBindings{1, 2, 3, 4, 5, 6}));
+  EXPECT_FALSE(rumbleEnabled);
+  // Each entry into play starts the bindings from their defaults, as the keys.
+  PadControls[0] = {};
+  LoadSaveSettings(1);
+  EXPECT_EQ(PadControls[0], kDefaultPadBindings);
+  EXPECT_EQ(PadControls[2], (PadActionBindings{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(SettingsTest, LaterLinesWinAndFpsMaxDerivesInterval) {

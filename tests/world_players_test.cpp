@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "world/rumble_requests.h"
 #include "world_players_support.h"
 
 namespace zmx {
@@ -55,10 +56,35 @@ TEST_F(WorldPlayerTest, HeldDirectionsGiveOneStep) {
   }
 }
 
-TEST_F(WorldPlayerTest, PlayerOneAlsoSteersByJoystick) {
-  // Joystick buttons share state numbers with the keyboard's player keys
-  // (button 7 is state 10, player 1's up key); only the keyboard side of
-  // a state counts as a key.
+TEST_F(WorldPlayerTest, FlameOnTheCellAndDeathAskForShakes) {
+  Build(2);
+  Put(1, 3, 3);
+  Put(2, 5, 5);
+  RumbleRequests.fill(RumbleKind::None);
+  Fireproof[1] = 1;
+  At(FlameGrid, 3, 3) = 1;
+  Step();
+  EXPECT_EQ(RumbleRequests[1], RumbleKind::FlameOnCell);
+  RumbleRequests[1] = RumbleKind::None;
+  Step(3);
+  EXPECT_EQ(RumbleRequests[1], RumbleKind::None) << "one shake per flame reaching the cell";
+  At(FlameGrid, 3, 3) = 0;
+  Step();
+  At(FlameGrid, 3, 3) = 1;
+  Step();
+  EXPECT_EQ(RumbleRequests[1], RumbleKind::FlameOnCell) << "the next flame shakes again";
+  EXPECT_EQ(RumbleRequests[2], RumbleKind::None);
+  At(FlameGrid, 5, 5) = 1;
+  Step();
+  EXPECT_EQ(RumbleRequests[2], RumbleKind::Death);
+  RumbleRequests.fill(RumbleKind::None);
+  Fireproof[1] = 0;
+}
+
+TEST_F(WorldPlayerTest, EachPlayerSteersByTheControllerOfTheirPlace) {
+  // Controller buttons share nothing with the keyboard's player states
+  // (button 7, Start, is not player 1's up key); only the bound stick,
+  // d-pad, A (bomb) and B (detonate) act, and only for the place's player.
   struct Case {
     int x, y;
     uint32_t buttons;
@@ -67,25 +93,28 @@ TEST_F(WorldPlayerTest, PlayerOneAlsoSteersByJoystick) {
   };
   const Case cases[] = {
       {0, -1000, 0, 0, -kD, 0}, {1000, 0, 0, kD, 0, 0},  {0, 0, 1u << 6, 0, 0, 0},
-      {0, 0, 1u << 0, 0, 0, 1}, {0, 0, 1u << 7, 0, 0, 1}, {0, 40, 0, 0, 0, 0},
+      {0, 0, 1u << 0, 0, 0, 1}, {0, 0, 1u << 7, 0, 0, 0}, {0, 40, 0, 0, 0, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " buttons " << c.buttons);
-    Engine().RemoveAllSprites();
-    Build(2);
-    Put(1, 3, 3);
-    Put(2, 5, 5);
-    hp.input.joystick = {true, c.x, c.y, 0, c.buttons};
-    form->DXInput.Update(hp.input);
-    Step();
-    EXPECT_DOUBLE_EQ(Player(1).Col, 3 + c.dCol);
-    EXPECT_DOUBLE_EQ(Player(1).Row, 3 + c.dRow);
-    EXPECT_EQ(BombsOut[1], c.bombs);
-    EXPECT_DOUBLE_EQ(Player(2).Col, 5) << "the joystick is player 1's alone";
-    EXPECT_DOUBLE_EQ(Player(2).Row, 5);
-    EXPECT_EQ(BombsOut[2], 0);
-  }
+  for (int place = 0; place < kPadPlaces; ++place)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "place " << place << ": " << c.x << "," << c.y << " buttons " << c.buttons);
+      Engine().RemoveAllSprites();
+      Build(4);
+      for (int p = 1; p <= 4; ++p) Put(p, 1 + 2 * p, 3 + 2 * (p % 2));
+      const JoystickState held{true, c.x, c.y, 0, c.buttons};
+      hp.input.joystick = place == 0 ? held : JoystickState{};
+      for (int k = 1; k < kPadPlaces; ++k) hp.input.pads[size_t(k)] = k == place ? held : JoystickState{};
+      form->DXInput.Update(hp.input);
+      Step();
+      for (int p = 1; p <= 4; ++p) {
+        const bool own = p == place + 1;
+        EXPECT_DOUBLE_EQ(Player(p).Col, 1 + 2 * p + (own ? c.dCol : 0)) << "player " << p;
+        EXPECT_DOUBLE_EQ(Player(p).Row, 3 + 2 * (p % 2) + (own ? c.dRow : 0)) << "player " << p;
+        EXPECT_EQ(BombsOut[size_t(p)], own ? c.bombs : 0) << "player " << p;
+      }
+    }
   hp.input.joystick = {};
+  hp.input.pads = {};
 }
 
 TEST_F(WorldPlayerTest, SlidesRoundCornersWithTheLaterLaneWinning) {

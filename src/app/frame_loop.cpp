@@ -12,6 +12,7 @@
 #include "audio/mixer.h"
 #include "audio/module.h"
 #include "flow/controls.h"
+#include "flow/pad_setup.h"
 #include "flow/screens.h"
 #include "platform/text.h"
 #include "render/help.h"
@@ -48,6 +49,8 @@ bool TMainForm::DXTimerTimer() {
   TickClock = P.clock.TickCount();
   RenderMusic();
   TickClock = P.clock.TickCount();
+  Pads.Tick(*this);
+  if (closed_) return false;
   // 5
   if (!Paused) {
     if (WasPaused) PausedTotal += int32_t(TickClock - PauseStart);
@@ -78,6 +81,7 @@ bool TMainForm::DXTimerTimer() {
       // Signed comparison of the unsigned difference keeps this right across
       // a wrap of the tick counter.
       if (StagePhase == 2 && int32_t(GameClock - StepBase) > 0) RunFixedSteps();
+      PadCommands::CarryOutRumble(P.input);
       if (PlayOverlay == 8) QuitConfirmInput();
       break;
     case 4:
@@ -114,6 +118,8 @@ bool TMainForm::DXTimerTimer() {
   ++FrameCounter;
   // 15
   if (ScreenMode == 1) TextOut(back, 0, 468, VersionText, Rgb(255, 255, 255), 8);
+  if (ScreenMode == 6) DrawPadSetup(back, P.input);
+  Pads.Draw(back);
   // 16
   DXDraw.Flip();
   // 17

@@ -205,7 +205,13 @@ void TMainForm::DXDrawRestoreSurface() {
   }
 }
 
-void TMainForm::FormKeyDown(uint16_t& key) { DispatchKeyDown(key); }
+void TMainForm::FormKeyDown(uint16_t& key) {
+  if (Pads.TakeKey()) {
+    key = 0;
+    return;
+  }
+  DispatchKeyDown(key);
+}
 void TMainForm::FormKeyUp(uint16_t& key) { DispatchKeyUp(key); }
 
 bool RunMessageLoopOnce(TMainForm& form) {

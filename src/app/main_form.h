@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/pad_commands.h"
 #include "platform/dx_draw.h"
 #include "platform/dx_input.h"
 #include "platform/picture_collection.h"
@@ -32,6 +33,7 @@ class TMainForm final : public IEventSink {
   TDXInput DXInput;
   TPictureCollection ImageList;
   TSpriteEngine SpriteEngine;
+  PadCommands Pads;
 
   // Start-up and shutdown
   void FormCreate();

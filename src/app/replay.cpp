@@ -98,7 +98,17 @@ void HashGridAndSprites(Hash& h) {
   }
 }
 
-uint32_t DevicesFlag(const ReplayDevices& d) { return (d.alt ? 1u : 0u) | (d.focus ? 2u : 0u) | (d.joystick.present ? 4u : 0u); }
+// Flag 8 says the pads of places 1 to 3 follow the joystick; recordings
+// without them (all made before there were four places) never set it.
+bool HasOtherPads(const ReplayDevices& d) {
+  for (const JoystickState& j : d.otherPads)
+    if (!SameJoystick(j, JoystickState{})) return true;
+  return false;
+}
+
+uint32_t DevicesFlag(const ReplayDevices& d) {
+  return (d.alt ? 1u : 0u) | (d.focus ? 2u : 0u) | (d.joystick.present ? 4u : 0u) | (HasOtherPads(d) ? 8u : 0u);
+}
 
 // Signed 32-bit values as small unsigned numbers: 0, -1, 1, -2, ... -> 0, 1, 2, 3, ...
 uint32_t ZigZag(int32_t v) { return (uint32_t(v) << 1) ^ uint32_t(v >> 31); }
@@ -164,6 +174,14 @@ std::string EncodeReplay(const ReplayFile& file) {
       PutNumber(body, ZigZag(t.devices->joystick.y));
       PutNumber(body, ZigZag(t.devices->joystick.z));
       PutNumber(body, t.devices->joystick.buttons);
+      if (HasOtherPads(*t.devices))
+        for (const JoystickState& j : t.devices->otherPads) {
+          PutNumber(body, j.present ? 1 : 0);
+          PutNumber(body, ZigZag(j.x));
+          PutNumber(body, ZigZag(j.y));
+          PutNumber(body, ZigZag(j.z));
+          PutNumber(body, j.buttons);
+        }
     } else {
       PutNumber(body, 0);
     }
@@ -247,7 +265,7 @@ std::optional<ReplayFile> DecodeReplay(const std::string& bytes, std::string& er
       if (!r.Small(v, kReplayKeyCodes - 1)) return fail("key code");
       k = uint16_t(v);
     }
-    if (!r.Small(v, 8)) return fail("devices flag");
+    if (!r.Small(v, 16)) return fail("devices flag");
     if (v != 0) {
       ReplayDevices d;
       const uint32_t flags = uint32_t(v - 1);
@@ -260,6 +278,13 @@ std::optional<ReplayFile> DecodeReplay(const std::string& bytes, std::string& er
       d.joystick.y = UnZigZag(y);
       d.joystick.z = UnZigZag(z);
       d.joystick.buttons = uint32_t(b);
+      if (flags & 8)
+        for (JoystickState& j : d.otherPads) {
+          uint64_t present = 0;
+          if (!r.Small(present, 1) || !r.Number(x) || !r.Number(y) || !r.Number(z) || !r.Small(b, UINT32_MAX))
+            return fail("controller");
+          j = {present != 0, UnZigZag(x), UnZigZag(y), UnZigZag(z), uint32_t(b)};
+        }
       t.devices = d;
     }
     if (!r.Small(v, 1)) return fail("checkpoint flag");
@@ -351,6 +376,7 @@ ReplayRecorder::ReplayRecorder(Platform& inner, std::string path, std::string se
   devices_.alt = inner_.input.AltDown();
   devices_.focus = inner_.input.HasFocus();
   devices_.joystick = inner_.input.Joystick();
+  for (int p = 1; p < kPadPlaces; ++p) devices_.otherPads[size_t(p - 1)] = inner_.input.Pad(p);
   file_.ticks.back().devices = devices_;
   WatchedState(lastState_);
 }
@@ -385,6 +411,7 @@ void ReplayRecorder::Pump(IEventSink& sink) {
   now.alt = inner_.input.AltDown();
   now.focus = inner_.input.HasFocus();
   now.joystick = inner_.input.Joystick();
+  for (int p = 1; p < kPadPlaces; ++p) now.otherPads[size_t(p - 1)] = inner_.input.Pad(p);
   if (!(now == devices_)) {
     devices_ = now;
     tick.devices = now;

@@ -25,6 +25,12 @@
 // the events (count, then kind and key), the keys that changed state
 // (count, then each code), a flag for a change of Alt, focus or joystick
 // (then their values) and a flag for a checkpoint (then its checksum).
+// The device flag is 0 for no change, else 1 + bits (1 Alt, 2 focus, 4 the
+// joystick of place 0 present, 8 the pads of places 1 to 3 follow, each as
+// present, x, y, z, buttons); bit 8 is written only while one of those pads
+// reads other than absent, so sessions with one controller are recorded as
+// before and older recordings read unchanged.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +38,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/controller_list.h"
 #include "platform/events.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
@@ -50,13 +57,23 @@ struct ReplayEvent {
   uint16_t key = 0;
 };
 
+inline bool SameJoystick(const JoystickState& a, const JoystickState& b) {
+  return a.present == b.present && a.x == b.x && a.y == b.y && a.z == b.z && a.buttons == b.buttons;
+}
+
 struct ReplayDevices {
   bool alt = false, focus = true;
-  JoystickState joystick;
+  JoystickState joystick;                                // place 0 (player 1)
+  std::array<JoystickState, kPadPlaces - 1> otherPads{};  // places 1 to 3
+  // Place 0 is the joystick, 1 to 3 the other pads.
+  JoystickState Pad(int place) const {
+    if (place == 0) return joystick;
+    return place > 0 && place < kPadPlaces ? otherPads[size_t(place - 1)] : JoystickState{};
+  }
   bool operator==(const ReplayDevices& o) const {
-    return alt == o.alt && focus == o.focus && joystick.present == o.joystick.present &&
-           joystick.x == o.joystick.x && joystick.y == o.joystick.y && joystick.z == o.joystick.z &&
-           joystick.buttons == o.joystick.buttons;
+    for (int p = 1; p < kPadPlaces; ++p)
+      if (!SameJoystick(Pad(p), o.Pad(p))) return false;
+    return alt == o.alt && focus == o.focus && SameJoystick(joystick, o.joystick);
   }
 };
 
@@ -110,6 +127,10 @@ class ReplayRecorder final : public IClock, public IEventSource, public IInputDe
   bool AltDown() const override { return devices_.alt; }
   JoystickState Joystick() override { return devices_.joystick; }
   bool HasFocus() const override { return devices_.focus; }
+  JoystickState Pad(int place) override { return devices_.Pad(place); }
+  std::string PadName(int place) const override { return inner_.input.PadName(place); }
+  void SwapPads(int a, int b) override { inner_.input.SwapPads(a, b); }
+  void Rumble(int place, uint16_t strength, uint32_t ms) override { inner_.input.Rumble(place, strength, ms); }
 
  private:
   class Tap;
@@ -138,6 +159,9 @@ class ReplayPlayer final : public IClock, public IEventSource, public IInputDevi
   bool AltDown() const override { return devices_.alt; }
   JoystickState Joystick() override { return devices_.joystick; }
   bool HasFocus() const override { return devices_.focus; }
+  // Recorded states already show swaps; names are not recorded.
+  JoystickState Pad(int place) override { return devices_.Pad(place); }
+  std::string PadName(int place) const override { return devices_.Pad(place).present ? "Controller" : ""; }
 
   // The tick being played (0 before the first pump).
   size_t Tick() const { return tick_; }

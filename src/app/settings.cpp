@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/game_state.h"
+#include "app/pad_settings.h"
 #include "platform/file_util.h"
 
 namespace zmx {
@@ -155,6 +156,7 @@ std::optional<PlaceKind> PlaceKindFromWord(std::string_view word) {
 
 void SetDefaultControlKeys() {
   PlaceKinds.fill(PlaceKind::Keys);
+  SetDefaultPadControls();
   for (int p = 1; p <= 4; ++p) {
     ControlKeys[p][0] = 0;
     for (int a = 1; a <= 6; ++a) ControlKeys[p][a] = kDefaultKeys[p - 1][a - 1];
@@ -163,6 +165,7 @@ void SetDefaultControlKeys() {
 
 void SetDefaultSettings() {
   SetDefaultControlKeys();
+  SetDefaultPadSettings();
   musicEnabled = true;
   musicVolume = 12;
   soundEnabled = true;
@@ -197,7 +200,10 @@ void ApplySettingsLine(std::string_view rawLine, bool readWins) {
       break;
     }
   }
-  if (!match) return;
+  if (!match) {
+    ApplyPadSetting(key, value);
+    return;
+  }
 
   switch (match->key) {
     case Key::Keys: {
@@ -278,6 +284,7 @@ std::string SettingsText(bool invert3d) {
   out << "difficulty=" << difficulty << '\n';
   for (int p = 1; p <= 4; ++p)
     if (PlaceKinds[size_t(p)] != PlaceKind::Keys) out << "player" << p << '=' << PlaceKindWord(PlaceKinds[size_t(p)]) << '\n';
+  WritePadSettings(out);
   return out.str();
 }
 

@@ -3,6 +3,7 @@
 #include "ai/seats.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
+#include "app/pad_settings.h"
 #include "app/settings.h"
 #include "platform/vk.h"
 #include "render/picture_draw.h"
@@ -29,6 +30,10 @@ void BindControlKeys() {
     for (int a = 1; a <= 6; ++a)
       MainForm->DXInput.Keys[size_t(9 + 6 * (p - 1) + a)][0] =
           SeatIsComputer(p) ? 0 : ControlKeys[size_t(p)][size_t(a)];
+  // Nor any controller input.
+  MainForm->DXInput.PadBindings = PadControls;
+  for (int p = 1; p <= 4; ++p)
+    if (SeatIsComputer(p)) MainForm->DXInput.PadBindings[size_t(p - 1)] = PadActionBindings{};
 }
 
 bool IsAssignableKey(int c) {

@@ -2,7 +2,20 @@
 
 namespace zmx {
 
+bool PadBindingHeld(const JoystickState& j, int binding) {
+  if (!j.present) return false;
+  if (binding >= 1 && binding <= kPadButtonCount) return (j.buttons >> (binding - 1)) & 1u;
+  switch (binding) {
+    case kPadUp: return j.y < -TDXInput::kDeadZone;
+    case kPadDown: return j.y > TDXInput::kDeadZone;
+    case kPadLeft: return j.x < -TDXInput::kDeadZone;
+    case kPadRight: return j.x > TDXInput::kDeadZone;
+    default: return false;
+  }
+}
+
 TDXInput::TDXInput() {
+  PadBindings.fill(kDefaultPadBindings);
   // The key slots the menus and the play overlays use.
   Keys[0] = {75, 38, 104};
   Keys[1] = {74, 40, 98};
@@ -22,13 +35,21 @@ void TDXInput::Update(IInputDevices& devices) {
     keyboard_[size_t(s)] = down;
   }
   joystick_.reset();
-  const zmx::JoystickState j = devices.Joystick();
-  if (j.present) {
-    joystick_[0] = j.y < -kDeadZone;
-    joystick_[1] = j.y > kDeadZone;
-    joystick_[2] = j.x < -kDeadZone;
-    joystick_[3] = j.x > kDeadZone;
-    for (int b = 0; b < 32; ++b) joystick_[size_t(4 + b)] = (j.buttons >> b) & 1u;
+  for (int place = 0; place < kPadPlaces; ++place) {
+    const size_t i = size_t(place);
+    const zmx::JoystickState j = devices.Pad(place);
+    pads_[i] = j;
+    joystick_[0] = joystick_[0] || PadBindingHeld(j, kPadUp);
+    joystick_[1] = joystick_[1] || PadBindingHeld(j, kPadDown);
+    joystick_[2] = joystick_[2] || PadBindingHeld(j, kPadLeft);
+    joystick_[3] = joystick_[3] || PadBindingHeld(j, kPadRight);
+    joystick_[4] = joystick_[4] || PadBindingHeld(j, 1);
+    padActions_[i].reset();
+    for (int a = 0; a < kPadActions; ++a) padActions_[i][size_t(a)] = PadBindingHeld(j, PadBindings[i][size_t(a)]);
+    if (padSuppressed_[i]) {
+      if (padActions_[i].any()) padActions_[i].reset();
+      else padSuppressed_[i] = false;
+    }
   }
   for (int s = 0; s < kInputStateCount; ++s) {
     const size_t i = size_t(s);
@@ -44,6 +65,20 @@ void TDXInput::ClearStatesFrom(int first) {
     states_[size_t(s)] = keyboard_[size_t(s)] = joystick_[size_t(s)] = false;
     suppressed_[size_t(s)] = true;
   }
+  for (size_t place = 0; place < size_t(kPadPlaces); ++place) {
+    padActions_[place].reset();
+    padSuppressed_[place] = true;
+  }
+}
+
+bool TDXInput::PadAction(int place, int action) const {
+  if (place < 0 || place >= kPadPlaces || action < 1 || action > kPadActions) return false;
+  return padActions_[size_t(place)][size_t(action - 1)];
+}
+
+const zmx::JoystickState& TDXInput::Pad(int place) const {
+  static const zmx::JoystickState kNone{};
+  return place >= 0 && place < kPadPlaces ? pads_[size_t(place)] : kNone;
 }
 
 void TDXInput::ForceState(int s, bool on) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace zmx {
 
@@ -10,7 +11,8 @@ struct JoystickState {
 };
 
 // Polled input: which virtual keys are down now, the asynchronous Alt
-// state, and the first game controller or joystick.
+// state, and the game controllers or joysticks of the four places (players
+// 1 to 4); Joystick() is place 0's.
 class IInputDevices {
  public:
   virtual ~IInputDevices() = default;
@@ -18,6 +20,15 @@ class IInputDevices {
   virtual bool AltDown() const = 0;
   virtual JoystickState Joystick() = 0;
   virtual bool HasFocus() const = 0;
+  // The device playing in `place` (0 to 3); not present when none does.
+  virtual JoystickState Pad(int place) { return place == 0 ? Joystick() : JoystickState{}; }
+  // A name for people of the device in `place`; empty when none plays there.
+  virtual std::string PadName(int /*place*/) const { return {}; }
+  // The devices of the two places swap (one of them may be empty).
+  virtual void SwapPads(int /*a*/, int /*b*/) {}
+  // Shakes the device in `place` for `ms` milliseconds, `strength` 0 to
+  // 65535, where it can.
+  virtual void Rumble(int /*place*/, uint16_t /*strength*/, uint32_t /*ms*/) {}
 };
 
 }  // namespace zmx

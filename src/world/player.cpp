@@ -14,6 +14,7 @@
 #include "world/enemy.h"
 #include "world/player_state.h"
 #include "world/playfield.h"
+#include "world/rumble_requests.h"
 
 namespace zmx {
 
@@ -40,16 +41,8 @@ Controls ReadControls(int32_t p) {
   if (!MainForm) return c;
   const TDXInput& in = MainForm->DXInput;
   auto key = [&](int a) { return in.KeyboardState(9 + 6 * (p - 1) + a); };
-  c = {key(1), key(2), key(3), key(4), key(5), key(6)};
-  if (p == 1) {
-    auto joy = [&](int s) { return in.JoystickState(s); };
-    c.up |= joy(0);
-    c.down |= joy(1);
-    c.left |= joy(2);
-    c.right |= joy(3);
-    c.bomb |= joy(4) || joy(11);
-    c.detonate |= joy(5) || joy(10);
-  }
+  auto pad = [&](int a) { return in.PadAction(p - 1, a); };
+  c = {key(1) || pad(1), key(2) || pad(2), key(3) || pad(3), key(4) || pad(4), key(5) || pad(5), key(6) || pad(6)};
   return c;
 }
 
@@ -211,9 +204,13 @@ void TPlayerSprite::Move(int moveCount) {
     const TEnemy* e = Enemies[size_t(s)];
     touched = e && e->DeathTime == 0 && int32_t(Int(e->Col + 0.5)) == l && int32_t(Int(e->Row + 0.5)) == o;
   }
-  const bool burnt = InGrid(l, o) && FlameGrid[size_t(CellIndex(l, o))] > 0 && Fireproof[p] == 0;
+  const bool inFlame = InGrid(l, o) && FlameGrid[size_t(CellIndex(l, o))] > 0;
+  const bool burnt = inFlame && Fireproof[p] == 0;
   const bool dies = (touched || burnt) && TimedExtra[p] != 6013;
   if (dies) Die(touched, l, o);
+  if (dies) RequestRumble(PlayerNo, RumbleKind::Death);
+  else if (inFlame && !StoodInFlame) RequestRumble(PlayerNo, RumbleKind::FlameOnCell);
+  StoodInFlame = inFlame;
 
   // 9. Walking
   double dx = 0.0, dy = 0.0;

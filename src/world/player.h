@@ -17,6 +17,7 @@ class TPlayerSprite : public TMyImageSprite {
   int32_t PlayerNo = 0;
   int32_t ShownFacing = 0;
   bool DeadSoundPlayed = false;
+  bool StoodInFlame = false;  // a flame was on the player's cell at the last step
   int64_t DeathTime = 0;
   std::string BaseName;
   int32_t LiftY = 0;

@@ -86,6 +86,10 @@ class GoldenTest : public ::testing::Test {
     if (!fs::exists(kArchive)) GTEST_SKIP() << "no resource.dat in the build's game folder";
     fs::copy_file(kArchive, folder.File("resource.dat"));
     folder.Write("config.ini", "wait_vblank=0\nfullscreen=0\nmusic=0\nsound=0\n");
+    // A stage built by an earlier test would carry its players' powers
+    // into the next game (the game state reset leaves the stage builder's
+    // flag alone).
+    PowersInitialised = false;
     game = std::make_unique<test::HeadlessGame>(folder.Path());
     game->form->FormCreate();
     ASSERT_TRUE(StartupDone);
@@ -210,6 +214,34 @@ TEST_F(GoldenTest, HelpAtTheTopAndScrolled) {
   Key(vk::Next);
   Frames(2);
   ExpectGolden(Shown(), "help_scrolled");
+}
+
+// Controllers in places 1 and 3 (their names over the columns), player 1's
+// "up" bound to X; every action shows its controller input under its key.
+TEST_F(GoldenTest, ControlSetUpWithControllers) {
+  game->hp.input.joystick = {true, 0, 0, 0, 0};
+  game->hp.input.pads[2] = {true, 0, 0, 0, 0};
+  game->hp.input.padNames = {"Wired Pad", "", "A Very Long Controller Name", ""};
+  MenuPage = 6;
+  PendingScreenMode = 6;
+  Frames(2);
+  Key(vk::Return);
+  game->hp.input.joystick.buttons = 1u << 2;  // X
+  Frames(2);
+  game->hp.input.joystick.buttons = 0;
+  Frames(200);  // the plug-in notices gone
+  ExpectGolden(Shown(), "control_setup_pads");
+}
+
+// Player 2's controller pulled out in play: paused, with the notice.
+TEST_F(GoldenTest, ControllerPulledOutInPlay) {
+  game->hp.input.joystick = {true, 0, 0, 0, 0};
+  game->hp.input.pads[1] = {true, 0, 0, 0, 0};
+  StartStage(1, 2, 7);
+  game->hp.input.pads[1].present = false;
+  Frames(3);
+  ASSERT_TRUE(Paused);
+  ExpectGolden(Shown(), "controller_pulled");
 }
 
 TEST_F(GoldenTest, Ending) {

@@ -1,4 +1,4 @@
-// Player 1's game controller on the SDL platform, with SDL's virtual
+// The players' game controllers on the SDL platform, with SDL's virtual
 // joysticks standing in for devices plugged in and pulled out while the game
 // runs, and with a controller mapping file in the game folder.
 #include <gtest/gtest.h>
@@ -53,6 +53,27 @@ class SdlInputTest : public ::testing::Test {
     handles_.push_back(j);
     return SDL_JoystickInstanceID(j);
   }
+  // Plugs in a named virtual game controller with a rumble motor whose
+  // calls land in `rumbles`.
+  SDL_JoystickID PlugNamed(const char* name) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = name;
+    desc.userdata = &rumbles_;
+    desc.Rumble = [](void* data, Uint16 low, Uint16 high) {
+      static_cast<std::vector<std::pair<Uint16, Uint16>>*>(data)->push_back({low, high});
+      return 0;
+    };
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* j = SDL_JoystickOpen(index);
+    EXPECT_NE(j, nullptr) << SDL_GetError();
+    handles_.push_back(j);
+    return SDL_JoystickInstanceID(j);
+  }
   void Unplug(SDL_JoystickID id) {
     for (size_t k = 0; k < handles_.size(); ++k)
       if (SDL_JoystickInstanceID(handles_[k]) == id) {
@@ -78,19 +99,21 @@ class SdlInputTest : public ::testing::Test {
     events_->Pump(sink);
     return input_->Joystick();
   }
-  std::optional<int32_t> ActiveId() {
-    auto d = Input().ActiveDevice();
+  std::optional<int32_t> ActiveId() { return PlaceId(0); }
+  std::optional<int32_t> PlaceId(int place) {
+    auto d = Input().PlaceDevice(place);
     return d ? std::optional(d->id) : std::nullopt;
   }
 
   test::TempFolder folder_;
   std::filesystem::path previous_;
   std::vector<SDL_Joystick*> handles_;
+  std::vector<std::pair<Uint16, Uint16>> rumbles_;
   std::unique_ptr<SdlInput> input_;
   std::unique_ptr<SdlEvents> events_;
 };
 
-TEST_F(SdlInputTest, ControllersPluggedInWhileRunningPlayInTurn) {
+TEST_F(SdlInputTest, AControllerReachesItsPlayerInTheControllerLayout) {
   EXPECT_FALSE(Frame().present);
 
   const SDL_JoystickID first = Plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
@@ -113,27 +136,63 @@ TEST_F(SdlInputTest, ControllersPluggedInWhileRunningPlayInTurn) {
   EXPECT_EQ(j.buttons, 0u);
   EXPECT_EQ(j.y, 1000);
 
-  // A second controller waits while the first is plugged in ...
-  const SDL_JoystickID second = Plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
-  Frame();
-  EXPECT_EQ(ActiveId(), first);
-  SDL_JoystickSetVirtualButton(Handle(second), SDL_CONTROLLER_BUTTON_A, 1);
-  Frame();
-  EXPECT_EQ(Frame().buttons, 0u) << "the second controller's button reached player 1";
-
-  // ... and takes over when it is pulled out.
   Unplug(first);
-  j = Frame();
-  EXPECT_EQ(ActiveId(), second);
-  EXPECT_TRUE(j.present);
-  EXPECT_EQ(Frame().buttons, 1u << SDL_CONTROLLER_BUTTON_A);
-
-  Unplug(second);
   EXPECT_FALSE(Frame().present);
   EXPECT_EQ(ActiveId(), std::nullopt);
 }
 
-TEST_F(SdlInputTest, PlainJoystickPlaysUntilAControllerComes) {
+TEST_F(SdlInputTest, FourControllersTakePlacesInPlugOrderAndComeBack) {
+  const char* names[] = {"Pad One", "Pad Two", "Pad Three", "Pad Four"};
+  SDL_JoystickID ids[kPadPlaces];
+  for (int p = 0; p < kPadPlaces; ++p) ids[p] = PlugNamed(names[p]);
+  Frame();
+  for (int p = 0; p < kPadPlaces; ++p) {
+    EXPECT_EQ(PlaceId(p), ids[p]) << p;
+    EXPECT_EQ(Input().PadName(p), names[p]);
+    SDL_JoystickSetVirtualButton(Handle(ids[p]), p, 1);  // A, B, X, Y
+  }
+  Frame();
+  for (int p = 0; p < kPadPlaces; ++p) EXPECT_EQ(Input().Pad(p).buttons, 1u << p) << "each reads its own controller";
+
+  // A fifth waits, and takes the place of the next one pulled out.
+  const SDL_JoystickID fifth = PlugNamed("Pad Five");
+  Frame();
+  for (int p = 0; p < kPadPlaces; ++p) EXPECT_NE(PlaceId(p), fifth);
+  Unplug(ids[1]);
+  Frame();
+  EXPECT_EQ(PlaceId(1), fifth);
+  EXPECT_EQ(Input().PadName(1), "Pad Five");
+
+  // Pulled out with none waiting, the place is empty until the next one comes.
+  Unplug(fifth);
+  Frame();
+  EXPECT_FALSE(Input().Pad(1).present);
+  EXPECT_EQ(Input().PadName(1), "");
+  EXPECT_TRUE(Input().Pad(2).present) << "the others play on";
+  const SDL_JoystickID again = PlugNamed("Pad Two");
+  Frame();
+  EXPECT_EQ(PlaceId(1), again);
+  EXPECT_TRUE(Input().Pad(1).present);
+
+  // Claiming a place swaps two controllers; their inputs go with them.
+  Input().SwapPads(1, 3);
+  Frame();
+  EXPECT_EQ(PlaceId(1), ids[3]);
+  EXPECT_EQ(PlaceId(3), again);
+  EXPECT_EQ(Input().Pad(1).buttons, 1u << 3);
+  EXPECT_EQ(Input().Pad(3).buttons, 0u);
+
+  // Rumble reaches the motor of the place's controller only.
+  rumbles_.clear();
+  Input().Rumble(1, 0x6000, 100);
+  ASSERT_EQ(rumbles_.size(), 1u);
+  EXPECT_EQ(rumbles_[0], (std::pair<Uint16, Uint16>{0x6000, 0x6000}));
+  Input().Rumble(kPadPlaces, 0x6000, 100);  // no such place
+  Input().Rumble(-1, 0x6000, 100);
+  EXPECT_EQ(rumbles_.size(), 1u);
+}
+
+TEST_F(SdlInputTest, PlainJoystickTakesAPlaceAsControllersDo) {
   const SDL_JoystickID stick = Plug(SDL_JOYSTICK_TYPE_UNKNOWN);
   EXPECT_TRUE(Frame().present);
   ASSERT_EQ(ActiveId(), stick);
@@ -144,10 +203,12 @@ TEST_F(SdlInputTest, PlainJoystickPlaysUntilAControllerComes) {
 
   const SDL_JoystickID pad = Plug(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
   Frame();
-  EXPECT_EQ(ActiveId(), pad);
-  Unplug(pad);
-  Frame();
   EXPECT_EQ(ActiveId(), stick);
+  EXPECT_EQ(PlaceId(1), pad);
+  Unplug(stick);
+  Frame();
+  EXPECT_EQ(ActiveId(), std::nullopt);
+  EXPECT_EQ(PlaceId(1), pad);
 }
 
 // A gamecontrollerdb.txt in the game folder is read before any device is

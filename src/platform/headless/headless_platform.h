@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controller_list.h"
 #include "platform/headless/headless_sound_device.h"
 #include "platform/platform.h"
 #include "platform/soft_quad_renderer.h"
@@ -91,12 +92,39 @@ class HeadlessInput final : public IInputDevices, public IEventSource {
   bool AltDown() const override { return alt; }
   JoystickState Joystick() override { return joystick; }
   bool HasFocus() const override { return focus; }
+  // Place 0 is `joystick`; places 1 to 3 are pads[1] to pads[3].
+  JoystickState Pad(int place) override {
+    if (place == 0) return joystick;
+    return place > 0 && place < kPadPlaces ? pads[size_t(place)] : JoystickState{};
+  }
+  std::string PadName(int place) const override {
+    const bool there = place == 0 ? joystick.present : place > 0 && place < kPadPlaces && pads[size_t(place)].present;
+    return there ? padNames[size_t(place)] : std::string();
+  }
+  void SwapPads(int a, int b) override {
+    if (a < 0 || b < 0 || a >= kPadPlaces || b >= kPadPlaces) return;
+    pads[0] = joystick;
+    std::swap(pads[size_t(a)], pads[size_t(b)]);
+    std::swap(padNames[size_t(a)], padNames[size_t(b)]);
+    joystick = pads[0];
+    pads[0] = JoystickState{};
+  }
+  void Rumble(int place, uint16_t strength, uint32_t ms) override { rumbles.push_back({place, strength, ms}); }
   void Pump(IEventSink& sink) override;
 
   std::deque<HeadlessEvent> queue;
   std::set<int> held;
   bool alt = false, focus = true;
   JoystickState joystick;
+  std::array<JoystickState, kPadPlaces> pads{};  // [0] unused: see joystick
+  std::array<std::string, kPadPlaces> padNames{"Pad 1", "Pad 2", "Pad 3", "Pad 4"};
+  struct RumbleCall {
+    int place;
+    uint16_t strength;
+    uint32_t ms;
+    bool operator==(const RumbleCall&) const = default;
+  };
+  std::vector<RumbleCall> rumbles;
 };
 
 class HeadlessMessageBox final : public IMessageBox {

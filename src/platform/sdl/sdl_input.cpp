@@ -27,7 +27,7 @@ void AddMappingFile(const std::filesystem::path& file) {
 SdlInput::~SdlInput() {
   // After SDL_Quit the devices are closed already and the handles are gone.
   if (!started_ || SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return;
-  Close();
+  for (OpenDevice& d : open_) Close(d);
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
 }
 
@@ -88,12 +88,10 @@ bool SdlInput::Start() {
   return true;
 }
 
-void SdlInput::Close() {
-  if (controller_) SDL_GameControllerClose(controller_);
-  else if (joystick_) SDL_JoystickClose(joystick_);
-  controller_ = nullptr;
-  joystick_ = nullptr;
-  open_ = InputDevice{};
+void SdlInput::Close(OpenDevice& d) {
+  if (d.controller) SDL_GameControllerClose(d.controller);
+  else if (d.joystick) SDL_JoystickClose(d.joystick);
+  d = OpenDevice{};
 }
 
 void SdlInput::DevicesChanged() {
@@ -105,46 +103,89 @@ void SdlInput::DevicesChanged() {
     if (id >= 0) attached.push_back({id, SDL_IsGameController(i) == SDL_TRUE});
   }
   devices_.Sync(attached);
-  const std::optional<InputDevice> want = devices_.Active();
-  if (want == std::optional(open_) || (!want && open_.id < 0)) return;
-  Close();
-  if (!want) return;
-  for (int i = 0; i < n; ++i) {
-    if (SDL_JoystickGetDeviceInstanceID(i) != want->id) continue;
-    if (want->controller) controller_ = SDL_GameControllerOpen(i);
-    else joystick_ = SDL_JoystickOpen(i);
-    if (controller_ || joystick_) open_ = *want;
-    else std::fprintf(stderr, "zmx: cannot open joystick %d: %s\n", int(want->id), SDL_GetError());
-    break;
+  OpenPlaces();
+}
+
+void SdlInput::OpenPlaces() {
+  const int n = SDL_NumJoysticks();
+  for (int place = 0; place < kPadPlaces; ++place) {
+    OpenDevice& open = open_[size_t(place)];
+    const std::optional<InputDevice> want = devices_.AtPlace(place);
+    if (want == std::optional(open.device) || (!want && open.device.id < 0)) continue;
+    Close(open);
+    if (!want) continue;
+    for (int i = 0; i < n; ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) != want->id) continue;
+      if (want->controller) open.controller = SDL_GameControllerOpen(i);
+      else open.joystick = SDL_JoystickOpen(i);
+      if (open.controller || open.joystick) open.device = *want;
+      else std::fprintf(stderr, "zmx: cannot open joystick %d: %s\n", int(want->id), SDL_GetError());
+      break;
+    }
   }
 }
 
-JoystickState SdlInput::Joystick() {
+std::optional<InputDevice> SdlInput::PlaceDevice(int place) const {
+  if (place < 0 || place >= kPadPlaces || open_[size_t(place)].device.id < 0) return std::nullopt;
+  return open_[size_t(place)].device;
+}
+
+void SdlInput::SwapPads(int a, int b) {
+  if (!Start() || a < 0 || b < 0 || a >= kPadPlaces || b >= kPadPlaces || a == b) return;
+  const std::optional<InputDevice> da = devices_.AtPlace(a), db = devices_.AtPlace(b);
+  if (da) devices_.Claim(da->id, b);
+  else if (db) devices_.Claim(db->id, a);
+  // Handles move with their devices: both places are opened afresh.
+  Close(open_[size_t(a)]);
+  Close(open_[size_t(b)]);
+  OpenPlaces();
+}
+
+std::string SdlInput::PadName(int place) const {
+  if (place < 0 || place >= kPadPlaces) return {};
+  const OpenDevice& d = open_[size_t(place)];
+  const char* name = d.controller ? SDL_GameControllerName(d.controller) : d.joystick ? SDL_JoystickName(d.joystick) : nullptr;
+  if (d.device.id < 0) return {};
+  return name && *name ? name : "Controller";
+}
+
+void SdlInput::Rumble(int place, uint16_t strength, uint32_t ms) {
+  if (place < 0 || place >= kPadPlaces) return;
+  const OpenDevice& d = open_[size_t(place)];
+  // Devices without motors say so; there is nothing to do about it.
+  if (d.controller) SDL_GameControllerRumble(d.controller, strength, strength, ms);
+  else if (d.joystick) SDL_JoystickRumble(d.joystick, strength, strength, ms);
+}
+
+JoystickState SdlInput::Pad(int place) {
   JoystickState j;
-  if (!Start()) return j;
+  if (!Start() || place < 0 || place >= kPadPlaces) return j;
   // A device pulled out between two event pumps reads as detached here.
-  if ((controller_ && !SDL_GameControllerGetAttached(controller_)) ||
-      (joystick_ && !SDL_JoystickGetAttached(joystick_)))
+  OpenDevice* d = &open_[size_t(place)];
+  if ((d->controller && !SDL_GameControllerGetAttached(d->controller)) ||
+      (d->joystick && !SDL_JoystickGetAttached(d->joystick)))
     DevicesChanged();
+  _SDL_GameController* const controller = d->controller;
+  _SDL_Joystick* const joystick = d->joystick;
   auto scale = [](int v) { return v * 1000 / 32768; };
-  if (controller_) {
+  if (controller) {
     j.present = true;
-    j.x = scale(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX));
-    j.y = scale(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
-    if (SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) j.x = -1000;
-    if (SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) j.x = 1000;
-    if (SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_UP)) j.y = -1000;
-    if (SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) j.y = 1000;
+    j.x = scale(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX));
+    j.y = scale(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
+    if (SDL_GameControllerGetButton(controller, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) j.x = -1000;
+    if (SDL_GameControllerGetButton(controller, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) j.x = 1000;
+    if (SDL_GameControllerGetButton(controller, SDL_CONTROLLER_BUTTON_DPAD_UP)) j.y = -1000;
+    if (SDL_GameControllerGetButton(controller, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) j.y = 1000;
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_DPAD_UP && b < 32; ++b)
-      if (SDL_GameControllerGetButton(controller_, SDL_GameControllerButton(b))) j.buttons |= 1u << b;
-  } else if (joystick_) {
+      if (SDL_GameControllerGetButton(controller, SDL_GameControllerButton(b))) j.buttons |= 1u << b;
+  } else if (joystick) {
     j.present = true;
-    if (SDL_JoystickNumAxes(joystick_) > 0) j.x = scale(SDL_JoystickGetAxis(joystick_, 0));
-    if (SDL_JoystickNumAxes(joystick_) > 1) j.y = scale(SDL_JoystickGetAxis(joystick_, 1));
-    if (SDL_JoystickNumAxes(joystick_) > 2) j.z = scale(SDL_JoystickGetAxis(joystick_, 2));
-    const int n = SDL_JoystickNumButtons(joystick_);
+    if (SDL_JoystickNumAxes(joystick) > 0) j.x = scale(SDL_JoystickGetAxis(joystick, 0));
+    if (SDL_JoystickNumAxes(joystick) > 1) j.y = scale(SDL_JoystickGetAxis(joystick, 1));
+    if (SDL_JoystickNumAxes(joystick) > 2) j.z = scale(SDL_JoystickGetAxis(joystick, 2));
+    const int n = SDL_JoystickNumButtons(joystick);
     for (int b = 0; b < n && b < 32; ++b)
-      if (SDL_JoystickGetButton(joystick_, b)) j.buttons |= 1u << b;
+      if (SDL_JoystickGetButton(joystick, b)) j.buttons |= 1u << b;
   }
   return j;
 }

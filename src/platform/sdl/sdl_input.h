@@ -9,8 +9,9 @@ struct _SDL_Joystick;
 
 namespace zmx {
 
-// Keyboard state by virtual-key code, the Alt state, and player 1's game
-// controller or joystick.
+// Keyboard state by virtual-key code, the Alt state, and the game
+// controllers or joysticks of the four places (ControllerList says which
+// device plays where).
 //
 // The controller subsystem starts with the first joystick query. Before any
 // device is opened, the controller mappings are loaded: SDL's own, those of
@@ -28,21 +29,31 @@ class SdlInput final : public IInputDevices {
 
   bool KeyDown(int vk) const override;
   bool AltDown() const override;
-  JoystickState Joystick() override;
+  JoystickState Joystick() override { return Pad(0); }
   bool HasFocus() const override;
+  JoystickState Pad(int place) override;
+  std::string PadName(int place) const override;
+  void SwapPads(int a, int b) override;
+  void Rumble(int place, uint16_t strength, uint32_t ms) override;
 
   // A joystick or game controller was attached or detached.
   void DevicesChanged();
   // The device playing as player 1 (none before the first joystick query).
-  std::optional<InputDevice> ActiveDevice() const { return open_.id >= 0 ? std::optional(open_) : std::nullopt; }
+  std::optional<InputDevice> ActiveDevice() const { return PlaceDevice(0); }
+  std::optional<InputDevice> PlaceDevice(int place) const;
 
  private:
+  // A device opened for one place.
+  struct OpenDevice {
+    InputDevice device;  // id -1 when nothing is open
+    _SDL_GameController* controller = nullptr;
+    _SDL_Joystick* joystick = nullptr;
+  };
   bool Start();
   void LoadMappings();
-  void Close();
-  _SDL_GameController* controller_ = nullptr;
-  _SDL_Joystick* joystick_ = nullptr;
-  InputDevice open_;  // what controller_ / joystick_ hold; id -1 when nothing
+  void Close(OpenDevice& d);
+  void OpenPlaces();
+  std::array<OpenDevice, kPadPlaces> open_{};
   ControllerList devices_;
   bool started_ = false;
   bool startFailed_ = false;
