@@ -42,7 +42,9 @@ bool Shoot(SDL_Window* window, WindowShot& shot) {
   Display* d = info.info.x11.display;
   XSync(d, False);
   XWindowAttributes a;
-  if (!XGetWindowAttributes(d, info.info.x11.window, &a)) return false;
+  // XGetImage of a window that is not yet viewable is an X error, which
+  // ends the process: wait for the server to map it.
+  if (!XGetWindowAttributes(d, info.info.x11.window, &a) || a.map_state != IsViewable) return false;
   XImage* image = XGetImage(d, info.info.x11.window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
   if (!image) return false;
   shot.w = a.width;
@@ -98,13 +100,15 @@ TEST(X11Display, FullScreenShowsTheWholePicture) {
     // server shows the picture (a busy machine takes a while to map the
     // window), for at most five seconds.
     WindowShot shot;
-    for (int i = 0; i < 100; ++i) {
+    bool shotTaken = false;
+    for (int i = 0; i < 200; ++i) {
       SDL_PumpEvents();
       display.Present(picture);
       SDL_Delay(50);
-      ASSERT_TRUE(Shoot(display.Window(), shot));
-      if (i >= 5 && WholePictureShown(shot)) break;
+      shotTaken = Shoot(display.Window(), shot);
+      if (i >= 5 && shotTaken && WholePictureShown(shot)) break;
     }
+    ASSERT_TRUE(shotTaken) << "the window never became viewable";
     ExpectWholePicture(shot);
   }
 }
