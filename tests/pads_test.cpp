@@ -8,6 +8,7 @@
 #include "app/pad_settings.h"
 #include "app/settings.h"
 #include "flow/pad_setup.h"
+#include "flow/passwords.h"
 #include "platform/vk.h"
 #include "test_support.h"
 #include "world/player.h"
@@ -147,6 +148,53 @@ TEST_F(PadsTest, ControllersDriveTheMenus) {
   EXPECT_EQ(MenuPage, 3) << "A chooses the item (the battle game)";
   Push(3, kB);
   EXPECT_EQ(MenuPage, 1) << "B goes back";
+}
+
+// On the password screen a controller types too: up and down offer the
+// letters, A types the one offered, B takes one back (or leaves), Start enters.
+TEST_F(PadsTest, ControllerTypesAPassword) {
+  GameKind = 1;
+  StageNumber = 12;
+  WorldNumber = 2;
+  for (int p = 1; p <= 4; ++p) CarriedFlameLength[size_t(p)] = CarriedMaxBombs[size_t(p)] = 2;
+  BuildStagePassword();
+  const std::string password = StagePassword;
+  StageNumber = WorldNumber = 0;
+  Pad(1) = {true, 0, 0, 0, 0};
+  MenuPage = 5;
+  PendingScreenMode = 5;
+  Run(40);
+  ASSERT_EQ(ScreenMode, 5);
+  auto offer = [&](char letter) {
+    while (PadPasswordLetter != letter - 'A') {
+      const bool up = (PadPasswordLetter - (letter - 'A') + 26) % 26 <= 13;
+      Pad(1).y = up ? -1000 : 1000;
+      Run(40);
+      Pad(1).y = 0;
+      Run(40);
+    }
+  };
+  offer('Z');
+  Push(1, kA);
+  EXPECT_EQ(TypedPassword, "Z");
+  Push(1, kB);
+  EXPECT_EQ(TypedPassword, "");
+  EXPECT_EQ(ScreenMode, 5) << "B with letters typed takes one back, and stays";
+  for (char c : password) {
+    offer(c);
+    Push(1, kA);
+  }
+  EXPECT_EQ(TypedPassword, password);
+  Push(1, kStart);
+  EXPECT_EQ(StageNumber, 12);
+  EXPECT_EQ(MenuPage, 2) << "the password was taken: the story page follows";
+  // B on an empty password leaves the screen.
+  MenuPage = 5;
+  PendingScreenMode = 5;
+  Run(40);
+  TypedPassword.clear();
+  Push(1, kB);
+  EXPECT_TRUE(PendingScreenMode == 1 || ScreenMode == 1) << "B on an empty password leaves the screen";
 }
 
 TEST_F(PadsTest, ControlSetUpClaimsPlacesAndBindsControllerInputs) {

@@ -46,6 +46,7 @@ PlayerTable CarriedMaxBombs;
 bool BattlePasswordTaken;
 std::string StagePassword;
 std::string TypedPassword;
+int32_t PadPasswordLetter;
 bool KillAllRequest;
 bool NextStageRequest;
 bool LifeGained;
@@ -105,6 +106,7 @@ void ResetGameState() {
   BattlePasswordTaken = false;
   StagePassword.clear();
   TypedPassword.clear();
+  PadPasswordLetter = 0;
   KillAllRequest = NextStageRequest = LifeGained = false;
   EnemyFreezeUntil = RemoteBombSerial = RemoteBombsLaid = RemoteHintUntil = 0;
   StartupDone = SecondInstance = AppActive = false;

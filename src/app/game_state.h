@@ -57,6 +57,9 @@ extern PlayerTable CarriedMaxBombs;
 extern bool BattlePasswordTaken;
 extern std::string StagePassword;
 extern std::string TypedPassword;
+// The letter a controller offers on the password screen (0 = A .. 25 = Z):
+// up and down change it, A types it.
+extern int32_t PadPasswordLetter;
 extern bool KillAllRequest;
 extern bool NextStageRequest;
 extern bool LifeGained;

@@ -56,7 +56,20 @@ void PadCommands::Tick(TMainForm& form) {
       }
     }
     uint16_t key = 0;
-    if (Pressed(now, before, kPadButtonBack)) key = vk::Escape;
+    if (ScreenMode == 5) {
+      // The password screen: up and down offer the letters in turn, A types
+      // the one offered, B takes the last letter back (and leaves the screen
+      // when there is none), Start enters the password.
+      const auto pushed = [&](int binding) { return PadBindingHeld(now, binding) && !PadBindingHeld(before, binding); };
+      if (pushed(kPadUp)) PadPasswordLetter = (PadPasswordLetter + 25) % 26;
+      if (pushed(kPadDown)) PadPasswordLetter = (PadPasswordLetter + 1) % 26;
+      if (Pressed(now, before, kPadButtonA)) key = uint16_t(vk::KeyA + PadPasswordLetter);
+      else if (Pressed(now, before, kPadButtonB)) key = TypedPassword.empty() ? vk::Escape : vk::Back;
+      else if (Pressed(now, before, kPadButtonStart)) key = vk::Return;
+    }
+    if (key != 0) {
+      // taken above
+    } else if (Pressed(now, before, kPadButtonBack)) key = vk::Escape;
     else if (Pressed(now, before, kPadButtonStart) && Playing()) key = vk::Pause;
     else if (Pressed(now, before, kPadButtonB) && ScreenMode != 2 && !(ScreenMode == 1 && MenuPage == 1))
       key = vk::Escape;

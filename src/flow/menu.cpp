@@ -277,6 +277,13 @@ void DrawPasswordScreen(Surface& target) {
   // stays under the last one, inside the code field.
   const int box = int(std::min<size_t>(TypedPassword.size(), kPasswordLetters - 1));
   if (elapsed > 250) DrawPicture(target, "passw_cursor", 0, 276 + 20 * box, 251);
+  // With a controller attached, the letter it offers blinks in the next box,
+  // by turns with the cursor.
+  if (MainForm && elapsed <= 250 && TypedPassword.size() < kPasswordLetters) {
+    bool pad = false;
+    for (int place = 0; place < kPadPlaces; ++place) pad |= MainForm->P.input.Pad(place).present;
+    if (pad) DrawPicture(target, "passw_symbols", PadPasswordLetter, 270 + 20 * int(TypedPassword.size()), 251);
+  }
   if (elapsed > 500) BlinkMark = TickClock;
 }
 
