@@ -27,9 +27,12 @@ int32_t ExtraWorth(int32_t code, int gameKind) {
   return gameKind == 2 ? 14 : 6;
 }
 
-// Late in a battle round the rivals are hunted harder, and an answering
-// bomb is feared only from close by: a round should not run out its clock.
-bool Pressing(const FieldView& view) { return view.gameKind == 2 && view.timeLeft < 200; }
+// Once a battle round's clock shows less than 260 s the rivals are hunted
+// harder, and an answering bomb is feared only from close by: a round
+// should not run out its clock. (Below 200 s the chase began too late;
+// from the very start it cost the hard player its caution while the
+// arena was still full of bricks.)
+bool Pressing(const FieldView& view) { return view.gameKind == 2 && view.timeLeft < 260; }
 
 }  // namespace
 
