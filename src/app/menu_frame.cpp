@@ -7,6 +7,7 @@
 
 #include "app/game_state.h"
 #include "app/settings.h"
+#include "flow/menu.h"
 #include "platform/picture_collection.h"
 #include "world/sprite_engine.h"
 
@@ -51,8 +52,13 @@ MenuFrameKey CurrentKey(const TSpriteEngine& engine) {
   key.keyError = KeyErrorNotice != 0;
   key.version = VersionText;
   key.sprites.reserve(engine.DrawOrder().size());
-  for (const TMyImageSprite* s : engine.DrawOrder())
-    if (s->Visible) key.sprites.push_back({s->Picture, s->X, s->Y, s->Width, s->Height, s->CurrentFrame()});
+  for (const TMyImageSprite* s : engine.DrawOrder()) {
+    if (!s->Visible) continue;
+    // The pointer always draws its first frame, whatever its animation
+    // fields say.
+    const int32_t frame = dynamic_cast<const TMenuPointer*>(s) ? 0 : s->CurrentFrame();
+    key.sprites.push_back({s->Picture, s->X, s->Y, s->Width, s->Height, frame});
+  }
   return key;
 }
 
