@@ -6,6 +6,7 @@
 #include "ai/computer_players.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
+#include "app/menu_frame.h"
 #include "app/screen_modes.h"
 #include "app/settings.h"
 #include "assets/packs.h"
@@ -14,11 +15,24 @@
 #include "flow/controls.h"
 #include "flow/pad_setup.h"
 #include "flow/screens.h"
+#include "platform/repeat_present.h"
 #include "platform/text.h"
 #include "render/help.h"
 #include "render/presentation.h"
 
 namespace zmx {
+
+namespace {
+
+// Shows the back buffer, which still holds the frame presented last, once
+// more: through the display's shortcut where it has one.
+void FlipUnchanged(TMainForm& form) {
+  auto* repeater = dynamic_cast<IFrameRepeater*>(&form.P.display);
+  if (repeater && form.DXDraw.Initialized()) repeater->PresentAgain(form.DXDraw.BackBuffer());
+  else form.DXDraw.Flip();
+}
+
+}  // namespace
 
 void TMainForm::RunFixedSteps() {
   const int64_t elapsed = int64_t(uint32_t(GameClock - StepBase));
@@ -102,13 +116,25 @@ bool TMainForm::DXTimerTimer() {
   QuadCount = 0;
   if (fps_max > 0) NextFrameTime = MarkAt(TickClock + uint32_t(frameInterval));
   // 11
-  DrawFrame();
-  if (closed_) return true;
-  // 12
-  if (mode3dEnabled) FlushQuadBatch();
+  // A main menu frame that would be the same picture as the last one is not
+  // drawn again: the back buffer still holds it, the frame rate text and
+  // the version text included.
+  // A controller's notice over the menu, and the frame after it went, are
+  // drawn afresh.
+  static bool noticeOnLastFrame = false;
+  const bool notice = Pads.Showing();
+  if (notice || noticeOnLastFrame) ForgetShownMenuFrame();
+  noticeOnLastFrame = notice;
+  const bool unchanged = !notice && MenuFrameUnchanged(SpriteEngine);
   Surface& back = DXDraw.BackBuffer();
-  // 13
-  if (fps_show) TextOut(back, 0, 10, std::to_string(FramesPerSecond), Rgb(255, 0, 0), 10);
+  if (!unchanged) {
+    DrawFrame();
+    if (closed_) return true;
+    // 12
+    if (mode3dEnabled) FlushQuadBatch();
+    // 13
+    if (fps_show) TextOut(back, 0, 10, std::to_string(FramesPerSecond), Rgb(255, 0, 0), 10);
+  }
   // 14
   if (TickClock - FpsMark >= 1024) {
     FramesPerSecond = uint32_t((uint64_t(FrameCounter) * 1024) / (TickClock - FpsMark));
@@ -117,11 +143,12 @@ bool TMainForm::DXTimerTimer() {
   }
   ++FrameCounter;
   // 15
-  if (ScreenMode == 1) TextOut(back, 0, 468, VersionText, Rgb(255, 255, 255), 8);
+  if (ScreenMode == 1 && !unchanged) TextOut(back, 0, 468, VersionText, Rgb(255, 255, 255), 8);
   if (ScreenMode == 6) DrawPadSetup(back, P.input);
   Pads.Draw(back);
   // 16
-  DXDraw.Flip();
+  if (unchanged) FlipUnchanged(*this);
+  else DXDraw.Flip();
   // 17
   FullRedraw = false;
   // 18

@@ -7,6 +7,7 @@
 
 #include "ai/computer_players.h"
 #include "app/game_state.h"
+#include "app/menu_frame.h"
 #include "app/random.h"
 #include "app/replay.h"
 #include "app/screen_modes.h"
@@ -175,8 +176,15 @@ void TMainForm::DXDrawInitializing() {
   // both when it opens.
 }
 
-void TMainForm::DXDrawInitialize() { DXTimer.Enabled = true; }
-void TMainForm::DXDrawFinalize() { DXTimer.Enabled = false; }
+// A back buffer made anew holds no frame that could be shown again.
+void TMainForm::DXDrawInitialize() {
+  ForgetShownMenuFrame();
+  DXTimer.Enabled = true;
+}
+void TMainForm::DXDrawFinalize() {
+  ForgetShownMenuFrame();
+  DXTimer.Enabled = false;
+}
 
 void TMainForm::DXDrawInitializeSurface() {
   if (!mode3dEnabled) {

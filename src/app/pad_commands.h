@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/game_state.h"
 #include "platform/controller_list.h"
 #include "platform/keyboard.h"
 #include "platform/surface.h"
@@ -34,6 +35,8 @@ class PadCommands {
   // The notice of the moment, if any, at the foot of the screen.
   void Draw(Surface& back) const;
 
+  // Whether a notice stands at the foot of the screen now.
+  bool Showing() const { return waitingPlayer_ != 0 || int32_t(noticeUntil_ - TickClock) > 0; }
   // The player (1 to 4) whose pulled-out controller holds play; 0 none.
   int WaitingPlayer() const { return waitingPlayer_; }
   const std::string& Notice() const { return notice_; }

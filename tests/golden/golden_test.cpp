@@ -16,6 +16,7 @@
 #include "app/random.h"
 #include "app/settings.h"
 #include "flow/menu.h"
+#include "platform/text.h"
 #include "platform/vk.h"
 #include "world/bomb.h"
 #include "world/enemy.h"
@@ -205,6 +206,44 @@ TEST_F(GoldenTest, MenuPointerShowsOnEveryFrameOfEveryPage) {
       EXPECT_EQ(redrawn.Pixels(), Shown().Pixels()) << "page " << page << ", frame " << frame;
     }
   }
+}
+
+// A menu frame shown again without being drawn is the picture that drawing
+// it anew gives: on every page, while the pointer moves, while the options
+// page's note blinks, and across the flags' animation steps.
+TEST_F(GoldenTest, MenuFramesShownAgainAreTheFramesDrawnAnew) {
+  TMainForm& form = *game->form;
+  HeadlessDisplay& display = game->hp.display;
+  uint64_t repeated = 0, drawn = 0;
+  for (int page = 1; page <= 4; ++page) {
+    SCOPED_TRACE(testing::Message() << "page " << page);
+    MenuPage = page;
+    PendingScreenMode = 1;
+    Frames(2);
+    for (int frame = 0; frame < 120; ++frame) {
+      // Down three times: the pointer reaches item 4 (the options page's
+      // presentation switch, under which the note blinks).
+      if (frame == 10 || frame == 20 || frame == 30) game->hp.input.Press(vk::Down);
+      if (frame == 12 || frame == 22 || frame == 32) game->hp.input.Release(vk::Down);
+      const uint64_t repeatsBefore = display.repeats;
+      Frames(1);
+      if (display.repeats == repeatsBefore) {
+        ++drawn;
+        continue;
+      }
+      ++repeated;
+      Surface& back = form.DXDraw.BackBuffer();
+      const Surface kept = back;
+      form.DrawFrame();
+      TextOut(back, 0, 468, VersionText, Rgb(255, 255, 255), 8);
+      ASSERT_EQ(back.Pixels(), Shown().Pixels()) << "frame " << frame << " at " << TickClock << " ms";
+      back = kept;
+    }
+    EXPECT_EQ(MenuPointerPos, 4.0);
+  }
+  // Most frames come again; the flags still move several times a second.
+  EXPECT_GT(repeated, drawn);
+  EXPECT_GT(drawn, 4u * 8u);
 }
 
 TEST_F(GoldenTest, HelpAtTheTopAndScrolled) {

@@ -12,6 +12,7 @@
 #include "platform/controller_list.h"
 #include "platform/headless/headless_sound_device.h"
 #include "platform/platform.h"
+#include "platform/repeat_present.h"
 #include "platform/soft_quad_renderer.h"
 
 namespace zmx {
@@ -33,7 +34,7 @@ class HeadlessClock final : public IClock {
   uint64_t slept = 0;
 };
 
-class HeadlessDisplay final : public IDisplay {
+class HeadlessDisplay final : public IDisplay, public IFrameRepeater {
  public:
   explicit HeadlessDisplay(HeadlessClock& clock) : clock_(clock) {}
   bool Open(const DisplayOptions& options) override {
@@ -54,6 +55,12 @@ class HeadlessDisplay final : public IDisplay {
     // A present that waits for the vertical blank takes one refresh period.
     if (lastOptions.waitVBlank) clock_.now += vblankMs;
   }
+  // Presents as Present does, counted apart as well.
+  void PresentAgain(const Surface& backBuffer) override {
+    ++repeats;
+    Present(backBuffer);
+  }
+  uint64_t repeats = 0;  // presents of a frame the game vouched unchanged
   bool open = false, canDraw = true, failOpen = false;
   int openCount = 0;
   uint64_t presents = 0;

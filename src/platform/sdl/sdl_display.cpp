@@ -17,6 +17,12 @@
 
 namespace zmx {
 
+namespace {
+// A frame the same as the one shown is still sent again after this long, so
+// that a window uncovered meanwhile is repainted.
+constexpr uint32_t kResendMs = 250;
+}  // namespace
+
 SdlDisplay::SdlDisplay() {
   if (const char* path = std::getenv("ZMX_FRAME_COUNT")) frameCountPath_ = path;
 }
@@ -197,7 +203,7 @@ void SdlDisplay::Present(const Surface& backBuffer) {
   // The band of rows that differ from the frame last sent; all of them when
   // the output size changed or a while has passed (an uncovered window is
   // repainted so).
-  const bool refresh = w != lastW_ || h != lastH_ || lastFrame_.size() != pixels.size() || now - lastSent_ >= 250;
+  const bool refresh = w != lastW_ || h != lastH_ || lastFrame_.size() != pixels.size() || now - lastSent_ >= kResendMs;
   int y0 = 0, y1 = kScreenHeight;
   if (!refresh) {
     auto sameRow = [&](int y) { return std::memcmp(&pixels[y * W], &lastFrame_[y * W], W * 4) == 0; };
@@ -231,6 +237,18 @@ void SdlDisplay::Present(const Surface& backBuffer) {
   ++framesPresented_;
   WriteFrameCount(now);
   if (waitVBlank_ || same) PaceVBlank();
+}
+
+void SdlDisplay::PresentAgain(const Surface& backBuffer) {
+  if (!CanDraw()) return;
+  const uint32_t now = SDL_GetTicks();
+  if (lastFrame_.size() != backBuffer.Pixels().size() || now - lastSent_ >= kResendMs) {
+    Present(backBuffer);
+    return;
+  }
+  ++framesPresented_;
+  WriteFrameCount(now);
+  PaceVBlank();
 }
 
 // With ZMX_FRAME_COUNT=FILE the frames presented and those sent to the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/repeat_present.h"
 #include "platform/soft_quad_renderer.h"
 
 struct SDL_Window;
@@ -17,7 +18,7 @@ class GlQuadDevice;
 
 // One resizable window titled "Zumbrix"; the 640 x 480 picture is scaled
 // into it keeping its aspect ratio, by whole numbers when the window allows.
-class SdlDisplay final : public IDisplay {
+class SdlDisplay final : public IDisplay, public IFrameRepeater {
  public:
   SdlDisplay();
   ~SdlDisplay() override;
@@ -25,6 +26,9 @@ class SdlDisplay final : public IDisplay {
   void Close() override;
   bool CanDraw() const override;
   void Present(const Surface& backBuffer) override;
+  // Counts and paces the frame without comparing or sending it, except when
+  // the whole window is due to be sent again.
+  void PresentAgain(const Surface& backBuffer) override;
   SDL_Window* Window() const { return window_; }
   // The 3D presentation's device: OpenGL when the platform has it, else the
   // software device (with a note on the error stream).
