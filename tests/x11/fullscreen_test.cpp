@@ -94,7 +94,14 @@ TEST(X11Display, FullScreenShowsTheWholePicture) {
     DisplayOptions o;
     o.fullscreen = fullscreen;
     o.waitVBlank = false;
-    ASSERT_TRUE(display.Open(o)) << SDL_GetError();
+    // The server may still be starting up, or busy with the last display's
+    // goodbye: a few tries.
+    bool opened = false;
+    for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
+      opened = display.Open(o);
+      if (!opened) SDL_Delay(200);
+    }
+    ASSERT_TRUE(opened) << SDL_GetError();
     const Surface picture = CornerPicture();
     // Presents with events pumped between, as the game loop does, until the
     // server shows the picture (a busy machine takes a while to map the
