@@ -85,6 +85,9 @@ void LogicStep(TMainForm& form);
 int64_t ThreadCpuNs();
 // Wall time, nanoseconds.
 int64_t WallNs();
+// Processor time of the whole process, every thread (the OpenGL driver's
+// own threads included).
+int64_t ProcessCpuNs();
 
 // Per-iteration samples of one benchmark run, reported as counters.
 class Samples {

@@ -90,16 +90,17 @@ void Run3dFrame(benchmark::State& state, IDisplay& inner, const SdlDisplay* sdl 
   CountingQuads* counter = display.Counter();
   const GlQuadDevice* gl = sdl ? sdl->OpenGlDevice() : nullptr;
   if (!counter) return state.SkipWithError("no quad device");
-  Samples wall, cpu;
-  uint64_t quads = 0, changes = 0, frames = 0, drawCalls = 0, binds = 0, drawnQuads = 0;
+  Samples wall, cpu, processCpu;
+  uint64_t quads = 0, changes = 0, frames = 0, drawCalls = 0, binds = 0, drawnQuads = 0, drawnPixels = 0, coverPixels = 0;
   int maxDrawCalls = 0, maxBinds = 0;
   for (auto _ : state) {
     const uint64_t q0 = counter->quads, c0 = counter->changes;
-    const int64_t w0 = WallNs(), t0 = ThreadCpuNs();
+    const int64_t w0 = WallNs(), t0 = ThreadCpuNs(), p0 = ProcessCpuNs();
     frame();
     benchmark::DoNotOptimize(back.Pixels().data());
     wall.Add(WallNs() - w0);
     cpu.Add(ThreadCpuNs() - t0);
+    processCpu.Add(ProcessCpuNs() - p0);
     quads += counter->quads - q0;
     changes += counter->changes - c0;
     if (gl) {
@@ -107,6 +108,8 @@ void Run3dFrame(benchmark::State& state, IDisplay& inner, const SdlDisplay* sdl 
       drawCalls += uint64_t(st.drawCalls);
       binds += uint64_t(st.textureBinds);
       drawnQuads += uint64_t(st.drawnQuads);
+      drawnPixels += uint64_t(st.drawnPixels);
+      coverPixels += uint64_t(st.coverPixels);
       maxDrawCalls = std::max(maxDrawCalls, st.drawCalls);
       maxBinds = std::max(maxBinds, st.textureBinds);
     }
@@ -114,6 +117,7 @@ void Run3dFrame(benchmark::State& state, IDisplay& inner, const SdlDisplay* sdl 
   }
   state.counters["median_us"] = wall.MedianUs();
   state.counters["cpu_median_us"] = cpu.MedianUs();
+  state.counters["process_cpu_median_us"] = processCpu.MedianUs();
   state.counters["quads"] = frames ? double(quads) / double(frames) : 0;
   state.counters["texture_changes"] = frames ? double(changes) / double(frames) : 0;
   if (gl && frames) {
@@ -122,6 +126,8 @@ void Run3dFrame(benchmark::State& state, IDisplay& inner, const SdlDisplay* sdl 
     state.counters["max_draw_calls"] = maxDrawCalls;
     state.counters["max_binds"] = maxBinds;
     state.counters["drawn_quads"] = double(drawnQuads) / double(frames);
+    state.counters["drawn_pixels"] = double(drawnPixels) / double(frames);
+    state.counters["cover_pixels"] = double(coverPixels) / double(frames);
   }
   state.counters["sprites"] = n.sprites;
 }

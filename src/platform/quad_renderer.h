@@ -48,6 +48,9 @@ class TDirect3DTexture2 {
   const std::vector<uint32_t>& Texels() const { return texels_; }
   // True when every texel has alpha 255: the texture covers what is below.
   bool Opaque() const { return opaque_; }
+  // True when every texel has alpha 255 or 0: each texel either covers what
+  // is below or leaves it as it is (colour-keyed pictures).
+  bool OpaqueOrClear() const { return opaqueOrClear_; }
   // Where the texels lie on their atlas page.
   uint64_t AtlasPage() const { return region_->Page(); }
   const AtlasRegion& Region() const { return *region_; }
@@ -59,6 +62,7 @@ class TDirect3DTexture2 {
   std::shared_ptr<const AtlasRegion> region_;
   int offsetX_ = 0, offsetY_ = 0;
   bool opaque_ = false;
+  bool opaqueOrClear_ = false;
   int width_, height_;
   std::vector<uint32_t> texels_;
 };

@@ -42,8 +42,12 @@ TDirect3DTexture2::TDirect3DTexture2(const Surface& image, bool transparent, uin
   if (Transparent)
     for (uint32_t& t : texels_)
       if ((t & 0xFFFFFF) == TransparentColor) t &= 0xFFFFFF;
-  opaque_ = !texels_.empty();
-  for (const uint32_t t : texels_) opaque_ = opaque_ && (t >> 24) == 255;
+  opaque_ = opaqueOrClear_ = !texels_.empty();
+  for (const uint32_t t : texels_) {
+    const uint32_t alpha = t >> 24;
+    opaque_ = opaque_ && alpha == 255;
+    opaqueOrClear_ = opaqueOrClear_ && (alpha == 255 || alpha == 0);
+  }
 }
 
 TDirect3DTexture2::~TDirect3DTexture2() {

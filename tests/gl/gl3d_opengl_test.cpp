@@ -147,6 +147,18 @@ TEST(Gl3dOpenGl, QuadsMatchTheSoftwareDevice) {
       {"partial alpha", {{&soft16, P, 300, 200, 316, 216, 1, 1}, {&soft16, P, 308, 208, 324, 224, 1, 1}}, 1},
       {"filtered screen quad", {{&tile, P, 40, 40, 72, 72, 1, 1}, {&grid, L, 0, 0, 640, 480, 1, 1}}, 3},
       {"frames of one-pixel tiles, overlapping, cut short, off the edge", shadows, 0},
+      // The device draws keyed and opaque quads apart from those that blend;
+      // the picture must keep the order in which they came.
+      {"blending and keyed quads taking turns",
+       {{&floor, P, 0, 0, 320, 240, 5, 3.75f},
+        {&soft16, P, 100, 100, 116, 116, 1, 1},
+        {&tile, P, 104, 104, 136, 136, 1, 1},
+        {&soft16, P, 120, 120, 136, 136, 1, 1},
+        {&grid, L, 90, 90, 150, 150, 1, 1},
+        {&tile, P, 140, 95, 172, 127, 1, 1},
+        {&soft16, P, 150, 100, 166, 116, 1, 1},
+        {&floor, P, 160, 110, 224, 174, 1, 1}},
+       3},
   };
   for (const Scene& s : scenes) {
     SCOPED_TRACE(s.what);

@@ -20,7 +20,9 @@ namespace zmx {
   X(glUniform2f) X(glUniform1f) X(glGenBuffers) X(glDeleteBuffers) X(glBindBuffer) X(glBufferData)           \
   X(glBufferSubData) X(glGenVertexArrays) X(glBindVertexArray) X(glDeleteVertexArrays)                       \
   X(glEnableVertexAttribArray) X(glVertexAttribPointer) X(glGenFramebuffers) X(glBindFramebuffer)            \
-  X(glFramebufferTexture2D) X(glCheckFramebufferStatus) X(glDeleteFramebuffers) X(glBindSampler)
+  X(glFramebufferTexture2D) X(glCheckFramebufferStatus) X(glDeleteFramebuffers) X(glBindSampler)            \
+  X(glGenRenderbuffers) X(glBindRenderbuffer) X(glRenderbufferStorage) X(glFramebufferRenderbuffer)           \
+  X(glDeleteRenderbuffers) X(glDepthFunc) X(glDepthMask)
 
 struct GlFunctions {
 #define ZMX_GL_MEMBER(name) decltype(&::name) name = nullptr;
@@ -46,12 +48,15 @@ const char* kVertexBody = R"(
 in vec2 a_pos;
 in vec2 a_uv;
 in vec4 a_rect;
+in float a_order;
 out vec2 v_uv;
 flat out vec4 v_rect;
 uniform vec2 u_screen;
+uniform float u_quads;
 void main() {
   vec2 ndc = a_pos / u_screen * 2.0 - 1.0;
-  gl_Position = vec4(ndc, 0.0, 1.0);
+  // Later quads lie nearer: the depth test keeps the drawing order.
+  gl_Position = vec4(ndc, 1.0 - 2.0 * (a_order + 1.0) / (u_quads + 1.0), 1.0);
   v_uv = a_uv;
   v_rect = a_rect;
 }
@@ -73,6 +78,15 @@ vec4 fetch(vec2 t) {
 
 const char* kPointBody = R"(
 void main() { o_color = fetch(floor(v_uv)); }
+)";
+
+// Point sampled for the pass that writes depth: a clear texel leaves the
+// pixel, and its depth, as they are.
+const char* kCutoutBody = R"(
+void main() {
+  o_color = fetch(floor(v_uv));
+  if (o_color.a < 0.5) discard;
+}
 )";
 
 // The bilinear filter over the four texels around the sample point.
@@ -156,7 +170,7 @@ bool GlQuadDevice::BuildObjects() {
     }
     return s;
   };
-  auto link = [&](const char* fragmentBody, uint32_t& program, int& screenLoc) -> bool {
+  auto link = [&](const char* fragmentBody, uint32_t& program, int& screenLoc, int& quadsLoc) -> bool {
     const GLuint vs = compile(GL_VERTEX_SHADER, kVertexBody);
     const std::string fragment = std::string(kFetch) + fragmentBody;
     const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragment.c_str()) : 0;
@@ -170,6 +184,7 @@ bool GlQuadDevice::BuildObjects() {
     gl.glBindAttribLocation(program, 0, "a_pos");
     gl.glBindAttribLocation(program, 1, "a_uv");
     gl.glBindAttribLocation(program, 2, "a_rect");
+    gl.glBindAttribLocation(program, 3, "a_order");
     gl.glLinkProgram(program);
     gl.glDeleteShader(vs);
     gl.glDeleteShader(fs);
@@ -182,11 +197,14 @@ bool GlQuadDevice::BuildObjects() {
       return false;
     }
     screenLoc = gl.glGetUniformLocation(program, "u_screen");
+    quadsLoc = gl.glGetUniformLocation(program, "u_quads");
     gl.glUseProgram(program);
     gl.glUniform1i(gl.glGetUniformLocation(program, "u_page"), 0);
     return true;
   };
-  if (!link(kPointBody, programs_[0], screenLocs_[0]) || !link(kLinearBody, programs_[1], screenLocs_[1]))
+  if (!link(kPointBody, programs_[kPointProgram], screenLocs_[kPointProgram], quadsLocs_[kPointProgram]) ||
+      !link(kLinearBody, programs_[kLinearProgram], screenLocs_[kLinearProgram], quadsLocs_[kLinearProgram]) ||
+      !link(kCutoutBody, programs_[kCutoutProgram], screenLocs_[kCutoutProgram], quadsLocs_[kCutoutProgram]))
     return false;
 
   gl.glGenVertexArrays(1, &vao_);
@@ -195,9 +213,9 @@ bool GlQuadDevice::BuildObjects() {
   gl.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   gl.glBufferData(GL_ARRAY_BUFFER, 6 * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
   const GLsizei stride = sizeof(Vertex);
-  const int sizes[3] = {2, 2, 4};
+  const int sizes[4] = {2, 2, 4, 1};
   size_t offset = 0;
-  for (GLuint a = 0; a < 3; ++a) {
+  for (GLuint a = 0; a < 4; ++a) {
     gl.glEnableVertexAttribArray(a);
     gl.glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
     offset += size_t(sizes[a]) * sizeof(float);
@@ -213,6 +231,10 @@ bool GlQuadDevice::BuildObjects() {
   gl.glGenFramebuffers(1, &fbo_);
   gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_, 0);
+  gl.glGenRenderbuffers(1, &depth_);
+  gl.glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+  gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+  gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
   const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
   gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -234,6 +256,7 @@ void GlQuadDevice::Destroy() {
       for (const auto& [id, page] : pages_) gl.glDeleteTextures(1, &page.texture);
       if (target_) gl.glDeleteTextures(1, &target_);
       if (fbo_) gl.glDeleteFramebuffers(1, &fbo_);
+      if (depth_) gl.glDeleteRenderbuffers(1, &depth_);
       if (vbo_) gl.glDeleteBuffers(1, &vbo_);
       if (vao_) gl.glDeleteVertexArrays(1, &vao_);
       for (uint32_t program : programs_)
@@ -244,13 +267,14 @@ void GlQuadDevice::Destroy() {
   pages_.clear();
   pageOfTexture_.clear();
   context_ = nullptr;
-  target_ = fbo_ = vbo_ = vao_ = programs_[0] = programs_[1] = 0;
+  target_ = fbo_ = depth_ = vbo_ = vao_ = 0;
+  for (uint32_t& program : programs_) program = 0;
   *gl_ = GlFunctions{};
   inScene_ = false;
 }
 
-// The quads are transformed already and depth is never tested, so the
-// depth range has nothing to act on here.
+// The quads are transformed already; the depth the device tests is its own
+// (the drawing order), so the depth range has nothing to act on here.
 void GlQuadDevice::SetupDevice(int width, int height, float, float) {
   if (!context_) return;
   GlFunctions& gl = *gl_;
@@ -332,8 +356,7 @@ bool GlQuadDevice::BeginScene(Surface& target) {
   clipY1_ = height_;
   sceneFilter_ = 0;
   run_ = TileRun{};
-  vertices_.clear();
-  batches_.clear();
+  for (Pass& pass : passes_) pass.Clear();
   inScene_ = true;
   return true;
 }
@@ -352,15 +375,24 @@ void GlQuadDevice::SetMagFilter(TextureFilter filter) { sceneFilter_ = filter ==
 // to the scene: to the current draw call when that samples the same page
 // with the same filter, else to a new one.
 void GlQuadDevice::Emit(uint64_t page, const float (&x)[4], const float (&y)[4], const float (&u)[4],
-                        const float (&v)[4], float rx, float ry, float rw, float rh, int filter) {
+                        const float (&v)[4], float rx, float ry, float rw, float rh, int filter, bool opaqueOrClear) {
   const float minX = std::min({x[0], x[1], x[2], x[3]}), maxX = std::max({x[0], x[1], x[2], x[3]});
   const float minY = std::min({y[0], y[1], y[2], y[3]}), maxY = std::max({y[0], y[1], y[2], y[3]});
   if (maxX <= float(clipX0_) || minX >= float(clipX1_) || maxY <= float(clipY0_) || minY >= float(clipY1_)) return;
-  if (batches_.empty() || batches_.back().page != page || batches_.back().filter != filter)
-    batches_.push_back(Batch{vertices_.size(), 0, page, filter});
-  for (int k : {0, 1, 2, 2, 1, 3}) vertices_.push_back({x[k], y[k], u[k], v[k], rx, ry, rw, rh});
-  batches_.back().count += 6;
+  // A point-sampled quad whose texels each cover or leave what is below
+  // goes to the pass that writes depth.
+  const bool cover = filter == 0 && opaqueOrClear;
+  Pass& pass = passes_[cover ? kCoverPass : kBlendedPass];
+  if (pass.batches.empty() || pass.batches.back().page != page || pass.batches.back().filter != filter)
+    pass.batches.push_back(Batch{pass.vertices.size(), 0, page, filter});
+  const float order = float(stats_.drawnQuads);
+  for (int k : {0, 1, 2, 2, 1, 3}) pass.vertices.push_back({x[k], y[k], u[k], v[k], rx, ry, rw, rh, order});
+  pass.batches.back().count += 6;
   ++stats_.drawnQuads;
+  const float w = std::min(maxX, float(clipX1_)) - std::max(minX, float(clipX0_));
+  const float h = std::min(maxY, float(clipY1_)) - std::max(minY, float(clipY0_));
+  stats_.drawnPixels += int64_t(w * h);
+  if (cover) stats_.coverPixels += int64_t(w * h);
 }
 
 // The tiles of one frame, as the quad batch makes them: the texture whole
@@ -384,6 +416,7 @@ bool GlQuadDevice::JoinRun(const TDirect3DTexture2& texture, const QuadVertex (&
     if (y0 == r.lastY && x0 == r.lastX + w && (r.cols == 0 || r.col < r.cols)) {
       ++r.col;
       r.lastX = x0;
+      r.opaqueOrClear = r.opaqueOrClear && texture.OpaqueOrClear();
       return true;
     }
     if (x0 == r.x0 && y0 == r.lastY + h && (r.cols == 0 || r.col == r.cols)) {
@@ -392,11 +425,12 @@ bool GlQuadDevice::JoinRun(const TDirect3DTexture2& texture, const QuadVertex (&
       r.col = 1;
       r.lastX = x0;
       r.lastY = y0;
+      r.opaqueOrClear = r.opaqueOrClear && texture.OpaqueOrClear();
       return true;
     }
   }
   EndRun();
-  r = TileRun{true, texture.AtlasPage(), dx, dy, w, h, x0, y0, x0, y0, 0, 0, 1};
+  r = TileRun{true, texture.AtlasPage(), dx, dy, w, h, x0, y0, x0, y0, 0, 0, 1, texture.OpaqueOrClear()};
   return true;
 }
 
@@ -410,7 +444,7 @@ void GlQuadDevice::EndRun() {
     const float xs[4] = {left, right, left, right}, ys[4] = {top, top, bottom, bottom};
     const float w = right - left, h = bottom - top;
     const float us[4] = {0, w, 0, w}, vs[4] = {0, 0, h, h};
-    Emit(r.page, xs, ys, us, vs, left - r.dx, top - r.dy, w, h, 0);
+    Emit(r.page, xs, ys, us, vs, left - r.dx, top - r.dy, w, h, 0, r.opaqueOrClear);
   };
   if (r.cols == 0) return rect(r.x0, r.y0, r.x0 + float(r.col) * r.w, r.y0 + r.h);
   const int whole = r.rows + (r.col == r.cols ? 1 : 0);
@@ -434,25 +468,59 @@ void GlQuadDevice::DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (
     us[k] = v[k].tu * tw;
     vs[k] = v[k].tv * th;
   }
-  Emit(texture.AtlasPage(), xs, ys, us, vs, float(texture.AtlasX()), float(texture.AtlasY()), tw, th, sceneFilter_);
+  Emit(texture.AtlasPage(), xs, ys, us, vs, float(texture.AtlasX()), float(texture.AtlasY()), tw, th, sceneFilter_,
+       texture.OpaqueOrClear());
 }
 
+// First the quads whose texels are opaque or clear, nearest first, writing
+// depth where a texel covers: a pixel that a later quad covers is not
+// shaded for the quads under it. Then the quads that blend, in their order,
+// tested against that depth. The picture is the one that drawing every quad
+// in order would give: an opaque texel replaces what is under it, a clear
+// one leaves it, and a blended quad lands on what lies under it.
 void GlQuadDevice::DrawScene() {
   EndRun();
-  if (vertices_.empty()) return;
+  Pass& opaque = passes_[kCoverPass];
+  Pass& blended = passes_[kBlendedPass];
+  if (opaque.vertices.empty() && blended.vertices.empty()) return;
+  // The covering pass goes from the last quad to the first.
+  std::vector<Vertex>& all = upload_;
+  all.clear();
+  all.reserve(opaque.vertices.size() + blended.vertices.size());
+  for (size_t q = opaque.vertices.size(); q >= 6; q -= 6)
+    all.insert(all.end(), opaque.vertices.begin() + ptrdiff_t(q - 6), opaque.vertices.begin() + ptrdiff_t(q));
+  std::vector<Batch> order;
+  order.reserve(opaque.batches.size() + blended.batches.size());
+  for (auto it = opaque.batches.rbegin(); it != opaque.batches.rend(); ++it)
+    order.push_back(Batch{opaque.vertices.size() - it->first - it->count, it->count, it->page, it->filter});
+  const size_t opaqueBatches = order.size();
+  for (const Batch& b : blended.batches) order.push_back(Batch{all.size() + b.first, b.count, b.page, b.filter});
+  all.insert(all.end(), blended.vertices.begin(), blended.vertices.end());
+
   GlFunctions& gl = *gl_;
-  gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                  GL_STREAM_DRAW);
+  gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(Vertex)), all.data(), GL_STREAM_DRAW);
   gl.glActiveTexture(GL_TEXTURE0);
+  gl.glEnable(GL_DEPTH_TEST);
+  gl.glDepthFunc(GL_LESS);
+  gl.glDepthMask(GL_TRUE);
+  gl.glDisable(GL_BLEND);
   uint64_t bound = 0;
   int program = -1;
-  for (const Batch& b : batches_) {
+  for (size_t i = 0; i < order.size(); ++i) {
+    const Batch& b = order[i];
+    if (i == opaqueBatches) {
+      gl.glDepthMask(GL_FALSE);
+      gl.glEnable(GL_BLEND);
+      gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     const auto it = pages_.find(b.page);
     if (it == pages_.end()) continue;
-    if (b.filter != program) {
-      program = b.filter;
+    const int wanted = i < opaqueBatches ? kCutoutProgram : b.filter == 1 ? kLinearProgram : kPointProgram;
+    if (wanted != program) {
+      program = wanted;
       gl.glUseProgram(programs_[program]);
       gl.glUniform2f(screenLocs_[program], float(width_), float(height_));
+      gl.glUniform1f(quadsLocs_[program], float(stats_.drawnQuads));
     }
     if (bound != b.page) {
       gl.glBindTexture(GL_TEXTURE_2D, it->second.texture);
@@ -462,6 +530,8 @@ void GlQuadDevice::DrawScene() {
     gl.glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
     ++stats_.drawCalls;
   }
+  gl.glDepthMask(GL_TRUE);
+  gl.glDisable(GL_DEPTH_TEST);
 }
 
 // The scene starts from what the back buffer holds; row y of the screen is
@@ -473,8 +543,7 @@ void GlQuadDevice::EndScene(Surface& target) {
   if (&target != sceneTarget_ || target.Width() != width_ || target.Height() != height_) return;
   EndRun();
   if (clipX0_ >= clipX1_ || clipY0_ >= clipY1_) {
-    vertices_.clear();
-    batches_.clear();
+    for (Pass& pass : passes_) pass.Clear();
     return;
   }
   GlFunctions& gl = *gl_;
@@ -499,13 +568,12 @@ void GlQuadDevice::EndScene(Surface& target) {
   gl.glViewport(0, 0, width_, height_);
   gl.glEnable(GL_SCISSOR_TEST);
   gl.glScissor(clipX0_, clipY0_, clipX1_ - clipX0_, rows);
-  gl.glEnable(GL_BLEND);
-  gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl.glDepthMask(GL_TRUE);
+  gl.glClear(GL_DEPTH_BUFFER_BIT);
   gl.glBindVertexArray(vao_);
   gl.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   DrawScene();
-  vertices_.clear();
-  batches_.clear();
+  for (Pass& pass : passes_) pass.Clear();
   if (es_) {
     staging_.resize(bandPixels * 4);
     gl.glReadPixels(0, y0, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());

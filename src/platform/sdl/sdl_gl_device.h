@@ -8,8 +8,12 @@
 //
 // Textures live on atlas pages (platform/texture_atlas.h), one GL texture
 // per page, filled as each quad texture is first drawn. A scene's quads are
-// kept until its end and drawn from one vertex upload, in their order, in
-// one draw call per run of quads on the same page with the same filter. The
+// kept until its end and drawn from one vertex upload in two passes: first
+// the point-sampled quads whose texels are all opaque or clear, nearest
+// first, writing depth (their place in the order), so that covered pixels
+// are not shaded again; then the quads that blend, in their order, tested
+// against that depth. Each pass makes one draw call per run of quads on the
+// same page with the same filter. The
 // shader samples the page itself (texel fetches, with the repeating
 // addressing and the bilinear filter done in the shader), so a texture's
 // neighbours on the page never bleed into it. Consecutive quads that are the
@@ -35,6 +39,8 @@ struct GlFunctions;
 struct GlSceneStats {
   int quads = 0;        // DrawQuad calls
   int drawnQuads = 0;   // quads sent to the GPU after joining tiles
+  int64_t drawnPixels = 0;  // their screen area inside the clip (overdraw counted)
+  int64_t coverPixels = 0;  // the part of it drawn by quads whose texels are opaque or clear
   int drawCalls = 0;
   int textureBinds = 0;  // page textures bound for drawing
   int uploads = 0;       // quad textures first copied onto their page
@@ -72,10 +78,11 @@ class GlQuadDevice final : public IQuadRenderer {
     uint32_t texture = 0;
     std::unordered_set<uint64_t> uploaded;  // quad textures copied onto it
   };
-  // One vertex: screen position, texel position inside the rectangle and
-  // the rectangle on the page (x, y, width, height).
+  // One vertex: screen position, texel position inside the rectangle, the
+  // rectangle on the page (x, y, width, height) and the quad's place in
+  // the drawing order.
   struct Vertex {
-    float x, y, u, v, rx, ry, rw, rh;
+    float x, y, u, v, rx, ry, rw, rh, order;
   };
   // A draw call: vertices [first, first + count) from one page, point
   // sampled (filter 0) or filtered (1).
@@ -96,7 +103,20 @@ class GlQuadDevice final : public IQuadRenderer {
     int cols = 0;  // tiles in a whole row, 0 while the first row is open
     int rows = 0;  // whole rows before the current one
     int col = 0;   // tiles in the current row
+    bool opaqueOrClear = false;  // every tile so far has only opaque or clear texels
   };
+  // The quads of a scene that cover what is below (or leave it), or those
+  // that blend.
+  struct Pass {
+    std::vector<Vertex> vertices;
+    std::vector<Batch> batches;
+    void Clear() {
+      vertices.clear();
+      batches.clear();
+    }
+  };
+  static constexpr int kCoverPass = 0, kBlendedPass = 1;
+  static constexpr int kPointProgram = 0, kLinearProgram = 1, kCutoutProgram = 2;
 
   bool MakeContext(SDL_Window* window, bool es);
   bool BuildObjects();
@@ -105,7 +125,7 @@ class GlQuadDevice final : public IQuadRenderer {
   bool JoinRun(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]);
   void EndRun();
   void Emit(uint64_t page, const float (&x)[4], const float (&y)[4], const float (&u)[4], const float (&v)[4],
-            float rx, float ry, float rw, float rh, int filter);
+            float rx, float ry, float rw, float rh, int filter, bool opaqueOrClear);
   void DrawScene();
   void ReleaseGone();
 
@@ -115,9 +135,10 @@ class GlQuadDevice final : public IQuadRenderer {
   bool es_ = false;
   std::string error_, description_;
   int width_ = 0, height_ = 0;
-  uint32_t programs_[2] = {0, 0};  // point-sampled, filtered
-  int screenLocs_[2] = {-1, -1};
-  uint32_t vao_ = 0, vbo_ = 0, fbo_ = 0, target_ = 0;
+  uint32_t programs_[3] = {0, 0, 0};  // point-sampled, filtered, point-sampled with clear texels left out
+  int screenLocs_[3] = {-1, -1, -1};
+  int quadsLocs_[3] = {-1, -1, -1};
+  uint32_t vao_ = 0, vbo_ = 0, fbo_ = 0, depth_ = 0, target_ = 0;
   std::unordered_map<uint64_t, Page> pages_;
   std::unordered_map<uint64_t, uint64_t> pageOfTexture_;  // uploaded quad texture -> page
   std::vector<uint8_t> staging_;
@@ -126,8 +147,8 @@ class GlQuadDevice final : public IQuadRenderer {
   Surface* sceneTarget_ = nullptr;
   int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
   TileRun run_;
-  std::vector<Vertex> vertices_;
-  std::vector<Batch> batches_;
+  Pass passes_[2];
+  std::vector<Vertex> upload_;
   GlSceneStats stats_;
 };
 
