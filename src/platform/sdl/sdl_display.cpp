@@ -276,13 +276,10 @@ void SdlDisplay::PaceVBlank() {
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
   const uint64_t freq = SDL_GetPerformanceFrequency();
   const uint64_t period = freq / uint64_t(hz);
-  uint64_t now = SDL_GetPerformanceCounter();
-  if (lastPresent_ != 0 && now - lastPresent_ < period) {
-    const uint64_t waitMs = (period - (now - lastPresent_)) * 1000 / freq;
-    if (waitMs > 0) SDL_Delay(uint32_t(waitMs));
-    now = SDL_GetPerformanceCounter();
-  }
-  lastPresent_ = now;
+  const uint64_t wait = pacer_.WaitAfterPresent(SDL_GetPerformanceCounter(), period);
+  // To the nearest millisecond: a wait cut short or drawn out is made up by
+  // the next one.
+  if (const uint64_t waitMs = (wait * 1000 + freq / 2) / freq; waitMs > 0) SDL_Delay(uint32_t(waitMs));
 }
 
 }  // namespace zmx

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/frame_pacer.h"
 #include "platform/repeat_present.h"
 #include "platform/soft_quad_renderer.h"
 
@@ -55,7 +56,7 @@ class SdlDisplay final : public IDisplay, public IFrameRepeater {
   bool softwareRenderer_ = false;  // draws into the window's own pixels
   bool videoStarted_ = false;
   bool waitVBlank_ = false;
-  uint64_t lastPresent_ = 0;  // performance counter
+  FramePacer pacer_;  // in performance counter ticks
   // The frame last shown, its output size and when it was sent: a frame
   // identical to it is not sent again (the loop is still paced), except
   // now and then so that an uncovered window is repainted.
