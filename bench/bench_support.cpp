@@ -51,6 +51,10 @@ class CountingDisplay final : public IDisplay {
     inner_.Present(b);
     ++presents_;
   }
+  void PresentAgain(const Surface& b) override {
+    inner_.PresentAgain(b);
+    ++presents_;
+  }
   IQuadRenderer* QuadRenderer() override { return inner_.QuadRenderer(); }
 
  private:

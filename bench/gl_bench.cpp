@@ -56,6 +56,7 @@ class CountedDisplay final : public IDisplay {
   void Close() override { inner_.Close(); }
   bool CanDraw() const override { return inner_.CanDraw(); }
   void Present(const Surface& b) override { inner_.Present(b); }
+  void PresentAgain(const Surface& b) override { inner_.PresentAgain(b); }
   IQuadRenderer* QuadRenderer() override {
     IQuadRenderer* q = inner_.QuadRenderer();
     if (!q) return nullptr;

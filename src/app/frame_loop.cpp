@@ -15,7 +15,6 @@
 #include "flow/controls.h"
 #include "flow/pad_setup.h"
 #include "flow/screens.h"
-#include "platform/repeat_present.h"
 #include "platform/text.h"
 #include "render/help.h"
 #include "render/presentation.h"
@@ -25,10 +24,9 @@ namespace zmx {
 namespace {
 
 // Shows the back buffer, which still holds the frame presented last, once
-// more: through the display's shortcut where it has one.
+// more.
 void FlipUnchanged(TMainForm& form) {
-  auto* repeater = dynamic_cast<IFrameRepeater*>(&form.P.display);
-  if (repeater && form.DXDraw.Initialized()) repeater->PresentAgain(form.DXDraw.BackBuffer());
+  if (form.DXDraw.Initialized()) form.P.display.PresentAgain(form.DXDraw.BackBuffer());
   else form.DXDraw.Flip();
 }
 
@@ -119,13 +117,7 @@ bool TMainForm::DXTimerTimer() {
   // A main menu frame that would be the same picture as the last one is not
   // drawn again: the back buffer still holds it, the frame rate text and
   // the version text included.
-  // A controller's notice over the menu, and the frame after it went, are
-  // drawn afresh.
-  static bool noticeOnLastFrame = false;
-  const bool notice = Pads.Showing();
-  if (notice || noticeOnLastFrame) ForgetShownMenuFrame();
-  noticeOnLastFrame = notice;
-  const bool unchanged = !notice && MenuFrameUnchanged(SpriteEngine);
+  const bool unchanged = MenuFrameUnchanged(SpriteEngine, Pads.Showing());
   Surface& back = DXDraw.BackBuffer();
   if (!unchanged) {
     DrawFrame();

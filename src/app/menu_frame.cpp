@@ -64,9 +64,9 @@ MenuFrameKey CurrentKey(const TSpriteEngine& engine) {
 
 }  // namespace
 
-bool MenuFrameUnchanged(const TSpriteEngine& sprites) {
+bool MenuFrameUnchanged(const TSpriteEngine& sprites, bool noticeShown) {
   std::optional<MenuFrameKey>& shown = ShownFrame();
-  if (ScreenMode != 1 || fps_show != 0 || FullRedraw) {
+  if (ScreenMode != 1 || fps_show != 0 || FullRedraw || noticeShown) {
     shown.reset();
     return false;
   }

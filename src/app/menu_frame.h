@@ -12,9 +12,11 @@ class TSpriteEngine;
 // True when the main menu's frame due now would be the same picture as the
 // frame shown last, which the back buffer still holds. False outside the
 // main menu, while the frame rate is shown, while a full redraw is asked
-// for, and after ForgetShownMenuFrame; the frame then drawn becomes the one
-// that later frames are compared with.
-bool MenuFrameUnchanged(const TSpriteEngine& sprites);
+// for, while a controller's notice is over the menu (`noticeShown`) and
+// after ForgetShownMenuFrame; the frame then drawn becomes the one that
+// later frames are compared with (so the first frame after a notice went is
+// drawn afresh too).
+bool MenuFrameUnchanged(const TSpriteEngine& sprites, bool noticeShown);
 
 // Forgets the frame shown last, so that the next one is drawn (the back
 // buffer was made anew, or another game starts).

@@ -22,6 +22,10 @@ class IDisplay {
   // Presents the back buffer. With waitVBlank the call is paced at the
   // display's refresh rate.
   virtual void Present(const Surface& backBuffer) = 0;
+  // Presents `backBuffer`, which holds the frame presented last, unchanged:
+  // the caller vouches for that, so a display may skip comparing or sending
+  // it again. Paced as Present is.
+  virtual void PresentAgain(const Surface& backBuffer) { Present(backBuffer); }
   // The textured-quad device of the 3D presentation; null while the display
   // is not open for it (opened without mode3d, or it has none).
   virtual IQuadRenderer* QuadRenderer() { return nullptr; }

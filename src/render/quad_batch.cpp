@@ -142,15 +142,22 @@ struct PixelBox {
   }
 };
 
+// The smallest rectangle holding a quad's four corners, in screen units.
+struct QuadBounds {
+  float minX, minY, maxX, maxY;
+  explicit QuadBounds(const SceneQuadKey& q) : minX(q.xyuv[0]), minY(q.xyuv[1]), maxX(q.xyuv[0]), maxY(q.xyuv[1]) {
+    for (int k = 1; k < 4; ++k) {
+      minX = std::min(minX, q.xyuv[4 * k]);
+      maxX = std::max(maxX, q.xyuv[4 * k]);
+      minY = std::min(minY, q.xyuv[4 * k + 1]);
+      maxY = std::max(maxY, q.xyuv[4 * k + 1]);
+    }
+  }
+};
+
 // The pixels a quad may touch, within the screen.
 void AddQuadBox(PixelBox& box, const SceneQuadKey& q, int w, int h) {
-  float minX = q.xyuv[0], maxX = q.xyuv[0], minY = q.xyuv[1], maxY = q.xyuv[1];
-  for (int k = 1; k < 4; ++k) {
-    minX = std::min(minX, q.xyuv[4 * k]);
-    maxX = std::max(maxX, q.xyuv[4 * k]);
-    minY = std::min(minY, q.xyuv[4 * k + 1]);
-    maxY = std::max(maxY, q.xyuv[4 * k + 1]);
-  }
+  const auto [minX, minY, maxX, maxY] = QuadBounds(q);
   auto clampTo = [](float v, int hi) { return int(std::clamp(v, -1.0f, float(hi) + 1.0f)); };
   box.Add(std::clamp(clampTo(std::floor(minX), w), 0, w), std::clamp(clampTo(std::floor(minY), h), 0, h),
           std::clamp(clampTo(std::ceil(maxX), w), 0, w), std::clamp(clampTo(std::ceil(maxY), h), 0, h));
@@ -167,13 +174,7 @@ bool CoversScreen(const std::vector<SceneQuadKey>& quads, int w, int h) {
   size_t left = covered.size();
   for (const SceneQuadKey& q : quads) {
     if (!q.opaque) continue;
-    float minX = q.xyuv[0], maxX = q.xyuv[0], minY = q.xyuv[1], maxY = q.xyuv[1];
-    for (int k = 1; k < 4; ++k) {
-      minX = std::min(minX, q.xyuv[4 * k]);
-      maxX = std::max(maxX, q.xyuv[4 * k]);
-      minY = std::min(minY, q.xyuv[4 * k + 1]);
-      maxY = std::max(maxY, q.xyuv[4 * k + 1]);
-    }
+    const auto [minX, minY, maxX, maxY] = QuadBounds(q);
     // Pixels whose centres lie inside, then the cells inside those.
     auto firstPixel = [](float v, int hi) { return std::clamp(int(std::ceil(std::clamp(v, -1.0f, hi + 1.0f) - 0.5f)), 0, hi); };
     const int px0 = firstPixel(minX, w), px1 = firstPixel(maxX, w);

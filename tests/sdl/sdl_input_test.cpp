@@ -11,6 +11,7 @@
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_input.h"
 #include "../test_support.h"
+#include "virtual_pads.h"
 
 namespace zmx {
 namespace {
@@ -35,55 +36,17 @@ class SdlInputTest : public ::testing::Test {
     std::filesystem::current_path(folder_.Path());
   }
   void TearDown() override {
-    for (SDL_Joystick* j : handles_) SDL_JoystickClose(j);
-    for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
-      if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
+    pads_.UnplugAll();
     input_.reset();
     SDL_Quit();
     if (!previous_.empty()) std::filesystem::current_path(previous_);
   }
 
-  // Plugs in a virtual device; returns its instance id and keeps a handle
-  // for setting its buttons and axes.
-  SDL_JoystickID Plug(SDL_JoystickType type) {
-    const int index = SDL_JoystickAttachVirtual(type, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
-    EXPECT_GE(index, 0) << SDL_GetError();
-    SDL_Joystick* j = SDL_JoystickOpen(index);
-    EXPECT_NE(j, nullptr) << SDL_GetError();
-    handles_.push_back(j);
-    return SDL_JoystickInstanceID(j);
-  }
-  // Plugs in a named virtual game controller with a rumble motor whose
-  // calls land in `rumbles`.
-  SDL_JoystickID PlugNamed(const char* name) {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = name;
-    desc.userdata = &rumbles_;
-    desc.Rumble = [](void* data, Uint16 low, Uint16 high) {
-      static_cast<std::vector<std::pair<Uint16, Uint16>>*>(data)->push_back({low, high});
-      return 0;
-    };
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    EXPECT_GE(index, 0) << SDL_GetError();
-    SDL_Joystick* j = SDL_JoystickOpen(index);
-    EXPECT_NE(j, nullptr) << SDL_GetError();
-    handles_.push_back(j);
-    return SDL_JoystickInstanceID(j);
-  }
-  void Unplug(SDL_JoystickID id) {
-    for (size_t k = 0; k < handles_.size(); ++k)
-      if (SDL_JoystickInstanceID(handles_[k]) == id) {
-        SDL_JoystickClose(handles_[k]);
-        handles_.erase(handles_.begin() + long(k));
-        break;
-      }
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-  }
+  // Plugs in a virtual device (a named game controller with PlugNamed) and
+  // returns its instance id.
+  SDL_JoystickID Plug(SDL_JoystickType type) { return SDL_JoystickInstanceID(pads_.Plug(type)); }
+  SDL_JoystickID PlugNamed(const char* name) { return SDL_JoystickInstanceID(pads_.PlugController(name)); }
+  void Unplug(SDL_JoystickID id) { pads_.Unplug(SDL_JoystickFromInstanceID(id)); }
   SDL_Joystick* Handle(SDL_JoystickID id) { return SDL_JoystickFromInstanceID(id); }
   SdlInput& Input() {
     if (!input_) {
@@ -107,8 +70,7 @@ class SdlInputTest : public ::testing::Test {
 
   test::TempFolder folder_;
   std::filesystem::path previous_;
-  std::vector<SDL_Joystick*> handles_;
-  std::vector<std::pair<Uint16, Uint16>> rumbles_;
+  test::VirtualPads pads_;
   std::unique_ptr<SdlInput> input_;
   std::unique_ptr<SdlEvents> events_;
 };
@@ -183,13 +145,13 @@ TEST_F(SdlInputTest, FourControllersTakePlacesInPlugOrderAndComeBack) {
   EXPECT_EQ(Input().Pad(3).buttons, 0u);
 
   // Rumble reaches the motor of the place's controller only.
-  rumbles_.clear();
+  pads_.ClearRumbles();
   Input().Rumble(1, 0x6000, 100);
-  ASSERT_EQ(rumbles_.size(), 1u);
-  EXPECT_EQ(rumbles_[0], (std::pair<Uint16, Uint16>{0x6000, 0x6000}));
+  ASSERT_EQ(pads_.Rumbles().size(), 1u);
+  EXPECT_EQ(pads_.Rumbles()[0], (std::pair<Uint16, Uint16>{0x6000, 0x6000}));
   Input().Rumble(kPadPlaces, 0x6000, 100);  // no such place
   Input().Rumble(-1, 0x6000, 100);
-  EXPECT_EQ(rumbles_.size(), 1u);
+  EXPECT_EQ(pads_.Rumbles().size(), 1u);
 }
 
 TEST_F(SdlInputTest, PlainJoystickTakesAPlaceAsControllersDo) {

@@ -20,6 +20,7 @@
 #include "world/player_state.h"
 #include "world/playfield.h"
 #include "../test_support.h"
+#include "virtual_pads.h"
 
 namespace zmx {
 namespace {
@@ -67,32 +68,11 @@ class SdlPadsGameTest : public ::testing::Test {
   void TearDown() override {
     form_.reset();
     GameFolder = std::string(".");
-    for (SDL_Joystick* j : handles_) SDL_JoystickClose(j);
-    for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
-      if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
+    pads_.UnplugAll();
     SDL_Quit();
   }
-  SDL_Joystick* Plug(const char* name) {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = name;
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    EXPECT_GE(index, 0) << SDL_GetError();
-    SDL_Joystick* j = SDL_JoystickOpen(index);
-    EXPECT_NE(j, nullptr) << SDL_GetError();
-    handles_.push_back(j);
-    return j;
-  }
-  void Unplug(SDL_Joystick* j) {
-    const SDL_JoystickID id = SDL_JoystickInstanceID(j);
-    SDL_JoystickClose(j);
-    std::erase(handles_, j);
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-  }
+  SDL_Joystick* Plug(const char* name) { return pads_.PlugController(name); }
+  void Unplug(SDL_Joystick* j) { pads_.Unplug(j); }
   void Run(uint32_t ms) {
     const uint32_t end = hp_.clock.now + ms;
     while (int32_t(hp_.clock.now - end) < 0 && !form_->Closed()) {
@@ -115,7 +95,7 @@ class SdlPadsGameTest : public ::testing::Test {
   SdlControllersHeadlessKeys input_{sdl_, sdlEvents_, hp_.input};
   Platform platform_{hp_.clock, hp_.display, input_, input_, hp_.messageBox, hp_.instanceMarker, hp_.program, hp_.sound};
   std::unique_ptr<TMainForm> form_;
-  std::vector<SDL_Joystick*> handles_;
+  test::VirtualPads pads_;
 };
 
 TEST_F(SdlPadsGameTest, FourControllersPlayABattleAndOneIsPulledAndReplaced) {

@@ -12,7 +12,6 @@
 #include "platform/controller_list.h"
 #include "platform/headless/headless_sound_device.h"
 #include "platform/platform.h"
-#include "platform/repeat_present.h"
 #include "platform/soft_quad_renderer.h"
 
 namespace zmx {
@@ -34,7 +33,7 @@ class HeadlessClock final : public IClock {
   uint64_t slept = 0;
 };
 
-class HeadlessDisplay final : public IDisplay, public IFrameRepeater {
+class HeadlessDisplay final : public IDisplay {
  public:
   explicit HeadlessDisplay(HeadlessClock& clock) : clock_(clock) {}
   bool Open(const DisplayOptions& options) override {

@@ -6,7 +6,6 @@
 
 #include "platform/display.h"
 #include "platform/frame_pacer.h"
-#include "platform/repeat_present.h"
 #include "platform/soft_quad_renderer.h"
 
 struct SDL_Window;
@@ -19,7 +18,7 @@ class GlQuadDevice;
 
 // One resizable window titled "Zumbrix"; the 640 x 480 picture is scaled
 // into it keeping its aspect ratio, by whole numbers when the window allows.
-class SdlDisplay final : public IDisplay, public IFrameRepeater {
+class SdlDisplay final : public IDisplay {
  public:
   SdlDisplay();
   ~SdlDisplay() override;
