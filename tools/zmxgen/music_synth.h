@@ -1,0 +1,50 @@
+#pragma once
+// The instruments of the soundtrack, synthesised for the game's mixer,
+// which neither interpolates nor ramps volume:
+// - pitched tones are wave tables of 256, 512 or 1024 samples a cycle,
+//   played at C2Spd 33488, so that even their lowest notes step through
+//   the table at about one sample an output frame or faster;
+// - every sample starts at 0 and rises over a short attack; looped tones
+//   decay into a loop of whole cycles (the join is exact), bass tones to a
+//   quiet one; one-shots fade to 0 at their end;
+// - the only detune is a slow morph between two harmonic spectra inside
+//   the loop, so every note is in tune.
+#include <string>
+
+#include "s3m.h"
+
+namespace zmx::gen {
+
+// C2Spd of every pitched instrument: C-4 then plays the table's reference
+// pitch (33488 / samples a cycle, for 256 samples C3).
+inline constexpr int kToneC2Spd = 33488;
+
+struct Instrument {
+  S3mSample sample;
+  // MIDI note that the module's C-4 plays; a pitch m is written as the
+  // module note m - refMidi + 60.
+  int refMidi = 48;
+};
+
+enum class Tone {
+  Lead,      // bright, sustained, a soft square-saw mix
+  SoftLead,  // flute-like, few harmonics
+  Pluck,     // short and decaying, for arpeggios and counter lines
+  Bell,      // mallet and bell: inharmonic partials, one-shot
+  Pad,       // slow attack, warm, slowly morphing
+  Organ,     // drawbar-like, quick attack, steady
+  Bass,      // round, decays to a quiet loop
+  SynthBass  // brighter bass for the faster tunes
+};
+
+// A pitched instrument; `seed` varies the spectrum morph slightly between
+// tunes.
+Instrument MakeTone(Tone tone, const std::string& name, unsigned seed);
+
+enum class Drum { Kick, Snare, ClosedHat, OpenHat, Tom, Shaker };
+
+// A drum at 44100 Hz (played on C-4), at most `maxSeconds` long, so that it
+// has ended before the next hit on its channel.
+Instrument MakeDrum(Drum drum, const std::string& name, double maxSeconds);
+
+}  // namespace zmx::gen
