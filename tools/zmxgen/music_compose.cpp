@@ -126,8 +126,10 @@ struct Layout {
   int hatClosed = 0, hatOpen = 0, shaker = 0, kick = 0, snare = 0, tom = 0;
 };
 
+// The module note that plays MIDI note `midi` on an instrument whose C-4
+// plays refMidi.
 int ModuleNote(int midi, int refMidi) {
-  const int m = std::clamp(midi - refMidi + 60, 12, 12 * 9 + 11);
+  const int m = std::clamp(midi - refMidi + 48, 12, 12 * 9 + 11);
   return (m / 12) * 16 + m % 12;
 }
 
@@ -264,7 +266,7 @@ void Composer::Pads(PatternNotes& pn, const std::vector<Chord>& bars, int volume
     std::vector<int> best;
     int bestCost = 1 << 30;
     for (int inversion = 0; inversion < 3; ++inversion) {
-      for (int base = 52; base <= 64; ++base) {
+      for (int base = 55; base <= 67; ++base) {
         if (((base - tune_.tonic) % 12 + 12) % 12 != pcs[size_t(inversion)]) continue;
         std::vector<int> v = {base};
         for (int k = 1; k < 3; ++k) {
@@ -276,7 +278,7 @@ void Composer::Pads(PatternNotes& pn, const std::vector<Chord>& bars, int volume
         if (padVoicing_.size() == 3)
           for (int k = 0; k < 3; ++k) cost += std::abs(v[size_t(k)] - padVoicing_[size_t(k)]);
         else
-          cost = std::abs(v[1] - 62);
+          cost = std::abs(v[1] - 64);
         if (cost < bestCost) bestCost = cost, best = v;
       }
     }
@@ -298,8 +300,8 @@ void Composer::BassLine(PatternNotes& pn, const std::vector<Chord>& bars, const 
   for (size_t b = 0; b < bars.size(); ++b) {
     const int row = int(b) * kBarRows;
     int root = tune_.tonic + bars[b].root;
-    while (root >= 40) root -= 12;
-    while (root < 28) root += 12;
+    while (root >= 45) root -= 12;
+    while (root < 33) root += 12;
     const int fifth = root + 7, third = root + bars[b].intervals[1];
     const Chord& following = b + 1 < bars.size() ? bars[b + 1] : next;
     int nextRoot = tune_.tonic + following.root;
@@ -340,8 +342,8 @@ void Composer::CounterPart(PatternNotes& pn, const Section& s, const std::vector
         for (int i : bars[b].intervals) tones.push_back(i);
         tones.push_back(12);
         int base = tune_.tonic + bars[b].root;
-        while (base < 67) base += 12;
-        while (base >= 79) base -= 12;
+        while (base < 60) base += 12;
+        while (base >= 72) base -= 12;
         const int order[8] = {0, 1, 2, 3, 2, 1, 0, 1};
         for (int k = 0; k < 8; ++k) {
           const int tone = tones[size_t(order[k] % int(tones.size()))];
@@ -370,7 +372,7 @@ void Composer::CounterPart(PatternNotes& pn, const Section& s, const std::vector
 
 void Composer::Drums(PatternNotes& pn, Beat beat, int level, bool lastOfSection) {
   if (beat == Beat::None) return;
-  const int drumVol = 40 + 6 * level, hatVol = 22 + 4 * level;
+  const int drumVol = 27 + 4 * level, hatVol = 17 + 4 * level;
   int lastDrum = -10, lastHat = -10;
   bool lastHatOpen = false;
   for (int row = 0; row < kRows; ++row) {
@@ -453,17 +455,17 @@ bool Composer::Run(S3mSong* song) {
       return Fail("section " + s.name + " names a melody that does not exist");
     const int level = std::clamp(s.level, 0, 3);
     std::vector<Note> melody;
-    if (s.melody >= 0) melody = MelodyNotes(tune_.melodies[size_t(s.melody)], chords, s.octave, 44 + 5 * level);
+    if (s.melody >= 0) melody = MelodyNotes(tune_.melodies[size_t(s.melody)], chords, s.octave, 49 + 5 * level);
     sectionStart.push_back(int(song->order.size()));
     for (size_t p = 0; p * 4 < chords.size(); ++p) {
       const std::vector<Chord> bars(chords.begin() + long(p * 4), chords.begin() + long(p * 4 + 4));
       PatternNotes pn;
       for (const Note& n : melody)
         if (n.row >= int(p) * kRows && n.row < int(p + 1) * kRows) pn.Add(kLeadChannel, n.row - int(p) * kRows, n.len, n.midi, n.volume);
-      if (s.pads) Pads(pn, bars, 26 + 4 * level);
-      BassLine(pn, bars, p * 4 + 4 < chords.size() ? chords[p * 4 + 4] : next, s.bass, 46 + 5 * level);
+      if (s.pads) Pads(pn, bars, 32 + 9 * level);
+      BassLine(pn, bars, p * 4 + 4 < chords.size() ? chords[p * 4 + 4] : next, s.bass, 46 + 6 * level);
       Section part = s;
-      CounterPart(pn, part, bars, 30 + 4 * level);
+      CounterPart(pn, part, bars, 36 + 8 * level);
       Drums(pn, s.beat, level, p * 4 + 4 == chords.size());
       S3mPattern pat;
       for (auto& row : pat.rows) row.assign(kChannelCount, S3mEvent{});
@@ -483,7 +485,7 @@ bool Composer::Run(S3mSong* song) {
   for (int c = 0; c < kChannelCount; ++c) {
     S3mEvent& e = first.rows[0][size_t(c)];
     if (e.note == 255) {
-      e.note = ModuleNote(60, 60);
+      e.note = ModuleNote(lay_.refMidi[size_t(c)], lay_.refMidi[size_t(c)]);
       e.instrument = lay_.instrument[size_t(c)];
       e.volume = 0;
     }

@@ -113,11 +113,11 @@ S3mSample OneShot(const std::string& name, int rate, std::vector<double> s) {
 }
 
 S3mSample BellTone(const std::string& name) {
-  // Reference C4 at 128 samples a cycle; 1.9 s at that pitch, a quarter
+  // Reference C3 at 256 samples a cycle; 1.95 s at that pitch, a quarter
   // of that two octaves up.
-  const double f = 33488.0 / 128.0;
-  const size_t n = size_t(33488 * 1.9);
-  const double partials[5][3] = {{1.0, 1.0, 2.2}, {2.0, 0.35, 4.0}, {3.0, 0.12, 6.0}, {4.2, 0.18, 8.0}, {5.4, 0.06, 11.0}};
+  const double f = 33488.0 / 256.0;
+  const size_t n = size_t(33488 * 1.95);
+  const double partials[4][3] = {{1.0, 1.0, 1.4}, {2.0, 0.3, 3.0}, {3.0, 0.1, 5.0}, {4.2, 0.12, 7.0}};
   std::vector<double> s(n);
   for (size_t i = 0; i < n; ++i) {
     const double t = double(i) / 33488.0;
@@ -137,13 +137,13 @@ Instrument MakeTone(Tone tone, const std::string& name, unsigned seed) {
   Instrument ins;
   switch (tone) {
     case Tone::Lead:
-      t = {256, 48, 69, 0.008, 0.30, 0.62, 48, Spectrum(14, 1.0, 1.0, 0.45), Spectrum(14, 1.1, 1.0, 0.75)};
+      t = {512, 36, 69, 0.008, 0.15, 0.62, 40, Spectrum(8, 1.15, 1.0, 0.45), Spectrum(8, 1.3, 1.0, 0.75)};
       break;
     case Tone::SoftLead:
-      t = {256, 48, 72, 0.03, 0.25, 0.8, 48, {1, 0.3, 0.12, 0.05, 0.02}, {1, 0.18, 0.2, 0.03, 0.03}};
+      t = {512, 36, 72, 0.03, 0.1, 0.8, 48, {1, 0.3, 0.12, 0.05, 0.02}, {1, 0.18, 0.2, 0.03, 0.03}};
       break;
     case Tone::Pluck:
-      t = {256, 48, 72, 0.002, 0.28, 0.06, 16, Spectrum(10, 1.3), Spectrum(10, 1.6)};
+      t = {256, 48, 72, 0.002, 0.28, 0.06, 16, Spectrum(7, 1.4), Spectrum(7, 1.7)};
       break;
     case Tone::Pad:
       t = {256, 48, 60, 0.25, 0.3, 0.85, 96, {1, 0.45, 0.25, 0.15, 0.08, 0.05}, {1, 0.3, 0.35, 0.1, 0.12, 0.03}};
@@ -155,11 +155,11 @@ Instrument MakeTone(Tone tone, const std::string& name, unsigned seed) {
       t = {1024, 24, 40, 0.004, 0.35, 0.22, 8, {1, 0.5, 0.22, 0.1, 0.05}, {1, 0.38, 0.3, 0.07, 0.07}};
       break;
     case Tone::SynthBass:
-      t = {1024, 24, 40, 0.003, 0.25, 0.25, 8, Spectrum(16, 1.05, 1.0, 0.8), Spectrum(16, 1.25, 1.0, 0.6)};
+      t = {1024, 24, 40, 0.003, 0.25, 0.25, 8, Spectrum(10, 1.3, 1.0, 0.8), Spectrum(10, 1.5, 1.0, 0.6)};
       break;
     case Tone::Bell:
       ins.sample = BellTone(name);
-      ins.refMidi = 60;
+      ins.refMidi = 48;
       return ins;
   }
   ins.sample = LoopedTone(name, t, seed);

@@ -1,9 +1,11 @@
 #pragma once
 // The instruments of the soundtrack, synthesised for the game's mixer,
 // which neither interpolates nor ramps volume:
-// - pitched tones are wave tables of 256, 512 or 1024 samples a cycle,
-//   played at C2Spd 33488, so that even their lowest notes step through
-//   the table at about one sample an output frame or faster;
+// - pitched tones are wave tables of 256 (pads, plucks, organ, bells), 512
+//   (leads) or 1024 (basses) samples a cycle, played at C2Spd 33488, so
+//   that even their lowest notes step through the table at about one
+//   sample an output frame or faster, and the error of reading without
+//   interpolation stays some 40 dB or more under the tone;
 // - every sample starts at 0 and rises over a short attack; looped tones
 //   decay into a loop of whole cycles (the join is exact), bass tones to a
 //   quiet one; one-shots fade to 0 at their end;
@@ -22,7 +24,7 @@ inline constexpr int kToneC2Spd = 33488;
 struct Instrument {
   S3mSample sample;
   // MIDI note that the module's C-4 plays; a pitch m is written as the
-  // module note m - refMidi + 60.
+  // module note m - refMidi semitones from C-4.
   int refMidi = 48;
 };
 

@@ -171,6 +171,7 @@ Tune Meadow() {
       Sec("b2", "IV V iii vi ii V I I", 1, Bass::Pulse, Beat::Full, 3, Counter::Arpeggio, 0),
       Sec("a3", "I IV I V I IV V I", 0, Bass::Walk, Beat::Half, 2),
       Sec("breeze", "IV I ii V IV I IV V", -1, Bass::Held, Beat::Hats, 1, Counter::Arpeggio),
+      Sec("hop", "I IV V I", -1, Bass::Pulse, Beat::Full, 2, Counter::Arpeggio),
       Sec("b3", "IV V iii vi ii V I I", 1, Bass::Walk, Beat::Full, 3, Counter::Arpeggio),
   };
   t.loopSection = 1;
@@ -191,8 +192,8 @@ Tune Caves() {
   t.kicks = "k.........s.....";
   t.hats = "h...h...h...h.c.";
   t.melodies = {
-      {{"x-----x-----x---", "x---x---x-------", "x-----x-----x---", "x-----------x---"}, 7, 66, 85},
-      {{"x---x---x---x---", "x-------x-------", "x---x---x---x---", "x---------------"}, 19, 69, 86},
+      {{"x-----x-----x---", "x---x---x-------", "x-----x-----x---", "x-----------x---"}, 7, 61, 78},
+      {{"x---x---x---x---", "x-------x-------", "x---x---x---x---", "x---------------"}, 19, 64, 80},
   };
   t.sections = {
       Sec("intro", "i bVI iv v", -1, Bass::None, Beat::None, 0, Counter::Arpeggio),
