@@ -342,8 +342,8 @@ void Composer::CounterPart(PatternNotes& pn, const Section& s, const std::vector
         for (int i : bars[b].intervals) tones.push_back(i);
         tones.push_back(12);
         int base = tune_.tonic + bars[b].root;
-        while (base < 60) base += 12;
-        while (base >= 72) base -= 12;
+        while (base < 55) base += 12;
+        while (base >= 67) base -= 12;
         const int order[8] = {0, 1, 2, 3, 2, 1, 0, 1};
         for (int k = 0; k < 8; ++k) {
           const int tone = tones[size_t(order[k] % int(tones.size()))];
@@ -355,8 +355,8 @@ void Composer::CounterPart(PatternNotes& pn, const Section& s, const std::vector
       for (size_t b = 0; b < bars.size(); ++b) {
         const std::vector<int> pcs = ChordPcs(bars[b]);
         int top = tune_.tonic + pcs[b % 2 ? 1 : 2];
-        while (top < 72) top += 12;
-        while (top >= 84) top -= 12;
+        while (top < 67) top += 12;
+        while (top >= 79) top -= 12;
         pn.Add(kCounterChannel, int(b) * kBarRows, 6, top, volume);
         pn.Add(kCounterChannel, int(b) * kBarRows + 8, 6, top - (b % 2 ? 5 : 3), volume - 10);
       }
@@ -478,6 +478,19 @@ bool Composer::Run(S3mSong* song) {
     }
   }
   if (tune_.loopSection < 0 || tune_.loopSection >= int(sectionStart.size())) return Fail("loop section outside the song");
+  // Above octave 6 the game's periods are cut to whole numbers and notes
+  // go out of tune; above period 64 other players hold the pitch.
+  for (const S3mPattern& pat : song->patterns) {
+    for (const auto& row : pat.rows) {
+      for (const S3mEvent& e : row) {
+        if (e.note >= 254 || e.instrument < 1) continue;
+        if ((e.note >> 4) > 6) return Fail("a note above octave 6; lower the part's range");
+        const double rate = song->samples[size_t(e.instrument - 1)].c2spd *
+                            std::pow(2.0, ((e.note >> 4) * 12 + (e.note & 15) - 48) / 12.0);
+        if (rate > kFastestSampleRate) return Fail("a note too high for its instrument; lower the part's range");
+      }
+    }
+  }
   // Every channel takes its pan on the song's first row: a silent note
   // carries S8x where the row has nothing else (the pan is heard from the
   // row after the one that sets it).

@@ -83,7 +83,7 @@ S3mSample LoopedTone(const std::string& name, const ToneShape& t, unsigned seed)
   smp.data = ToPcm(s);
   smp.data[0] = 0;
   smp.loopBegin = int(headFrames);
-  smp.c2spd = kToneC2Spd;
+  smp.c2spd = int(std::lround(t.cycle * MidiHz(t.refMidi)));
   return smp;
 }
 
@@ -137,10 +137,10 @@ Instrument MakeTone(Tone tone, const std::string& name, unsigned seed) {
   Instrument ins;
   switch (tone) {
     case Tone::Lead:
-      t = {512, 36, 69, 0.008, 0.15, 0.62, 40, Spectrum(8, 1.15, 1.0, 0.45), Spectrum(8, 1.3, 1.0, 0.75)};
+      t = {256, 48, 69, 0.008, 0.25, 0.62, 40, Spectrum(8, 1.15, 1.0, 0.45), Spectrum(8, 1.3, 1.0, 0.75)};
       break;
     case Tone::SoftLead:
-      t = {512, 36, 72, 0.03, 0.1, 0.8, 48, {1, 0.3, 0.12, 0.05, 0.02}, {1, 0.18, 0.2, 0.03, 0.03}};
+      t = {256, 48, 72, 0.03, 0.2, 0.8, 48, {1, 0.3, 0.12, 0.05, 0.02}, {1, 0.18, 0.2, 0.03, 0.03}};
       break;
     case Tone::Pluck:
       t = {256, 48, 72, 0.002, 0.28, 0.06, 16, Spectrum(7, 1.4), Spectrum(7, 1.7)};

@@ -1,11 +1,14 @@
 #pragma once
 // The instruments of the soundtrack, synthesised for the game's mixer,
 // which neither interpolates nor ramps volume:
-// - pitched tones are wave tables of 256 (pads, plucks, organ, bells), 512
-//   (leads) or 1024 (basses) samples a cycle, played at C2Spd 33488, so
-//   that even their lowest notes step through the table at about one
-//   sample an output frame or faster, and the error of reading without
-//   interpolation stays some 40 dB or more under the tone;
+// - pitched tones are wave tables of 256 samples a cycle whose C-4 plays
+//   C3 (basses 1024 whose C-4 plays C1), so that even their lowest notes
+//   step through the table at about one sample an output frame or faster
+//   and the error of reading without interpolation stays some 35 dB or
+//   more under the tone; the parts keep below G#5 (basses below A3), so
+//   no sample plays faster than 223,704 Hz (period 64), the fastest that
+//   players in the Scream Tracker tradition allow, and every note is in
+//   octave 6 or below, where the game's period table is exact;
 // - every sample starts at 0 and rises over a short attack; looped tones
 //   decay into a loop of whole cycles (the join is exact), bass tones to a
 //   quiet one; one-shots fade to 0 at their end;
@@ -17,9 +20,11 @@
 
 namespace zmx::gen {
 
-// C2Spd of every pitched instrument: C-4 then plays the table's reference
-// pitch (33488 / samples a cycle, for 256 samples C3).
+// C2Spd of every pitched instrument: C-4 plays C3 from a 256-sample table
+// and C1 from a 1024-sample one.
 inline constexpr int kToneC2Spd = 33488;
+// The fastest sample rate a note may ask for (period 64).
+inline constexpr double kFastestSampleRate = 14317056.0 / 64;
 
 struct Instrument {
   S3mSample sample;
