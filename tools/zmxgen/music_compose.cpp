@@ -372,7 +372,7 @@ void Composer::CounterPart(PatternNotes& pn, const Section& s, const std::vector
 
 void Composer::Drums(PatternNotes& pn, Beat beat, int level, bool lastOfSection) {
   if (beat == Beat::None) return;
-  const int drumVol = 27 + 4 * level, hatVol = 17 + 4 * level;
+  const int drumVol = 26 + 4 * level, hatVol = 17 + 4 * level;
   int lastDrum = -10, lastHat = -10;
   bool lastHatOpen = false;
   for (int row = 0; row < kRows; ++row) {
@@ -462,10 +462,10 @@ bool Composer::Run(S3mSong* song) {
       PatternNotes pn;
       for (const Note& n : melody)
         if (n.row >= int(p) * kRows && n.row < int(p + 1) * kRows) pn.Add(kLeadChannel, n.row - int(p) * kRows, n.len, n.midi, n.volume);
-      if (s.pads) Pads(pn, bars, 32 + 9 * level);
+      if (s.pads) Pads(pn, bars, 40 + 8 * level);
       BassLine(pn, bars, p * 4 + 4 < chords.size() ? chords[p * 4 + 4] : next, s.bass, 46 + 6 * level);
       Section part = s;
-      CounterPart(pn, part, bars, 36 + 8 * level);
+      CounterPart(pn, part, bars, 42 + 7 * level);
       Drums(pn, s.beat, level, p * 4 + 4 == chords.size());
       S3mPattern pat;
       for (auto& row : pat.rows) row.assign(kChannelCount, S3mEvent{});

@@ -137,7 +137,7 @@ Instrument MakeTone(Tone tone, const std::string& name, unsigned seed) {
   Instrument ins;
   switch (tone) {
     case Tone::Lead:
-      t = {256, 48, 69, 0.008, 0.25, 0.62, 40, Spectrum(8, 1.15, 1.0, 0.45), Spectrum(8, 1.3, 1.0, 0.75)};
+      t = {256, 48, 69, 0.008, 0.25, 0.75, 40, Spectrum(8, 1.15, 1.0, 0.45), Spectrum(8, 1.3, 1.0, 0.75)};
       break;
     case Tone::SoftLead:
       t = {256, 48, 72, 0.03, 0.2, 0.8, 48, {1, 0.3, 0.12, 0.05, 0.02}, {1, 0.18, 0.2, 0.03, 0.03}};
