@@ -80,17 +80,20 @@ int Nearest(int from, int low, int high, int tonic, const std::vector<int>& pcs,
 }
 
 // The scale note `steps` scale steps from `from` (which need not be in
-// the scale), kept within [low, high].
+// the scale); a step that would leave [low, high] turns back instead.
 int ScaleStep(int from, int steps, int low, int high, int tonic, const std::vector<int>& scale) {
-  int m = from;
-  const int dir = steps > 0 ? 1 : -1;
-  for (int k = 0; k != steps; k += dir) {
-    do m += dir;
-    while (!InSet(m, tonic, scale));
-  }
-  while (m > high) m -= 12;
-  while (m < low) m += 12;
-  return m;
+  auto walk = [&](int n) {
+    int m = from;
+    const int dir = n > 0 ? 1 : -1;
+    for (int k = 0; k != n; k += dir) {
+      do m += dir;
+      while (!InSet(m, tonic, scale));
+    }
+    return m;
+  };
+  const int m = walk(steps);
+  if (m >= low && m <= high) return m;
+  return std::clamp(walk(-steps), low, high);
 }
 
 // Position of a note counted in scale steps (a note outside the scale
@@ -225,7 +228,7 @@ std::vector<Note> Composer::MelodyNotes(const Melody& m, const std::vector<Chord
         // on this chord.
         const std::vector<int>& model = barNotes[b - 2];
         if (onset == 0) {
-          pitch = Nearest(model[0] + (rnd.Below(2) ? 2 : -2), low, high, tune_.tonic, chordPcs, direction);
+          pitch = Nearest(prev + direction * 2, low, high, tune_.tonic, chordPcs, direction);
         } else {
           const int steps = DegreeIndex(model[size_t(onset)], tune_.tonic, scale_) -
                             DegreeIndex(model[size_t(onset - 1)], tune_.tonic, scale_);
@@ -246,7 +249,7 @@ std::vector<Note> Composer::MelodyNotes(const Melody& m, const std::vector<Chord
       if (pitch >= high - 1) direction = -1;
       if (pitch <= low + 1) direction = 1;
       const int accent = step % 4 == 0 ? 0 : -6;
-      out.push_back({int(b % 4) * kBarRows + step, len, pitch, volume + accent});
+      out.push_back({int(b) * kBarRows + step, len, pitch, volume + accent});
       pitches.push_back(pitch);
       prev = pitch;
       ++onset;
