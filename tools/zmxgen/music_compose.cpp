@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -37,7 +38,8 @@ bool ParseChord(const std::string& text, Chord* chord) {
   const std::string suffix = text.substr(end);
   if (suffix == "sus4") chord->intervals = {0, 5, 7};
   else chord->intervals = {0, major ? 4 : 3, 7};
-  if (suffix == "7") chord->intervals.push_back(major && numeral != "v" && numeral != "i" ? 11 : 10);
+  // A seventh: major on a major chord, but the dominant's (V7) is minor.
+  if (suffix == "7") chord->intervals.push_back(major && numeral != "v" ? 11 : 10);
   else if (suffix == "dim") chord->intervals = {0, 3, 6};
   else if (!suffix.empty() && suffix != "sus4") return false;
   return true;
@@ -467,8 +469,7 @@ bool Composer::Run(S3mSong* song) {
         if (n.row >= int(p) * kRows && n.row < int(p + 1) * kRows) pn.Add(kLeadChannel, n.row - int(p) * kRows, n.len, n.midi, n.volume);
       if (s.pads) Pads(pn, bars, 40 + 8 * level);
       BassLine(pn, bars, p * 4 + 4 < chords.size() ? chords[p * 4 + 4] : next, s.bass, 46 + 6 * level);
-      Section part = s;
-      CounterPart(pn, part, bars, 42 + 7 * level);
+      CounterPart(pn, s, bars, 42 + 7 * level);
       Drums(pn, s.beat, level, p * 4 + 4 == chords.size());
       S3mPattern pat;
       for (auto& row : pat.rows) row.assign(kChannelCount, S3mEvent{});

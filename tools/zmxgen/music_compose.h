@@ -35,7 +35,7 @@ struct Section {
   std::string name;
   // One chord a bar as Roman numerals of the key: I ii iii IV V vi vii,
   // lower case minor, with b or # before them (bVII, bVI) and an optional
-  // 7 or sus4 after them. Four bars make a pattern.
+  // 7, sus4 or dim after them. Four bars make a pattern.
   std::vector<std::string> chords;
   int melody = -1;  // index into Tune::melodies; -1 none
   int octave = 0;   // the melody moved by this many octaves (a lifting chorus)
