@@ -323,7 +323,9 @@ TEST_F(Soundtrack, EveryShippedModulePlaysCleanThroughTheGamesMixer) {
       if (c.role == "bass") bass = &c;
       EXPECT_EQ(c.clicks, 0) << c.role << ": " << c.clicks << " of " << c.rowStarts
                              << " row starts step far above the local slope (worst " << c.worstStep << " times)";
-      if (!drum) EXPECT_EQ(c.soundingAtPatternEnd, 0) << c.role << " still sounds where its pattern ends";
+      if (!drum) {
+        EXPECT_EQ(c.soundingAtPatternEnd, 0) << c.role << " still sounds where its pattern ends";
+      }
     }
     ASSERT_NE(melody, nullptr) << "no channel plays the lead";
     ASSERT_NE(bass, nullptr) << "no channel plays the bass";
