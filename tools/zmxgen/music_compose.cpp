@@ -179,7 +179,7 @@ void WriteHits(S3mPattern& p, int ch, const std::vector<Note>& hits, const Layou
 
 class Composer {
  public:
-  Composer(const Tune& t, std::string* error) : tune_(t), error_(error), scale_(ScaleOf(t.minor)) {}
+  Composer(const Tune& t, std::string* error) : tune_(t), error_(error), scale_(ScaleOf(t.minor)), tonic_(t.tonic) {}
 
   bool Run(S3mSong* song);
 
@@ -201,6 +201,7 @@ class Composer {
   const Tune& tune_;
   std::string* error_;
   std::vector<int> scale_;
+  int tonic_;  // the key of the section being written
   Layout lay_;
   std::vector<int> padVoicing_;
 };
@@ -230,22 +231,22 @@ std::vector<Note> Composer::MelodyNotes(const Melody& m, const std::vector<Chord
         // on this chord.
         const std::vector<int>& model = barNotes[b - 2];
         if (onset == 0) {
-          pitch = Nearest(prev + direction * 2, low, high, tune_.tonic, chordPcs, direction);
+          pitch = Nearest(prev + direction * 2, low, high, tonic_, chordPcs, direction);
         } else {
-          const int steps = DegreeIndex(model[size_t(onset)], tune_.tonic, scale_) -
-                            DegreeIndex(model[size_t(onset - 1)], tune_.tonic, scale_);
-          pitch = steps == 0 ? prev : ScaleStep(prev, steps, low, high, tune_.tonic, scale_);
+          const int steps = DegreeIndex(model[size_t(onset)], tonic_, scale_) -
+                            DegreeIndex(model[size_t(onset - 1)], tonic_, scale_);
+          pitch = steps == 0 ? prev : ScaleStep(prev, steps, low, high, tonic_, scale_);
         }
       } else if (phrasePos == 3 && onset == onsets - 1) {
         // The phrase closes on the chord's root (the tonic on the last
         // phrase of a section ending on I).
-        pitch = Nearest(prev, low, high, tune_.tonic, {chords[b].root}, -1);
+        pitch = Nearest(prev, low, high, tonic_, {chords[b].root}, -1);
       } else if (step % 8 == 0 || onset == 0) {
         if (rnd.Below(4) == 0) direction = -direction;
-        pitch = Nearest(prev + direction * (1 + rnd.Below(4)), low, high, tune_.tonic, chordPcs, direction);
+        pitch = Nearest(prev + direction * (1 + rnd.Below(4)), low, high, tonic_, chordPcs, direction);
       } else {
         const int leap = rnd.Below(5) == 0 ? 2 : 1;
-        pitch = ScaleStep(prev, direction * leap, low, high, tune_.tonic, scale_);
+        pitch = ScaleStep(prev, direction * leap, low, high, tonic_, scale_);
         if (rnd.Below(5) == 0) direction = -direction;
       }
       if (pitch >= high - 1) direction = -1;
@@ -272,11 +273,11 @@ void Composer::Pads(PatternNotes& pn, const std::vector<Chord>& bars, int volume
     int bestCost = 1 << 30;
     for (int inversion = 0; inversion < 3; ++inversion) {
       for (int base = 55; base <= 67; ++base) {
-        if (((base - tune_.tonic) % 12 + 12) % 12 != pcs[size_t(inversion)]) continue;
+        if (((base - tonic_) % 12 + 12) % 12 != pcs[size_t(inversion)]) continue;
         std::vector<int> v = {base};
         for (int k = 1; k < 3; ++k) {
           int m = v.back() + 1;
-          while (((m - tune_.tonic) % 12 + 12) % 12 != pcs[size_t((inversion + k) % 3)]) ++m;
+          while (((m - tonic_) % 12 + 12) % 12 != pcs[size_t((inversion + k) % 3)]) ++m;
           v.push_back(m);
         }
         int cost = 0;
@@ -304,12 +305,12 @@ void Composer::Pads(PatternNotes& pn, const std::vector<Chord>& bars, int volume
 void Composer::BassLine(PatternNotes& pn, const std::vector<Chord>& bars, const Chord& next, Bass style, int volume) {
   for (size_t b = 0; b < bars.size(); ++b) {
     const int row = int(b) * kBarRows;
-    int root = tune_.tonic + bars[b].root;
+    int root = tonic_ + bars[b].root;
     while (root >= 45) root -= 12;
     while (root < 33) root += 12;
     const int fifth = root + 7, third = root + bars[b].intervals[1];
     const Chord& following = b + 1 < bars.size() ? bars[b + 1] : next;
-    int nextRoot = tune_.tonic + following.root;
+    int nextRoot = tonic_ + following.root;
     while (nextRoot > root + 6) nextRoot -= 12;
     while (nextRoot < root - 6) nextRoot += 12;
     switch (style) {
@@ -323,7 +324,7 @@ void Composer::BassLine(PatternNotes& pn, const std::vector<Chord>& bars, const 
         break;
       case Bass::Walk: {
         const int approach = nextRoot > root ? nextRoot - 1 : nextRoot + (nextRoot == root ? 2 : 1);
-        const int line[4] = {root, third, fifth, InSet(approach, tune_.tonic, scale_) ? approach : fifth - 2};
+        const int line[4] = {root, third, fifth, InSet(approach, tonic_, scale_) ? approach : fifth - 2};
         for (int k = 0; k < 4; ++k) pn.Add(kBassChannel, row + 4 * k, 4, line[k], k == 0 ? volume : volume - 6);
         break;
       }
@@ -346,7 +347,7 @@ void Composer::CounterPart(PatternNotes& pn, const Section& s, const std::vector
         std::vector<int> tones;
         for (int i : bars[b].intervals) tones.push_back(i);
         tones.push_back(12);
-        int base = tune_.tonic + bars[b].root;
+        int base = tonic_ + bars[b].root;
         while (base < 55) base += 12;
         while (base >= 67) base -= 12;
         const int order[8] = {0, 1, 2, 3, 2, 1, 0, 1};
@@ -359,7 +360,7 @@ void Composer::CounterPart(PatternNotes& pn, const Section& s, const std::vector
     case Counter::Bells:
       for (size_t b = 0; b < bars.size(); ++b) {
         const std::vector<int> pcs = ChordPcs(bars[b]);
-        int top = tune_.tonic + pcs[b % 2 ? 1 : 2];
+        int top = tonic_ + pcs[b % 2 ? 1 : 2];
         while (top < 67) top += 12;
         while (top >= 79) top -= 12;
         pn.Add(kCounterChannel, int(b) * kBarRows, 6, top, volume);
@@ -418,7 +419,7 @@ bool Composer::Run(S3mSong* song) {
   song->speed = tune_.speed;
   song->tempo = tune_.tempo;
   const double rowSeconds = tune_.speed * 2.5 / tune_.tempo;
-  const unsigned seed = unsigned(tune_.tonic * 31 + tune_.tempo);
+  const unsigned seed = unsigned(tonic_ * 31 + tune_.tempo);
   // Instruments.
   const gen::Instrument lead = MakeTone(tune_.lead, "lead", seed), counter = MakeTone(tune_.counter, "counter", seed + 1),
                         bass = MakeTone(tune_.bass, "bass", seed + 2), pad = MakeTone(tune_.pad, "pad", seed + 3);
@@ -446,6 +447,7 @@ bool Composer::Run(S3mSong* song) {
   std::vector<int> sectionStart;
   for (size_t si = 0; si < tune_.sections.size(); ++si) {
     const Section& s = tune_.sections[si];
+    tonic_ = tune_.tonic + s.transpose;
     if (s.chords.empty() || s.chords.size() % 4) return Fail("section " + s.name + " needs a multiple of four chords");
     std::vector<Chord> chords;
     for (const std::string& c : s.chords) {

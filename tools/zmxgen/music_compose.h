@@ -45,6 +45,7 @@ struct Section {
   bool pads = true;
   Beat beat = Beat::None;
   int level = 2;  // 0 quiet to 3 full
+  int transpose = 0;  // semitones the section's key lies above the tune's
 };
 
 struct Tune {

@@ -32,11 +32,17 @@ Section Sec(const std::string& name, const std::string& chords, int melody, Bass
   return s;
 }
 
+// The section moved up by `semitones`.
+Section Key(Section s, int semitones) {
+  s.transpose = semitones;
+  return s;
+}
+
 // The theme: A minor, 125 a minute. Intro on pads and bells; two verses
 // with melodies of their own over a walking bass; a chorus that lifts
 // (higher melody, driving bass, arpeggios, full drums); a breakdown on
-// arpeggios and hats; a bridge in new harmony; two last choruses with a
-// counter line; an outro that leads back to the first verse.
+// arpeggios and hats; a bridge in new harmony; two last choruses, the
+// last a whole tone up; an outro that leads back home to the first verse.
 Tune Theme() {
   Tune t;
   t.title = "Zumbrix Theme";
@@ -64,12 +70,12 @@ Tune Theme() {
       Sec("chorus 1", chorus, 2, Bass::Drive, Beat::Fill, 3, Counter::Arpeggio),
       Sec("verse 2a", verse1, 1, Bass::Walk, Beat::Full, 2),
       Sec("verse 2b", verse2, 1, Bass::Walk, Beat::Half, 2, Counter::Line, 0, 4),
-      Sec("build 2", "iv v bVI V", -1, Bass::Pulse, Beat::Full, 2, Counter::Arpeggio),
+      Sec("build 2", "iv v bVI V", -1, Bass::Walk, Beat::Full, 2, Counter::Line, 0, 4),
       Sec("chorus 2", chorus, 2, Bass::Drive, Beat::Fill, 3, Counter::Line, 0, 4),
       Sec("breakdown", "bVI bIII bVII i bVI bIII iv V", -1, Bass::None, Beat::Hats, 1, Counter::Arpeggio),
       Sec("bridge", "iv bVII bIII bVI iv v bVI V", 3, Bass::Walk, Beat::Half, 2, Counter::Bells),
-      Sec("chorus 3", chorus, 2, Bass::Drive, Beat::Full, 3, Counter::Arpeggio),
-      Sec("chorus 4", chorus, 2, Bass::Drive, Beat::Fill, 3, Counter::Line, 0, 4),
+      Sec("chorus 3", chorus, 2, Bass::Pulse, Beat::Full, 3, Counter::Bells),
+      Key(Sec("chorus 4", chorus, 2, Bass::Drive, Beat::Fill, 3, Counter::Arpeggio), 2),
       Sec("outro", "i bVI bVII i i bVI bVII V", 0, Bass::Held, Beat::Half, 1, Counter::Bells),
   };
   t.loopSection = 1;
