@@ -1,6 +1,7 @@
 // Cross-checks the module player against openmpt123, a module player of
 // its own (Debian package openmpt123): song length and the pitch of held
-// notes of hand-written modules and of the game's own theme. Skipped when
+// notes of hand-written modules, the song length of every module the game
+// ships and the pitch of the held notes of its theme. Skipped when
 // openmpt123 is not installed.
 #include <unistd.h>
 
@@ -194,60 +195,82 @@ TEST_F(OpenMptCheck, ChangedSpeedAndTempoCountFromTheNextRow) {
   }
 }
 
-// The game's own module from the build's game folder, if it holds a
-// resource.dat with a music line.
-std::optional<std::vector<uint8_t>> GameModule() {
+// The game's modules from the build's game folder, if it holds a
+// resource.dat with music: the shared "music" entry first, then the
+// modules of their own ("music_" names), each with its entry name.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> GameModules() {
   const std::string oldFolder = GameFolder;
   GameFolder = std::string(ZMX_TEST_BINARY_DIR) + "/game";
-  std::optional<std::vector<uint8_t>> module;
-  if (std::filesystem::exists(GamePath(kArchiveFileName)) && ReadCatalog() == CatalogResult::Ok)
-    module = FetchMusicModule();
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> modules;
+  if (std::filesystem::exists(GamePath(kArchiveFileName)) && ReadCatalog() == CatalogResult::Ok) {
+    if (std::optional<std::vector<uint8_t>> shared = FetchMusicModule()) modules.emplace_back("music", *shared);
+    for (const std::string& line : CatalogLines) {
+      if (!IsOwnModuleLine(line)) continue;
+      const int64_t offset = std::atoll(GetField(line, 3).c_str()), size = std::atoll(GetField(line, 4).c_str());
+      if (std::optional<std::vector<uint8_t>> m = FetchEntry(offset, size))
+        modules.emplace_back(TrimBlanks(GetField(line, 1)), *m);
+    }
+  }
   CatalogLines.clear();
   GameFolder = oldFolder;
-  return module;
+  return modules;
 }
 
-TEST_F(OpenMptCheck, GameModuleSongLength) {
-  const std::optional<std::vector<uint8_t>> module = GameModule();
-  if (!module) GTEST_SKIP() << "no resource.dat with a music module in the build's game folder";
+std::optional<std::vector<uint8_t>> GameModule() {
+  auto modules = GameModules();
+  if (modules.empty()) return std::nullopt;
+  return modules.front().second;
+}
 
-  const std::filesystem::path file = dir_ / "game.s3m";
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(module->data()), static_cast<std::streamsize>(module->size()));
-  ASSERT_TRUE(LoadModuleFromBytes(*module));
-  // One pass of the song: up to its end, or up to the jump that takes it
-  // back to an earlier order (the game's theme loops that way), which is
-  // where openmpt123 ends its duration too.
-  int64_t frames = 0, changeRows = 0;
-  int32_t lastOrder = OrderIndex;
-  bool loopedBack = false;
-  while (OrderIndex < OrdNum() && frames < int64_t{600} * 44100) {
-    const int32_t n = PlayRow();
-    frames += n;
-    changeRows += n - RowFrames();
-    if (OrderIndex < lastOrder) {
-      loopedBack = true;
-      break;
+// Every module the game ships plays in openmpt123 for as long as in the
+// game's player.
+TEST_F(OpenMptCheck, GameModulesSongLength) {
+  const auto modules = GameModules();
+  if (modules.empty()) GTEST_SKIP() << "no resource.dat with a music module in the build's game folder";
+  for (const auto& [name, module] : modules) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path file = dir_ / (name + ".s3m");
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+    ASSERT_TRUE(LoadModuleFromBytes(module));
+    // One pass of the song: up to its end, or up to the jump that takes it
+    // back to an earlier order (the game's modules loop that way), which is
+    // where openmpt123 ends its duration too.
+    int64_t frames = 0, changeRows = 0;
+    int32_t lastOrder = OrderIndex;
+    bool loopedBack = false;
+    while (OrderIndex < OrdNum() && frames < int64_t{600} * 44100) {
+      const int32_t n = PlayRow();
+      frames += n;
+      changeRows += n - RowFrames();
+      if (OrderIndex < lastOrder) {
+        loopedBack = true;
+        break;
+      }
+      lastOrder = OrderIndex;
     }
-    lastOrder = OrderIndex;
+    ASSERT_TRUE(loopedBack || OrderIndex >= OrdNum()) << "the song neither ends nor loops within 10 minutes";
+    const std::string info = RunCommand("openmpt123 --info '" + file.string() + "' 2>&1");
+    const size_t at = info.find("Duration...: ");
+    ASSERT_NE(at, std::string::npos);
+    int minutes = 0;
+    double seconds = 0;
+    std::sscanf(info.c_str() + at + 13, "%d:%lf", &minutes, &seconds);
+    // Players round a tick's length differently (here each row is rounded
+    // as a whole): a few frames a row.
+    const double theirs = minutes * 60 + seconds;
+    EXPECT_NEAR(frames / 44100.0 - changeRows / 44100.0, theirs, std::max(0.01, 0.002 * theirs));
   }
-  ASSERT_TRUE(loopedBack || OrderIndex >= OrdNum()) << "the song neither ends nor loops within 10 minutes";
-  const std::string info = RunCommand("openmpt123 --info '" + file.string() + "' 2>&1");
-  const size_t at = info.find("Duration...: ");
-  ASSERT_NE(at, std::string::npos);
-  int minutes = 0;
-  double seconds = 0;
-  std::sscanf(info.c_str() + at + 13, "%d:%lf", &minutes, &seconds);
-  // Players round a tick's length differently (here each row is rounded
-  // as a whole): a few frames a row.
-  const double theirs = minutes * 60 + seconds;
-  EXPECT_NEAR(frames / 44100.0 - changeRows / 44100.0, theirs, std::max(0.01, 0.002 * theirs));
 }
 
 // The pitch of the held notes of the game's own theme. Each tonal channel
 // is played alone (every other channel's setting turned to 255, unused),
 // by us and by openmpt123, over the first 40 seconds; both are cut into
 // the rows we play, and every row whose note holds steady in both (the two
-// halves of the row agree within 0.5 %) compares its pitch.
+// halves of the row agree within 0.5 %) compares its pitch. openmpt123
+// works, as Scream Tracker does, in whole period units of 8363 / C2Spd;
+// the theme's tables play C3 at C2Spd 33488, where a unit is 0.2 to 0.7 %
+// of its periods, so the two players agree within that.
 TEST_F(OpenMptCheck, GameModulePitchOfHeldNotes) {
   const std::optional<std::vector<uint8_t>> module = GameModule();
   if (!module) GTEST_SKIP() << "no resource.dat with a music module in the build's game folder";
@@ -296,7 +319,7 @@ TEST_F(OpenMptCheck, GameModulePitchOfHeldNotes) {
       ++steady;
       const double ratio = Frequency(ours, from, to) / Frequency(theirs, from, to);
       ratios.push_back(ratio);
-      if (std::abs(ratio - 1) < 0.01) ++agreeing;
+      if (std::abs(ratio - 1) < 0.015) ++agreeing;
     }
     // Drums and short plucked notes hold no pitch for a whole row, bar the
     // odd row where noise happens to look steady.
@@ -304,11 +327,11 @@ TEST_F(OpenMptCheck, GameModulePitchOfHeldNotes) {
     ++tonalChannels;
     std::sort(ratios.begin(), ratios.end());
     const double median = ratios[ratios.size() / 2];
-    EXPECT_NEAR(median, 1.0, 0.003) << "channel " << solo;
+    EXPECT_NEAR(median, 1.0, 0.008) << "channel " << solo;
     EXPECT_GE(agreeing * 10, steady * 9) << "channel " << solo << ": " << agreeing << " of " << steady
-                                         << " steady rows agree within 1 %";
+                                         << " steady rows agree within 1.5 %";
   }
-  // The theme's lead, its echo and the three pad voices hold notes.
+  // The theme's lead, its counter line and the three pad voices hold notes.
   EXPECT_GE(tonalChannels, 5);
 }
 

@@ -6,6 +6,7 @@ namespace zmx {
 
 int32_t LoadedMode;
 int32_t LoadedWorld;
+std::string PackInForce;
 
 std::string PackOfMode(int mode, int world) {
   switch (mode) {

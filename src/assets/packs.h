@@ -9,6 +9,9 @@ namespace zmx {
 
 extern int32_t LoadedMode;
 extern int32_t LoadedWorld;
+// The pack the last SwitchPack loaded ("" before the first). Its own music
+// module, if it lists one, is the one that plays (audio/module.h).
+extern std::string PackInForce;
 
 // The pack of a screen mode ("pack_stage" + world for play; "" for none).
 std::string PackOfMode(int mode, int world);

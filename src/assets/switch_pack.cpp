@@ -249,7 +249,9 @@ void SwitchPack(const std::string& oldPack, const std::string& newPack) {
       if (IsPlayerPicture(list[i].Name)) list[i].PatternHeight = WorldNumber == 3 ? 36 : 64;
   }
 
-  // 10. The music module is read again.
+  // 10. The music module is read again: the new pack's own, if it lists
+  //     one.
+  PackInForce = newPack;
   if (musicWasOn) {
     LoadModule();
     musicEnabled = musicWasOn;

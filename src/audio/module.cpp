@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "app/game_state.h"
 #include "app/settings.h"
 #include "assets/archive.h"
+#include "assets/packs.h"
 #include "audio/audio_state.h"
 #include "audio/player.h"
 
@@ -169,10 +171,30 @@ bool IsMusicLine(std::string_view line) {
   return TrimBlanks(GetField(cut, 1)) == "music" && cut.find(".s3m") != std::string::npos;
 }
 
-std::optional<std::vector<uint8_t>> FetchMusicModule() {
+bool IsOwnModuleLine(std::string_view line) {
+  const size_t semi = line.find(';');
+  const std::string cut = TrimBlanks(line.substr(0, semi));
+  return TrimBlanks(GetField(cut, 1)).rfind("music_", 0) == 0 && cut.find(".s3m") != std::string::npos;
+}
+
+const std::string* MusicLineInForce() {
+  if (ScreenMode == 2 && GameKind == 2) {
+    for (const std::string& line : CatalogLines)
+      if (IsOwnModuleLine(line) && TrimBlanks(GetField(TrimBlanks(line.substr(0, line.find(';'))), 1)) == kBattleModuleName)
+        return &line;
+  }
+  if (!PackInForce.empty()) {
+    for (size_t i = 0; i < CatalogLines.size() && i < CatalogOwners.size(); ++i)
+      if (CatalogOwners[i] == PackInForce && IsOwnModuleLine(CatalogLines[i])) return &CatalogLines[i];
+  }
   const std::string* found = nullptr;
   for (const std::string& line : CatalogLines)
     if (IsMusicLine(line)) found = &line;  // the last one wins
+  return found;
+}
+
+std::optional<std::vector<uint8_t>> FetchMusicModule() {
+  const std::string* found = MusicLineInForce();
   if (!found) return std::nullopt;
   const std::string cut = TrimBlanks(std::string_view(*found).substr(0, found->find(';')));
   const std::optional<int32_t> offset = ParseDecimal(TrimBlanks(GetField(cut, 3)));

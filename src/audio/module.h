@@ -8,7 +8,7 @@
 
 namespace zmx {
 
-// Fetches the module of the catalogue's last music line, parses it into
+// Fetches the module in force (MusicLineInForce), parses it into
 // Module, sets the sound device up anew and resets the player. When there
 // is no music line or the module cannot be read, ModuleLoaded stays false
 // and the music is silent.
@@ -23,8 +23,22 @@ bool LoadModuleFromBytes(const std::vector<uint8_t>& bytes);
 // Is this catalogue line a music line? (cut at its first ';', trimmed,
 // field 1 trimmed is "music" and it contains ".s3m")
 bool IsMusicLine(std::string_view line);
-// The inflated module of the last music line; nullopt when there is none
-// or it cannot be fetched.
+// Is this catalogue line a module of its own, one a pack may list or the
+// game asks for by name? (cut at its first ';', trimmed, field 1 trimmed
+// begins with "music_" and it contains ".s3m")
+bool IsOwnModuleLine(std::string_view line);
+// The entry name of the battle module, played in a battle game.
+inline constexpr std::string_view kBattleModuleName = "music_battle";
+
+// The catalogue line of the module that plays now, the first found of:
+// 1. in a battle game in play, the "music_battle" module;
+// 2. the first module of its own that the pack in force (PackInForce)
+//    lists, in catalogue order;
+// 3. the last music line, the shared module.
+// nullptr when there is none of them.
+const std::string* MusicLineInForce();
+// The inflated module of MusicLineInForce; nullopt when there is none or
+// it cannot be fetched.
 std::optional<std::vector<uint8_t>> FetchMusicModule();
 
 // Finalizes and initializes the sound device, dropping every buffer.

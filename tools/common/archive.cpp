@@ -161,7 +161,9 @@ Result<Manifest> ParseManifest(std::string_view text, const std::filesystem::pat
       file = CatalogFileName(e);
     }
     if (e.kind == EntryKind::Help && e.name != "help") return where("the help entry must be named 'help'");
-    if (e.kind == EntryKind::Music && e.name != "music") return where("the music entry must be named 'music'");
+    if (e.kind == EntryKind::Music && e.name != "music" && e.name.rfind("music_", 0) != 0) {
+      return where("a music entry must be named 'music' (the shared module) or 'music_' and a word (a pack's own)");
+    }
     if (e.kind == EntryKind::Picture) {
       long long v[5] = {0, 0, 0, 0, 0};
       for (int i = 0; i < (t.size() == 8 ? 5 : 4); ++i) {
@@ -323,6 +325,9 @@ EntryKind ClassifyLine(std::string_view line, bool* comment) {
   if (Field(line, 1) == "help") return EntryKind::Help;
   std::string cut(line.substr(0, line.find(';')));
   if (Trim(Field(Trim(cut), 1)) == "music" && Contains(cut, ".s3m")) return EntryKind::Music;
+  // A pack's own module ("music_" and a word) is found through its pack
+  // list or by name, like a picture.
+  if (Trim(Field(line, 1)).rfind("music_", 0) == 0 && Contains(line, ".s3m")) return EntryKind::Music;
   if (Contains(line, ".bmp")) return EntryKind::Picture;
   if (Contains(line, ".wav")) return EntryKind::Sound;
   if (Contains(line, "levels.ini")) return EntryKind::Levels;

@@ -69,8 +69,9 @@ class ArchiveFiles : public ::testing::Test {
     Bytes s3m(0x60, 0);
     std::memcpy(&s3m[0x2C], "SCRM", 4);
     Put("tune.s3m", s3m);
+    Put("menu.s3m", s3m);
     PutStr("static.txt", "; shared\nstrip\n  click  \n\nlevels\n");
-    PutStr("menu.txt", "soft\r\nstrip\r\n");
+    PutStr("menu.txt", "soft\r\nstrip\r\nmusic_menu\r\n");
     PutStr("manifest.txt",
            "# fixture\n"
            "pack pack_static static.txt\n"
@@ -80,7 +81,8 @@ class ArchiveFiles : public ::testing::Test {
            "sound click click.wav\n"
            "levels levels levels.ini\n"
            "help help help.rtf\n"
-           "music music tune.s3m\n");
+           "music music tune.s3m\n"
+           "music music_menu menu.s3m\n");
   }
   fs::path dir_;
 };
@@ -194,6 +196,8 @@ TEST(Manifest, RejectsBadLinesWithLineNumber) {
       {"sound a.bmp a.wav\n", ".bmp"},
       {"levels lv lv.txt\n", "levels.ini"},
       {"help helptext h.rtf\n", "named 'help'"},
+      {"music jingle j.s3m\n", "named 'music'"},
+      {"music music_menu menu.mod\n", ".s3m"},
       {"sound a a.wav\nsound A b.wav\n", "second entry"},
       {"# only a comment\n", "no entries"},
   };
@@ -227,7 +231,7 @@ TEST_F(ArchiveFiles, BuildWritesExactLayoutAndCatalogue) {
   auto a = ReadArchive(*bytes);
   ASSERT_TRUE(a) << a.error();
   EXPECT_EQ(a->dataStart, head.size() + 2 + len);
-  ASSERT_EQ(a->catalog.size(), 8u);
+  ASSERT_EQ(a->catalog.size(), 9u);
   const CatalogEntry* strip = a->Find("strip");
   ASSERT_TRUE(strip);
   EXPECT_EQ(strip->kind, EntryKind::Picture);
@@ -242,6 +246,7 @@ TEST_F(ArchiveFiles, BuildWritesExactLayoutAndCatalogue) {
   auto lv = a->Fetch(*a->Find("levels"));
   EXPECT_EQ(std::string(lv->begin(), lv->end()), "#1\r\nx\r\ny\r\nz\r\n1\r\n1,10\r\n");
   EXPECT_EQ(a->Find("music")->kind, EntryKind::Music);
+  EXPECT_EQ(a->Find("music_menu")->kind, EntryKind::Music);
   EXPECT_EQ(a->Find("help")->kind, EntryKind::Help);
   EXPECT_EQ(a->Find("click")->kind, EntryKind::Sound);
   EXPECT_EQ(a->Find("pack_menu")->kind, EntryKind::Pack);

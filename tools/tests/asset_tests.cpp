@@ -333,8 +333,33 @@ TEST_F(GeneratedArchive, SoundsAreCleanPcm) {
   }
 }
 
-TEST_F(GeneratedArchive, MusicIsAValidLoopingS3m) {
-  Bytes m = Entry("music");
+// Checks a module's structure: header, instruments, every pattern's 64
+// rows, the jump back that loops it, and its length from minSeconds to
+// five minutes.
+void CheckLoopingS3m(const Bytes& m, double minSeconds);
+
+// The shared theme ("music"), each world's tune (listed by the world's
+// stage pack), the menu's (listed by the menu pack) and the battles'.
+TEST_F(GeneratedArchive, EveryTuneIsAValidLoopingS3m) {
+  struct Tune {
+    const char* name;
+    const char* pack;
+    double minSeconds;
+  };
+  const Tune tunes[] = {{"music", nullptr, 180},        {"music_meadow", "pack_stage1", 120},
+                        {"music_caves", "pack_stage2", 120}, {"music_sea", "pack_stage3", 120},
+                        {"music_forest", "pack_stage4", 120}, {"music_temple", "pack_stage5", 120},
+                        {"music_factory", "pack_stage6", 120}, {"music_ice", "pack_stage7", 120},
+                        {"music_citadel", "pack_stage8", 120}, {"music_menu", "pack_menu", 120},
+                        {"music_battle", nullptr, 120}};
+  for (const Tune& t : tunes) {
+    SCOPED_TRACE(t.name);
+    if (t.pack) EXPECT_NE(Text(t.pack).find(std::string("\r\n") + t.name + "\r\n"), std::string::npos) << t.pack;
+    CheckLoopingS3m(Entry(t.name), t.minSeconds);
+  }
+}
+
+void CheckLoopingS3m(const Bytes& m, double minSeconds) {
   ASSERT_GE(m.size(), 0x60u);
   ASSERT_EQ(std::memcmp(&m[0x2C], "SCRM", 4), 0);
   EXPECT_EQ(m[0x1D], 16);
@@ -403,8 +428,8 @@ TEST_F(GeneratedArchive, MusicIsAValidLoopingS3m) {
   ASSERT_GE(loopTarget, 0) << "the last pattern must jump back";
   ASSERT_LT(size_t(loopTarget), order.size());
   double seconds = double(order.size() * 64) * rowSeconds;
-  EXPECT_GE(seconds, 120.0);
-  EXPECT_LE(seconds, 180.0);
+  EXPECT_GE(seconds, minSeconds);
+  EXPECT_LE(seconds, 300.0);
 }
 
 TEST(Generator, TwoRunsGiveTheSameArchive) {

@@ -63,7 +63,8 @@ void DrawSeatPictures(AssetWriter& out, const Art& art);
 void MakeSounds(AssetWriter& out);
 // The program's icon at size x size, with alpha.
 tools::Image DrawIcon(const Art& art, int size);
-// Reads the score and writes the S3M module; false with *error on failure.
-bool MakeMusic(AssetWriter& out, const std::filesystem::path& score, std::string* error);
+// Composes the soundtrack and writes its S3M modules; false with *error
+// when a tune's data are inconsistent.
+bool MakeMusic(AssetWriter& out, std::string* error);
 
 }  // namespace zmx::gen

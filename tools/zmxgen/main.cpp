@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   DrawHelpAndEndingPictures(out, art);
   DrawSeatPictures(out, art);
   MakeSounds(out);
-  if (!MakeMusic(out, data / "music" / "zumbrix_theme.txt", &error)) return Fail(error);
+  if (!MakeMusic(out, &error)) return Fail(error);
   if (!out.Finish(&error)) return Fail(error);
   return 0;
 }

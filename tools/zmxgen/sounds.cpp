@@ -95,7 +95,10 @@ std::vector<int16_t> Bonus() {
 
 std::vector<int16_t> Dead() {
   const double notes[4] = {392.0, 329.6, 261.6, 196.0};  // G4 E4 C4 G3
-  const double len[4] = {0.14, 0.14, 0.14, 0.5};
+  // The last note sinks and dies away over its final 0.35 s rather than
+  // stopping while still audible.
+  const double len[4] = {0.14, 0.14, 0.14, 0.85};
+  const double tail = 0.35;
   std::vector<double> s;
   double phase = 0;
   Svf lp;
@@ -108,8 +111,9 @@ std::vector<int16_t> Dead() {
       phase += kTau * notes[k] * glide * vib / kRate;
       double sq = std::tanh(3 * std::sin(phase)) * 0.7 + 0.3 * std::sin(2 * phase);
       lp.Step(sq, 2500, 1.0);
-      double env = (k == 3 ? std::exp(-t * 3.5) : std::exp(-t * 4)) * std::min(1.0, t / 0.004) *
-                   std::min(1.0, (len[k] - t) / 0.01 + (k == 3 ? 1.0 : 0.0));
+      const double release = k == 3 ? std::min(1.0, (len[k] - t) / tail) : std::min(1.0, (len[k] - t) / 0.01);
+      const double fade = k == 3 ? 0.5 - 0.5 * std::cos(M_PI * release) : release;
+      double env = (k == 3 ? std::exp(-t * 3.5) : std::exp(-t * 4)) * std::min(1.0, t / 0.004) * fade;
       s.push_back(lp.low * env);
     }
   }
