@@ -133,7 +133,8 @@ void Brain::Decide(const FieldView& view) {
   seen_.clear();
   for (const BombView& b : view.bombs)
     if (b.owner == place_ || !Later(b.laidAt + skill_.noticeMs, view.now)) seen_.push_back(b);
-  const DangerOptions options{place_, skill_.readsChains, skill_.horizonMs};
+  DangerOptions options{place_, skill_.readsChains, skill_.horizonMs};
+  options.ownRemoteMs = skill_.remoteWaitMs;
   danger_ = ReadDanger(view, seen_, options);
   const Walker w = SeatWalker(me, skill_.marginMs);
   lastCell_ = w.cell;
@@ -151,12 +152,22 @@ void Brain::Decide(const FieldView& view) {
     wide.reset(size_t(w.cell));
     Route r = FindEscape(view, danger_, w, wide);
     if (!r.found) r = FindEscape(view, danger_, w, avoid);
-    if (!r.found) {
-      CellSet close = EnemyReach(view, 1);
-      close.reset(size_t(w.cell));
-      r = FindEscape(view, danger_, w, close);
-    }
+    CellSet close = EnemyReach(view, 1);
+    close.reset(size_t(w.cell));
+    if (!r.found) r = FindEscape(view, danger_, w, close);
     if (!r.found) r = FindEscape(view, danger_, w, CellSet{});
+    // Its own cell may burn before it is out (a rival's remote bomb may go
+    // off at any moment): out all the same, to where nothing will burn.
+    if (!r.found) r = FindEscape(view, danger_, w, close, 24, true);
+    // Every way burns should a rival give the signal to its remote bombs:
+    // then the way out of what is sure to burn (a fuse, a chain), rather
+    // than a dead end that is sure to burn.
+    DangerOptions sureOnly = options;
+    sureOnly.othersRemotesWait = true;
+    const DangerMap sure = r.found ? DangerMap{} : ReadDanger(view, seen_, sureOnly);
+    CellSet leave = close;
+    leave.set(size_t(w.cell));
+    if (!r.found) r = FindEscape(view, sure, w, leave, 24, true);
     if (r.found) {
       path_ = r.cells;
       if (me.remote) ConsiderDetonating(view, w);
@@ -164,11 +175,11 @@ void Brain::Decide(const FieldView& view) {
     }
     // No safe way: put off the fire as long as possible.
     int best = w.cell;
-    int32_t latest = danger_.NextFire(w.cell, 0);
+    int32_t latest = sure.NextFire(w.cell, 0);
     for (int k = 0; k < 4; ++k) {
       const int b = CellOf(ColOf(w.cell) + kDc[k], RowOf(w.cell) + kDr[k]);
       if (!Enterable(view, w, b)) continue;
-      const int32_t fire = danger_.NextFire(b, w.stepMs / 2);
+      const int32_t fire = sure.NextFire(b, w.stepMs / 2);
       if (fire > latest) {
         latest = fire;
         best = b;
@@ -178,10 +189,11 @@ void Brain::Decide(const FieldView& view) {
     return;
   }
 
-  // 2. Remote bombs.
-  if (me.remote) ConsiderDetonating(view, w);
+  // 2. Remote bombs. A bomb set off now changes the danger that a bomb of
+  // its own would have to be left by: none is laid in the same decision.
+  const bool detonated = me.remote && ConsiderDetonating(view, w);
   // 3. A bomb where it stands.
-  if (ConsiderBomb(view, w, avoid)) return;
+  if (!detonated && ConsiderBomb(view, w, avoid)) return;
   // 4. Somewhere worth going.
   ChooseGoal(view, w, avoid);
 }
@@ -203,13 +215,15 @@ bool Brain::ConsiderDetonating(const FieldView& view, const Walker& w) {
     }
   const DangerMap now = ReadDanger(view, bombs, DangerOptions{place_, true, kForever});
   const int32_t soon = kFlameMs + 3 * kStepMs;
-  // Never while it would burn itself or a partner.
   // Never while it would burn itself: fire that the burst adds where it
   // stands or steps next (what burns there anyway it is fleeing already).
+  // The fire there anyway is read with its own remote bombs lying still.
+  const DangerMap before = ReadDanger(view, seen_, DangerOptions{place_, skill_.readsChains, skill_.horizonMs});
   const auto adds = [&](int cell) {
-    return Harms(now, w, cell, 0, soon + skill_.marginMs) && !Harms(danger_, w, cell, 0, soon + skill_.marginMs);
+    return Harms(now, w, cell, 0, soon + skill_.marginMs) && !Harms(before, w, cell, 0, soon + skill_.marginMs);
   };
-  if (adds(w.cell) || (!path_.empty() && adds(path_.front()))) return false;
+  // Off the centre, it may be crossing into the cell ahead.
+  if (adds(w.cell) || (w.ahead >= 0 && adds(w.ahead)) || (!path_.empty() && adds(path_.front()))) return false;
   int rivals = 0, enemies = 0;
   for (int p = 1; p <= 4; ++p) {
     const SeatView& s = view.seats[size_t(p)];
@@ -333,7 +347,7 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
       if (p == place_ || !s.present || !s.alive || s.noBombs || s.bombsOut >= s.maxBombs) continue;
       BombView answer;
       const int at = StandingCell(s.col, s.row);
-      const int wary = Pressing(view) ? 2 : me.flame + s.flame + 4;
+      const int wary = Pressing(view) ? s.flame + 1 : me.flame + s.flame + 4;
       if (at == w.cell || Manhattan(at, w.cell) > wary) continue;
       answer.col = ColOf(at);
       answer.row = RowOf(at);
@@ -345,7 +359,9 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
       withBomb.ground[size_t(at)] = Ground::Bomb;
     }
   }
-  const DangerMap after = ReadDanger(withBomb, bombs, DangerOptions{place_, skill_.readsChains, skill_.horizonMs});
+  DangerOptions options{place_, skill_.readsChains, skill_.horizonMs};
+  options.ownRemoteMs = skill_.remoteWaitMs;
+  const DangerMap after = ReadDanger(withBomb, bombs, options);
   // A rival next to the way out could close it with a bomb of its own.
   CellSet open = avoid | RivalReach(view, place_);
   open.reset(size_t(w.cell));
