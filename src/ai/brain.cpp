@@ -19,6 +19,10 @@ bool Later(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)) > 0
 constexpr int kTrapWorth = 40;
 // How long a rival is taken to need before it notices a new bomb.
 constexpr int32_t kReactionMs = 250;
+// So few bricks are left that breaking them is no plan any more.
+constexpr int kFewBricks = 12;
+// Cells a hunter looks at closely for a trap: this many steps away at most.
+constexpr int kTrapLookSteps = 3;
 
 int Manhattan(int a, int b) { return std::abs(ColOf(a) - ColOf(b)) + std::abs(RowOf(a) - RowOf(b)); }
 
@@ -32,7 +36,15 @@ int32_t ExtraWorth(int32_t code, int gameKind) {
 // should not run out its clock. (Below 200 s the chase began too late;
 // from the very start it cost the hard player its caution while the
 // arena was still full of bricks.)
-bool Pressing(const FieldView& view) { return view.gameKind == 2 && view.timeLeft < 260; }
+// Once the bricks are (nearly) all gone there is nothing left to do but
+// hunt, whatever the clock shows.
+bool Pressing(const FieldView& view) {
+  if (view.gameKind != 2) return false;
+  if (view.timeLeft < 260) return true;
+  int bricks = 0;
+  for (Ground g : view.ground) bricks += g == Ground::Brick;
+  return bricks <= kFewBricks;
+}
 
 }  // namespace
 
@@ -383,6 +395,22 @@ void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& av
     return;
   }
   const bool canBombSoon = !me.noBombs && me.maxBombs > 0;
+  const bool hunting = skill_.laysTraps && Pressing(view) && me.bombsOut < me.maxBombs;
+  // Cells from which a flame of its own would reach a rival's cell.
+  CellSet rivalNear;
+  if (hunting)
+    for (int p = 1; p <= 4; ++p) {
+      const SeatView& s = view.seats[size_t(p)];
+      if (p == place_ || !s.present || !s.alive) continue;
+      const int at = StandingCell(s.col, s.row);
+      rivalNear.set(size_t(at));
+      for (int k = 0; k < 4; ++k)
+        for (int i = 1; i <= me.flame; ++i) {
+          const int c = ColOf(at) + kDc[k] * i, r = RowOf(at) + kDr[k] * i;
+          if (!OnField(c, r) || view.ground[size_t(CellOf(c, r))] == Ground::Solid) break;
+          rivalNear.set(size_t(CellOf(c, r)));
+        }
+    }
   int best = -1;
   double bestScore = 0;
   for (int cell = 0; cell < kCells; ++cell) {
@@ -395,7 +423,10 @@ void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& av
     if (view.gameKind != 2 && view.exitOpen && cell == CellOf(view.exitCol, view.exitRow)) worth += 200;
     worth += ExtraWorth(view.extra[size_t(cell)], view.gameKind);
     if (canBombSoon && view.ground[size_t(cell)] == Ground::Open && !(view.gameKind != 2 && view.exitOpen)) {
-      const int b = BombWorth(view, cell, false);
+      // A hunter weighs the cells near a rival as it would where it stands:
+      // a bomb there that leaves the rival no way out is what it walks to.
+      const bool closeLook = hunting && d <= kTrapLookSteps && rivalNear[size_t(cell)];
+      const int b = BombWorth(view, cell, closeLook);
       if (b > 0) worth += b;
     }
     if (view.gameKind == 2) {
