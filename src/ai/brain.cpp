@@ -234,8 +234,7 @@ bool Brain::ConsiderDetonating(const FieldView& view, const Walker& w) {
   const auto adds = [&](int cell) {
     return Harms(now, w, cell, 0, soon + skill_.marginMs) && !Harms(before, w, cell, 0, soon + skill_.marginMs);
   };
-  // Off the centre, it may be crossing into the cell ahead.
-  if (adds(w.cell) || (w.ahead >= 0 && adds(w.ahead)) || (!path_.empty() && adds(path_.front()))) return false;
+  if (adds(w.cell) || (!path_.empty() && adds(path_.front()))) return false;
   int rivals = 0, enemies = 0;
   for (int p = 1; p <= 4; ++p) {
     const SeatView& s = view.seats[size_t(p)];
