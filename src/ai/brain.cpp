@@ -24,6 +24,18 @@ constexpr int kFewBricks = 12;
 // Cells a hunter looks at closely for a trap: this many steps away at most.
 constexpr int kTrapLookSteps = 3;
 
+// The timed bomb the player of `seat` (place `owner`) would lay on `cell` now.
+BombView FreshBomb(const SeatView& seat, int owner, int cell, int32_t now) {
+  BombView bomb;
+  bomb.col = ColOf(cell);
+  bomb.row = RowOf(cell);
+  bomb.owner = owner;
+  bomb.blast = seat.flame;
+  bomb.laidAt = now;
+  bomb.piercing = seat.piercing;
+  return bomb;
+}
+
 int Manhattan(int a, int b) { return std::abs(ColOf(a) - ColOf(b)) + std::abs(RowOf(a) - RowOf(b)); }
 
 int32_t ExtraWorth(int32_t code, int gameKind) {
@@ -258,13 +270,7 @@ bool Brain::ConsiderDetonating(const FieldView& view, const Walker& w) {
 
 int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
   const SeatView& me = view.seats[size_t(place_)];
-  BombView bomb;
-  bomb.col = ColOf(cell);
-  bomb.row = RowOf(cell);
-  bomb.owner = place_;
-  bomb.blast = me.flame;
-  bomb.laidAt = view.now;
-  bomb.piercing = me.piercing;
+  const BombView bomb = FreshBomb(me, place_, cell, view.now);
   std::array<int32_t, kCells> gone;
   gone.fill(kForever);
   std::vector<int> cells, bricks;
@@ -340,14 +346,7 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
   // Only with a way out: the new bomb counted as a timed one, its cell
   // closed behind the walker.
   std::vector<BombView> bombs = seen_;
-  BombView bomb;
-  bomb.col = ColOf(w.cell);
-  bomb.row = RowOf(w.cell);
-  bomb.owner = place_;
-  bomb.blast = me.flame;
-  bomb.laidAt = view.now;
-  bomb.piercing = me.piercing;
-  bombs.push_back(bomb);
+  bombs.push_back(FreshBomb(me, place_, w.cell, view.now));
   FieldView withBomb = view;
   withBomb.ground[size_t(w.cell)] = Ground::Bomb;  // left, it cannot be entered again
   if (skill_.readsChains && view.gameKind == 2) {
@@ -356,17 +355,10 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
     for (int p = 1; p <= 4; ++p) {
       const SeatView& s = view.seats[size_t(p)];
       if (p == place_ || !s.present || !s.alive || s.noBombs || s.bombsOut >= s.maxBombs) continue;
-      BombView answer;
       const int at = StandingCell(s.col, s.row);
       const int wary = Pressing(view) ? s.flame + 1 : me.flame + s.flame + 4;
       if (at == w.cell || Manhattan(at, w.cell) > wary) continue;
-      answer.col = ColOf(at);
-      answer.row = RowOf(at);
-      answer.owner = p;
-      answer.blast = s.flame;
-      answer.laidAt = view.now;
-      answer.piercing = s.piercing;
-      bombs.push_back(answer);
+      bombs.push_back(FreshBomb(s, p, at, view.now));
       withBomb.ground[size_t(at)] = Ground::Bomb;
     }
   }
