@@ -296,13 +296,14 @@ TEST(AiBrain, KeepsAWayOutOfBombsItCannotStop) {
        [](const FieldView& v, bool, bool detonated) {
          return detonated && !InCross(StandingCell(v.seats[1].col, v.seats[1].row), 3, 1, 1);
        }},
-      // A rival four cells down the only way out answers with a bomb of its
-      // own: late in the round as early on, no bomb is laid there.
+      // A rival three cells off could answer with a bomb of its own whose
+      // flame covers the only way out: late in the round as early on, no
+      // bomb is laid there.
       {"no bomb whose way out a rival's answer shuts",
-       {"#####", "#+1.#", "##.##", "##.##", "##.##", "##.##", "##2##", "#####"},
+       {"######", "##1+##", "#...2#", "######"},
        [](FieldView& v) {
          v.timeLeft = 200;
-         v.seats[2].flame = 4;
+         v.seats[2].flame = 3;
        },
        40, [](const FieldView&, bool laid, bool) { return !laid; }},
   };

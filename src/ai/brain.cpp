@@ -356,7 +356,7 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
       const SeatView& s = view.seats[size_t(p)];
       if (p == place_ || !s.present || !s.alive || s.noBombs || s.bombsOut >= s.maxBombs) continue;
       const int at = StandingCell(s.col, s.row);
-      const int wary = Pressing(view) ? s.flame + 1 : me.flame + s.flame + 4;
+      const int wary = Pressing(view) ? 3 : me.flame + s.flame + 4;
       if (at == w.cell || Manhattan(at, w.cell) > wary) continue;
       bombs.push_back(FreshBomb(s, p, at, view.now));
       withBomb.ground[size_t(at)] = Ground::Bomb;
