@@ -28,6 +28,8 @@ TEST(ArenaOptions, ReadsTheCommandLineOrSaysWhatIsWrong) {
       {{"--players", "hard,easy"}, false, 0},                                 // no rounds
       {{"--players", "hard,easy", "--rounds"}, false, 0},                     // a value missing
       {{"--players", "hard,easy", "--rounds", "5", "--fast", "1"}, false, 0},
+      {{"--players", "hard,easy", "--rounds", "5", "--trace-deaths", "1"}, true, 2},
+      {{"--players", "hard,easy", "--rounds", "5", "--trace-deaths", "yes"}, false, 0},
   };
   for (const Case& c : cases) {
     ArenaOptions o;

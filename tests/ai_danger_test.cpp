@@ -1,6 +1,8 @@
 // Danger reading and the choice of a way out, on small hand-drawn fields.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -107,6 +109,15 @@ TEST(AiDanger, ReadsWhenAndWhereFlamesBurn) {
          return std::vector{Bomb(v, 3, 1, 3, 2, 0, true)};
        },
        {1, true, kForever}, 4, 1, false, 0},
+      {"one's own remote bomb, to be set off, burns once its wait is over", kCorridor,
+       [](FieldView& v) { return std::vector{Bomb(v, 3, 1, 1, 2, 400, true)}; }, {1, true, kForever, 1600}, 4, 1,
+       true, 1200},
+      {"one's own remote bomb long due still leaves time to get out of its way", kCorridor,
+       [](FieldView& v) { return std::vector{Bomb(v, 3, 1, 1, 2, 9000, true)}; }, {1, true, kForever, 1600}, 4, 1,
+       true, kOwnRemoteLeadMs},
+      {"a rival's remote bomb read as sure to burn lies still", kCorridor,
+       [](FieldView& v) { return std::vector{Bomb(v, 3, 1, 2, 2, 0, true)}; }, {1, true, kForever, kForever, true}, 4,
+       1, false, 0},
       {"a flame burning now", {"#####", "#.*.#", "#####"}, [](FieldView&) { return std::vector<BombView>{}; },
        {1, true, kForever}, 2, 1, true, 0},
       {"a short horizon overlooks a distant burst", kCorridor,
@@ -222,6 +233,95 @@ TEST(AiBrain, BombsOnlyWithAWayOut) {
       v.now += 17;
     }
     EXPECT_EQ(laid, c.lays) << c.name;
+  }
+}
+
+// Plays the brain's controls on the view as the game would, roughly: a
+// step of 1/16 cell a pass along a lane, never into a closed cell.
+void Follow(FieldView& v, int place, const Controls& c) {
+  SeatView& s = v.seats[size_t(place)];
+  const double step = 0.0625;
+  const double dc = c.left ? -step : c.right ? step : 0.0, dr = c.up ? -step : c.down ? step : 0.0;
+  const double col = s.col + dc, row = s.row + dr;
+  const int here = StandingCell(s.col, s.row);
+  const int next = StandingCell(col + (dc > 0 ? 0.5 : dc < 0 ? -0.5 : 0.0), row + (dr > 0 ? 0.5 : dr < 0 ? -0.5 : 0.0));
+  if (next == here || v.Walkable(next)) {
+    s.col = col;
+    s.row = row;
+  }
+  v.now += 17;
+}
+
+bool InCross(int cell, int col, int row, int blast) {
+  return (ColOf(cell) == col && std::abs(RowOf(cell) - row) <= blast) ||
+         (RowOf(cell) == row && std::abs(ColOf(cell) - col) <= blast);
+}
+
+// Positions that the computer players once got wrong, each a small field:
+// where they stood still, walked into a dead end or laid a bomb whose way
+// out a rival could shut.
+TEST(AiBrain, KeepsAWayOutOfBombsItCannotStop) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    void (*setUp)(FieldView&);
+    int passes;
+    bool (*holds)(const FieldView& v, bool laid, bool detonated);
+  };
+  const Case cases[] = {
+      // Its own cell and the next one on the way out lie in the cross of a
+      // rival's remote bombs, which may go off at any moment; the other way
+      // is a dead end that its own bomb is sure to burn. Out through the
+      // cross it goes, rather than into the dead end.
+      {"out through a rival's remote reach, not into a dead end that is sure to burn",
+       {"#######", "#..1..#", "###..##", "#####2#", "#######"},
+       [](FieldView& v) { Lay(v, {Bomb(v, 1, 1, 1, 1, 1000), Bomb(v, 3, 2, 2, 1, 500, true), Bomb(v, 4, 2, 2, 1, 500, true)}); },
+       40,
+       [](const FieldView& v, bool, bool) { return StandingCell(v.seats[1].col, v.seats[1].row) == CellOf(5, 1); }},
+      // It has just laid a remote bomb; beside it lies a dead end next to a
+      // brick, in the bomb's cross. It keeps out of the cross and sets the
+      // bomb off once its wait is over, rather than walking into the dead
+      // end for the brick and standing there for good (the bomb shuts the
+      // way out, and from inside the cross the signal would burn it).
+      {"its own remote bomb is kept away from, then set off",
+       {"#######", "#+.1..#", "#####.#", "#####.#", "#######"},
+       [](FieldView& v) {
+         v.seats[1].remote = true;
+         v.seats[1].bombsOut = v.seats[1].maxBombs = 1;
+         Lay(v, {Bomb(v, 3, 1, 1, 1, 0, true)});
+         v.seats[1].col = 3.375;
+         v.seats[2].present = v.seats[2].alive = true;  // far off, walled in
+       },
+       150,
+       [](const FieldView& v, bool, bool detonated) {
+         return detonated && !InCross(StandingCell(v.seats[1].col, v.seats[1].row), 3, 1, 1);
+       }},
+      // A rival three cells off could answer with a bomb of its own whose
+      // flame covers the only way out: late in the round as early on, no
+      // bomb is laid there.
+      {"no bomb whose way out a rival's answer shuts",
+       {"######", "##1+##", "#...2#", "######"},
+       [](FieldView& v) {
+         v.timeLeft = 200;
+         v.seats[2].flame = 3;
+       },
+       40, [](const FieldView&, bool laid, bool) { return !laid; }},
+  };
+  for (const Case& c : cases) {
+    FieldView v = Field(c.rows);
+    c.setUp(v);
+    Brain brain(1, SkillLevel::Hard, 7);
+    bool laid = false, detonated = false;
+    for (int pass = 0; pass < c.passes; ++pass) {
+      const Controls out = brain.Pass(v);
+      laid = laid || out.bomb;
+      detonated = detonated || out.detonate;
+      // A bomb and a signal never go together: the way out of a new bomb is
+      // chosen without the burst the signal brings.
+      EXPECT_FALSE(out.bomb && out.detonate) << c.name;
+      Follow(v, 1, out);
+    }
+    EXPECT_TRUE(c.holds(v, laid, detonated)) << c.name;
   }
 }
 

@@ -19,6 +19,22 @@ bool Later(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)) > 0
 constexpr int kTrapWorth = 40;
 // How long a rival is taken to need before it notices a new bomb.
 constexpr int32_t kReactionMs = 250;
+// So few bricks are left that breaking them is no plan any more.
+constexpr int kFewBricks = 12;
+// Cells a hunter looks at closely for a trap: this many steps away at most.
+constexpr int kTrapLookSteps = 3;
+
+// The timed bomb the player of `seat` (place `owner`) would lay on `cell` now.
+BombView FreshBomb(const SeatView& seat, int owner, int cell, int32_t now) {
+  BombView bomb;
+  bomb.col = ColOf(cell);
+  bomb.row = RowOf(cell);
+  bomb.owner = owner;
+  bomb.blast = seat.flame;
+  bomb.laidAt = now;
+  bomb.piercing = seat.piercing;
+  return bomb;
+}
 
 int Manhattan(int a, int b) { return std::abs(ColOf(a) - ColOf(b)) + std::abs(RowOf(a) - RowOf(b)); }
 
@@ -32,7 +48,15 @@ int32_t ExtraWorth(int32_t code, int gameKind) {
 // should not run out its clock. (Below 200 s the chase began too late;
 // from the very start it cost the hard player its caution while the
 // arena was still full of bricks.)
-bool Pressing(const FieldView& view) { return view.gameKind == 2 && view.timeLeft < 260; }
+// Once the bricks are (nearly) all gone there is nothing left to do but
+// hunt, whatever the clock shows.
+bool Pressing(const FieldView& view) {
+  if (view.gameKind != 2) return false;
+  if (view.timeLeft < 260) return true;
+  int bricks = 0;
+  for (Ground g : view.ground) bricks += g == Ground::Brick;
+  return bricks <= kFewBricks;
+}
 
 }  // namespace
 
@@ -133,7 +157,8 @@ void Brain::Decide(const FieldView& view) {
   seen_.clear();
   for (const BombView& b : view.bombs)
     if (b.owner == place_ || !Later(b.laidAt + skill_.noticeMs, view.now)) seen_.push_back(b);
-  const DangerOptions options{place_, skill_.readsChains, skill_.horizonMs};
+  DangerOptions options{place_, skill_.readsChains, skill_.horizonMs};
+  options.ownRemoteMs = skill_.remoteWaitMs;
   danger_ = ReadDanger(view, seen_, options);
   const Walker w = SeatWalker(me, skill_.marginMs);
   lastCell_ = w.cell;
@@ -151,12 +176,22 @@ void Brain::Decide(const FieldView& view) {
     wide.reset(size_t(w.cell));
     Route r = FindEscape(view, danger_, w, wide);
     if (!r.found) r = FindEscape(view, danger_, w, avoid);
-    if (!r.found) {
-      CellSet close = EnemyReach(view, 1);
-      close.reset(size_t(w.cell));
-      r = FindEscape(view, danger_, w, close);
-    }
+    CellSet close = EnemyReach(view, 1);
+    close.reset(size_t(w.cell));
+    if (!r.found) r = FindEscape(view, danger_, w, close);
     if (!r.found) r = FindEscape(view, danger_, w, CellSet{});
+    // Its own cell may burn before it is out (a rival's remote bomb may go
+    // off at any moment): out all the same, to where nothing will burn.
+    if (!r.found) r = FindEscape(view, danger_, w, close, 24, true);
+    // Every way burns should a rival give the signal to its remote bombs:
+    // then the way out of what is sure to burn (a fuse, a chain), rather
+    // than a dead end that is sure to burn.
+    DangerOptions sureOnly = options;
+    sureOnly.othersRemotesWait = true;
+    const DangerMap sure = r.found ? DangerMap{} : ReadDanger(view, seen_, sureOnly);
+    CellSet leave = close;
+    leave.set(size_t(w.cell));
+    if (!r.found) r = FindEscape(view, sure, w, leave, 24, true);
     if (r.found) {
       path_ = r.cells;
       if (me.remote) ConsiderDetonating(view, w);
@@ -164,11 +199,11 @@ void Brain::Decide(const FieldView& view) {
     }
     // No safe way: put off the fire as long as possible.
     int best = w.cell;
-    int32_t latest = danger_.NextFire(w.cell, 0);
+    int32_t latest = sure.NextFire(w.cell, 0);
     for (int k = 0; k < 4; ++k) {
       const int b = CellOf(ColOf(w.cell) + kDc[k], RowOf(w.cell) + kDr[k]);
       if (!Enterable(view, w, b)) continue;
-      const int32_t fire = danger_.NextFire(b, w.stepMs / 2);
+      const int32_t fire = sure.NextFire(b, w.stepMs / 2);
       if (fire > latest) {
         latest = fire;
         best = b;
@@ -178,10 +213,11 @@ void Brain::Decide(const FieldView& view) {
     return;
   }
 
-  // 2. Remote bombs.
-  if (me.remote) ConsiderDetonating(view, w);
+  // 2. Remote bombs. A bomb set off now changes the danger that a bomb of
+  // its own would have to be left by: none is laid in the same decision.
+  const bool detonated = me.remote && ConsiderDetonating(view, w);
   // 3. A bomb where it stands.
-  if (ConsiderBomb(view, w, avoid)) return;
+  if (!detonated && ConsiderBomb(view, w, avoid)) return;
   // 4. Somewhere worth going.
   ChooseGoal(view, w, avoid);
 }
@@ -203,11 +239,12 @@ bool Brain::ConsiderDetonating(const FieldView& view, const Walker& w) {
     }
   const DangerMap now = ReadDanger(view, bombs, DangerOptions{place_, true, kForever});
   const int32_t soon = kFlameMs + 3 * kStepMs;
-  // Never while it would burn itself or a partner.
   // Never while it would burn itself: fire that the burst adds where it
   // stands or steps next (what burns there anyway it is fleeing already).
+  // The fire there anyway is read with its own remote bombs lying still.
+  const DangerMap before = ReadDanger(view, seen_, DangerOptions{place_, skill_.readsChains, skill_.horizonMs});
   const auto adds = [&](int cell) {
-    return Harms(now, w, cell, 0, soon + skill_.marginMs) && !Harms(danger_, w, cell, 0, soon + skill_.marginMs);
+    return Harms(now, w, cell, 0, soon + skill_.marginMs) && !Harms(before, w, cell, 0, soon + skill_.marginMs);
   };
   if (adds(w.cell) || (!path_.empty() && adds(path_.front()))) return false;
   int rivals = 0, enemies = 0;
@@ -233,13 +270,7 @@ bool Brain::ConsiderDetonating(const FieldView& view, const Walker& w) {
 
 int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
   const SeatView& me = view.seats[size_t(place_)];
-  BombView bomb;
-  bomb.col = ColOf(cell);
-  bomb.row = RowOf(cell);
-  bomb.owner = place_;
-  bomb.blast = me.flame;
-  bomb.laidAt = view.now;
-  bomb.piercing = me.piercing;
+  const BombView bomb = FreshBomb(me, place_, cell, view.now);
   std::array<int32_t, kCells> gone;
   gone.fill(kForever);
   std::vector<int> cells, bricks;
@@ -315,14 +346,7 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
   // Only with a way out: the new bomb counted as a timed one, its cell
   // closed behind the walker.
   std::vector<BombView> bombs = seen_;
-  BombView bomb;
-  bomb.col = ColOf(w.cell);
-  bomb.row = RowOf(w.cell);
-  bomb.owner = place_;
-  bomb.blast = me.flame;
-  bomb.laidAt = view.now;
-  bomb.piercing = me.piercing;
-  bombs.push_back(bomb);
+  bombs.push_back(FreshBomb(me, place_, w.cell, view.now));
   FieldView withBomb = view;
   withBomb.ground[size_t(w.cell)] = Ground::Bomb;  // left, it cannot be entered again
   if (skill_.readsChains && view.gameKind == 2) {
@@ -331,21 +355,16 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
     for (int p = 1; p <= 4; ++p) {
       const SeatView& s = view.seats[size_t(p)];
       if (p == place_ || !s.present || !s.alive || s.noBombs || s.bombsOut >= s.maxBombs) continue;
-      BombView answer;
       const int at = StandingCell(s.col, s.row);
-      const int wary = Pressing(view) ? 2 : me.flame + s.flame + 4;
+      const int wary = Pressing(view) ? 3 : me.flame + s.flame + 4;
       if (at == w.cell || Manhattan(at, w.cell) > wary) continue;
-      answer.col = ColOf(at);
-      answer.row = RowOf(at);
-      answer.owner = p;
-      answer.blast = s.flame;
-      answer.laidAt = view.now;
-      answer.piercing = s.piercing;
-      bombs.push_back(answer);
+      bombs.push_back(FreshBomb(s, p, at, view.now));
       withBomb.ground[size_t(at)] = Ground::Bomb;
     }
   }
-  const DangerMap after = ReadDanger(withBomb, bombs, DangerOptions{place_, skill_.readsChains, skill_.horizonMs});
+  DangerOptions options{place_, skill_.readsChains, skill_.horizonMs};
+  options.ownRemoteMs = skill_.remoteWaitMs;
+  const DangerMap after = ReadDanger(withBomb, bombs, options);
   // A rival next to the way out could close it with a bomb of its own.
   CellSet open = avoid | RivalReach(view, place_);
   open.reset(size_t(w.cell));
@@ -367,6 +386,22 @@ void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& av
     return;
   }
   const bool canBombSoon = !me.noBombs && me.maxBombs > 0;
+  const bool hunting = skill_.laysTraps && Pressing(view) && me.bombsOut < me.maxBombs;
+  // Cells from which a flame of its own would reach a rival's cell.
+  CellSet rivalNear;
+  if (hunting)
+    for (int p = 1; p <= 4; ++p) {
+      const SeatView& s = view.seats[size_t(p)];
+      if (p == place_ || !s.present || !s.alive) continue;
+      const int at = StandingCell(s.col, s.row);
+      rivalNear.set(size_t(at));
+      for (int k = 0; k < 4; ++k)
+        for (int i = 1; i <= me.flame; ++i) {
+          const int c = ColOf(at) + kDc[k] * i, r = RowOf(at) + kDr[k] * i;
+          if (!OnField(c, r) || view.ground[size_t(CellOf(c, r))] == Ground::Solid) break;
+          rivalNear.set(size_t(CellOf(c, r)));
+        }
+    }
   int best = -1;
   double bestScore = 0;
   for (int cell = 0; cell < kCells; ++cell) {
@@ -379,7 +414,10 @@ void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& av
     if (view.gameKind != 2 && view.exitOpen && cell == CellOf(view.exitCol, view.exitRow)) worth += 200;
     worth += ExtraWorth(view.extra[size_t(cell)], view.gameKind);
     if (canBombSoon && view.ground[size_t(cell)] == Ground::Open && !(view.gameKind != 2 && view.exitOpen)) {
-      const int b = BombWorth(view, cell, false);
+      // A hunter weighs the cells near a rival as it would where it stands:
+      // a bomb there that leaves the rival no way out is what it walks to.
+      const bool closeLook = hunting && d <= kTrapLookSteps && rivalNear[size_t(cell)];
+      const int b = BombWorth(view, cell, closeLook);
       if (b > 0) worth += b;
     }
     if (view.gameKind == 2) {

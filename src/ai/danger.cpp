@@ -97,7 +97,12 @@ DangerMap ReadDanger(const FieldView& view, const std::vector<BombView>& bombs, 
     if (!b.remote) {
       const int32_t due = Rel(view, b.laidAt) + kFuseMs;
       times[i] = {std::max(0, due), std::max(0, due) + kStepMs};
-    } else if (b.owner != options.self && b.owner >= 1 && b.owner <= 4 && view.seats[size_t(b.owner)].alive) {
+    } else if (b.owner == options.self) {
+      if (options.ownRemoteMs < kForever) {
+        const int32_t due = std::max(Rel(view, b.laidAt) + options.ownRemoteMs, kOwnRemoteLeadMs);
+        times[i] = {due, due + kStepMs};
+      }
+    } else if (b.owner >= 1 && b.owner <= 4 && view.seats[size_t(b.owner)].alive && !options.othersRemotesWait) {
       times[i] = {0, kForever};  // its owner may give the signal at any moment
     }
     // A bomb lying in a burning cell goes off in its next move.

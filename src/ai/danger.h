@@ -29,7 +29,18 @@ struct DangerOptions {
   int self = 0;              // the reader's place: its own remote bombs wait for its signal
   bool chains = true;        // a flame reaching a bomb sets it off
   int32_t horizonMs = kForever;  // others' bursts further ahead than this are not read
+  // The reader's own remote bombs: kForever, they wait for its signal;
+  // otherwise each is taken to go off this long after it was laid (the
+  // reader means to set it off then), and never sooner than
+  // kOwnRemoteLeadMs from now, so that there is time to get out of its way.
+  int32_t ownRemoteMs = kForever;
+  // Others' remote bombs go off only when a flame reaches them: the
+  // reading of what is sure to burn, when every way out would burn should
+  // their owners give the signal.
+  bool othersRemotesWait = false;
 };
+
+inline constexpr int32_t kOwnRemoteLeadMs = 800;
 
 // When each bomb may burst: from `earliest` to `latest` (ms from now);
 // kForever when it waits for a signal that nothing gives.

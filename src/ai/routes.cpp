@@ -65,7 +65,7 @@ bool Enterable(const FieldView& view, const Walker& w, int cell) {
 namespace {
 
 Route SearchEscape(const FieldView& view, const DangerMap& danger, const Walker& w, const CellSet& avoid,
-                   int maxSlots) {
+                   int maxSlots, bool leaveBurning) {
   Route route;
   const int32_t m = w.marginMs, half = w.stepMs / 2;
   if (!avoid[size_t(w.cell)] && !Burns(danger, w, w.cell, 0, kForever)) {
@@ -92,13 +92,15 @@ Route SearchEscape(const FieldView& view, const DangerMap& danger, const Walker&
     };
     for (int a : now) {
       // The start is left only from its centre; until then it must not burn.
-      if (k == 0 && Burns(danger, w, a, 0, t + m)) continue;
+      const bool leaving = k == 0 && leaveBurning;
+      if (k == 0 && !leaving && Burns(danger, w, a, 0, t + m)) continue;
       int goal = -1;
       if (!Burns(danger, w, a, t, t + w.stepMs + m) && reach(a, a)) goal = a;
       for (int d = 0; d < 4 && goal < 0; ++d) {
         const int b = CellOf(ColOf(a) + kDc[d], RowOf(a) + kDr[d]);
         if (!Enterable(view, w, b) || avoid[size_t(b)]) continue;
-        if (Burns(danger, w, a, t - m, t + half + m) || Burns(danger, w, b, t + half - m, t + w.stepMs + m)) continue;
+        if ((!leaving && Burns(danger, w, a, t - m, t + half + m)) || Burns(danger, w, b, t + half - m, t + w.stepMs + m))
+          continue;
         if (reach(a, b)) goal = b;
       }
       if (goal < 0) continue;
@@ -121,17 +123,17 @@ Route SearchEscape(const FieldView& view, const DangerMap& danger, const Walker&
 }  // namespace
 
 Route FindEscape(const FieldView& view, const DangerMap& danger, const Walker& w, const CellSet& avoid,
-                 int maxSlots) {
-  Route best = SearchEscape(view, danger, w, avoid, maxSlots);
+                 int maxSlots, bool leaveBurning) {
+  Route best = SearchEscape(view, danger, w, avoid, maxSlots, leaveBurning);
   // Half-way to a neighbour already: on from there may be quicker than
   // back to the centre first.
   if (w.ahead < 0 || !Enterable(view, w, w.ahead) || avoid[size_t(w.ahead)]) return best;
-  if (Burns(danger, w, w.cell, 0, w.crossAt + w.marginMs)) return best;
+  if (!leaveBurning && Burns(danger, w, w.cell, 0, w.crossAt + w.marginMs)) return best;
   Walker on = w;
   on.cell = w.ahead;
   on.startDelay = w.aheadDelay;
   on.ahead = -1;
-  Route r = SearchEscape(view, danger, on, avoid, maxSlots);
+  Route r = SearchEscape(view, danger, on, avoid, maxSlots, false);
   if (!r.found || (best.found && best.arrival <= r.arrival)) return best;
   r.cells.insert(r.cells.begin(), w.ahead);
   return r;

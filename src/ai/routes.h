@@ -48,8 +48,11 @@ struct Route {
 // The earliest way to a cell where no flame will come again (and that
 // `avoid` does not hold), waiting where that helps. Nothing found when every
 // way burns. `maxSlots` bounds the search in cells walked or waited.
+// With `leaveBurning`, fire on its own cell while it leaves is not held
+// against a way (what may burn there it cannot help): the way out of a
+// cell that a rival's remote bomb may set alight at any moment.
 Route FindEscape(const FieldView& view, const DangerMap& danger, const Walker& w, const CellSet& avoid,
-                 int maxSlots = 24);
+                 int maxSlots = 24, bool leaveBurning = false);
 
 // Plain walking distances from the walker, through cells that do not burn
 // while it passes; -1 where it cannot get. first[cell] is the first cell of

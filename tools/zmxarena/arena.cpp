@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ai/computer_players.h"
+#include "ai/field_view.h"
 #include "ai/seats.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
@@ -13,6 +14,7 @@
 #include "app/screen_modes.h"
 #include "flow/screens.h"
 #include "platform/headless/headless_platform.h"
+#include "death_trace.h"
 #include "replay_run.h"
 #include "world/player_state.h"
 #include "world/playfield.h"
@@ -85,6 +87,9 @@ bool ParseArenaOptions(const std::vector<std::string>& args, ArenaOptions& o, st
       const auto n = Number(v);
       if (!n || *n < 1 || *n > kArenas) return error = "--arena takes an arena number 1 to 16", false;
       o.arena = *n;
+    } else if (a == "--trace-deaths") {
+      if (v != "0" && v != "1") return error = "--trace-deaths takes 0 or 1", false;
+      o.traceDeaths = v == "1";
     } else if (a == "--archive") {
       o.archive = v;
     } else {
@@ -131,11 +136,17 @@ ArenaResult PlayArena(const ArenaOptions& o) {
     std::array<uint8_t, 5> alive{};
     for (size_t p = 1; p <= 4; ++p) alive[p] = PlayerAlive[p];
     uint32_t roundStart = GameClock;
+    DeathTrace trace;
+    ai::FieldView view;
     while (result.rounds < o.rounds) {
       sixteenths += 267;
       GameClock += uint32_t(sixteenths / 16);
       sixteenths %= 16;
       TickClock = GameClock;
+      if (o.traceDeaths) {
+        ai::ReadField(form.SpriteEngine, view);
+        trace.Keep(view);
+      }
       const std::array<int32_t, 5> before = RoundsWon;
       DriveComputerPlayers(form.SpriteEngine, form.DXInput);
       form.SpriteEngine.Move(16);
@@ -147,9 +158,13 @@ ArenaResult PlayArena(const ArenaOptions& o) {
           ++t.deaths;
           // The cell the player counts as standing in, as its own move finds it.
           const int c = int(std::trunc(PlayerCol[p] + 0.5)), r = int(std::trunc(PlayerRow[p] + 0.5));
-          if (InGrid(c, r) && FlameGrid[size_t(CellIndex(c, r))] > 0 &&
-              FlameOwnerGrid[size_t(CellIndex(c, r))] == int32_t(p))
-            ++t.ownBombDeaths;
+          const bool burnt = InGrid(c, r) && FlameGrid[size_t(CellIndex(c, r))] > 0;
+          const int owner = burnt ? int(FlameOwnerGrid[size_t(CellIndex(c, r))]) : 0;
+          if (owner == int(p)) ++t.ownBombDeaths;
+          if (o.traceDeaths && burnt)
+            std::fprintf(stderr, "round %d arena %d: place %zu (%s) died in the flames of %d\n%s", result.rounds + 1,
+                         ArenaOfRound(o, result.rounds), p, std::string(PlaceKindWord(o.players[p - 1])).c_str(), owner,
+                         trace.Tell(int(p), CellIndex(c, r), owner).c_str());
         }
         alive[p] = PlayerAlive[p];
       }
@@ -157,6 +172,9 @@ ArenaResult PlayArena(const ArenaOptions& o) {
       const bool clock = StagePhase == 0;  // the stage step moved on to the next arena
       if (!decided && !clock) continue;
       if (clock) ++result.byClock;
+      if (clock && o.traceDeaths)
+        std::fprintf(stderr, "round %d arena %d: the clock ran out\n%s", result.rounds + 1, ArenaOfRound(o, result.rounds),
+                     trace.TellClockOut().c_str());
       if (decided) {
         int winner = 0;
         for (size_t p = 1; p <= 4; ++p)
@@ -169,6 +187,7 @@ ArenaResult PlayArena(const ArenaOptions& o) {
       if (result.rounds >= o.rounds) break;
       StartRound(ArenaOfRound(o, result.rounds));
       roundStart = GameClock;
+      trace.Clear();
       for (size_t p = 1; p <= 4; ++p) alive[p] = PlayerAlive[p];
     }
     ComputerOnlyGames = false;

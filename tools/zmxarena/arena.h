@@ -17,6 +17,7 @@ struct ArenaOptions {
   uint32_t seed = 1;
   int arena = 0;                   // 1..16; 0 takes the arenas in turn, round by round
   std::string archive = "resource.dat";
+  bool traceDeaths = false;        // prints how each own-bomb death came about (stderr)
 };
 
 struct PlaceTally {

@@ -1,5 +1,6 @@
 // zmxarena: battle rounds between computer players, headless at full speed.
 //   zmxarena --players SKILL,SKILL[,SKILL[,SKILL]] --rounds N [--seed S] [--arena A] [--archive FILE]
+//            [--trace-deaths 1]
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::puts("zmxarena --players SKILL,SKILL[,SKILL[,SKILL]] --rounds N [--seed S] [--arena A] [--archive FILE]");
+    std::puts("zmxarena --players SKILL,SKILL[,SKILL[,SKILL]] --rounds N [--seed S] [--arena A] [--archive FILE] [--trace-deaths 1]");
     std::puts("SKILL is easy, normal or hard; resource.dat is read from the current folder unless --archive names one.");
     return 0;
   }
