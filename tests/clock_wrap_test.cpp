@@ -94,7 +94,9 @@ TEST(ClockWrap, WholeGamesPlayAlikeAtAnyCounterValue) {
     // later (0 means "none" for a death or a breaking brick), which can move
     // a later event by one step: across the wrap the play is the same, the
     // sprites' positions may differ by a step.
-    if (c.samePicture) EXPECT_EQ(run.checksums, reference.checksums);
+    if (c.samePicture) {
+      EXPECT_EQ(run.checksums, reference.checksums);
+    }
   }
 }
 

@@ -354,7 +354,9 @@ TEST_F(GeneratedArchive, EveryTuneIsAValidLoopingS3m) {
                         {"music_battle", nullptr, 120}};
   for (const Tune& t : tunes) {
     SCOPED_TRACE(t.name);
-    if (t.pack) EXPECT_NE(Text(t.pack).find(std::string("\r\n") + t.name + "\r\n"), std::string::npos) << t.pack;
+    if (t.pack) {
+      EXPECT_NE(Text(t.pack).find(std::string("\r\n") + t.name + "\r\n"), std::string::npos) << t.pack;
+    }
     CheckLoopingS3m(Entry(t.name), t.minSeconds);
   }
 }
