@@ -8,6 +8,7 @@
 #include "ai/computer_players.h"
 #include "app/game_state.h"
 #include "app/menu_frame.h"
+#include "app/net_match.h"
 #include "app/random.h"
 #include "app/replay.h"
 #include "app/screen_modes.h"
@@ -151,7 +152,9 @@ void TMainForm::FormDestroy() { FormClose(); }
 void TMainForm::AppActivate() { AppActive = true; }
 
 void TMainForm::AppDeactivate() {
-  if (ScreenMode == 2 && ScreenReady && PlayOverlay == 0 && !Paused) {
+  // A network match goes on: pauses are every machine's.
+  const NetMatch* net = ActiveNetMatch();
+  if (ScreenMode == 2 && !(net && net->Playing()) && ScreenReady && PlayOverlay == 0 && !Paused) {
     Paused = true;
     PauseStart = TickClock;
     PausedByKey = true;

@@ -32,11 +32,16 @@ void Session::BeginMatch(const MatchSettings& settings) {
   }
 }
 
+bool Session::WantsLocal() const {
+  const Machine& self = machines_[local_];
+  return phase_ == Phase::Running && self.inMatch && self.ReceivedUpTo() <= next_ + settings_.inputDelay;
+}
+
 void Session::SubmitLocal(const std::vector<uint8_t>& controls) {
   if (phase_ != Phase::Running) return;
+  if (!WantsLocal()) return;
   Machine& self = machines_[local_];
   const uint32_t step = self.ReceivedUpTo();
-  if (!self.inMatch || step > next_ + settings_.inputDelay) return;
   StepControls s;
   s.machine = local_;
   s.step = step;

@@ -97,6 +97,8 @@ class Session {
 
   // Match.
   uint32_t NextStep() const { return next_; }
+  // True while this machine's states for NextStep() + delay are not sent.
+  bool WantsLocal() const;
   // This machine's players' control states (one per local place) for the
   // step NextStep() + delay; once per step, later calls for it are ignored.
   void SubmitLocal(const std::vector<uint8_t>& controls);
