@@ -2,6 +2,7 @@
 #include "app/main_form.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <cstdio>
 
@@ -33,6 +34,18 @@ std::string MakeVersionText(const std::string& fileVersion) {
     if (fileVersion[i] == '.' && ++stops == 2) return "version " + fileVersion.substr(0, i);
   }
   return "version " + fileVersion;
+}
+
+std::string InstanceMarkerName() {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(GameFolder.empty() ? "." : GameFolder, ec);
+  folder = std::filesystem::weakly_canonical(folder, ec);
+  // FNV-1a of the path: short enough for any marker name.
+  uint64_t hash = 1469598103934665603ull;
+  for (const char c : folder.string()) hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return std::string(kInstanceMarkerName) + " " + hex;
 }
 
 TMainForm::TMainForm(Platform& platform) : P(platform), DXDraw(platform.display) {
@@ -80,13 +93,14 @@ void TMainForm::FormCreate() {
   SecondInstance = false;
   VersionText = MakeVersionText(P.program.FileVersion());
   // 4
-  if (P.instanceMarker.Exists(kInstanceMarkerName)) {
+  markerName_ = InstanceMarkerName();
+  if (P.instanceMarker.Exists(markerName_)) {
     SecondInstance = true;
     ExitCode = 0;
     closed_ = true;  // ends at once: no window, no settings, no archive
     return;
   }
-  markerAdded_ = P.instanceMarker.Add(kInstanceMarkerName);
+  markerAdded_ = P.instanceMarker.Add(markerName_);
   // 5
   beg_level = 0;
   no_sync = 0;
@@ -141,8 +155,8 @@ void TMainForm::Close() {
 
 void TMainForm::FormClose() {
   DXTimer.Enabled = false;
-  if (!SecondInstance && markerAdded_ && P.instanceMarker.Exists(kInstanceMarkerName)) {
-    P.instanceMarker.Remove(kInstanceMarkerName);
+  if (!SecondInstance && markerAdded_ && P.instanceMarker.Exists(markerName_)) {
+    P.instanceMarker.Remove(markerName_);
     markerAdded_ = false;
   }
 }

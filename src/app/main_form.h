@@ -2,6 +2,7 @@
 // The one window of the game and the components it owns.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/pad_commands.h"
 #include "platform/dx_draw.h"
@@ -14,6 +15,11 @@
 namespace zmx {
 
 inline constexpr const char* kInstanceMarkerName = "Tovrin's ZMX fool-protection...";
+// The marker of the game folder in use: one game per folder, so that two
+// games never write one config.ini; games in other folders may run beside
+// it (two machines' worth of network play on one computer). The folder's
+// absolute path, hashed, follows kInstanceMarkerName.
+std::string InstanceMarkerName();
 inline constexpr const char* kApplicationTitle = "Zumbrix";
 
 struct TDXTimer {
@@ -81,6 +87,7 @@ class TMainForm final : public IEventSink {
 
   bool closed_ = false;
   bool markerAdded_ = false;
+  std::string markerName_;
   std::unique_ptr<Surface> playfield_;
 };
 
