@@ -14,6 +14,7 @@
 #include "audio/mixer.h"
 #include "audio/module.h"
 #include "flow/controls.h"
+#include "flow/network_screen.h"
 #include "flow/pad_setup.h"
 #include "flow/screens.h"
 #include "platform/repeat_present.h"
@@ -110,7 +111,9 @@ bool TMainForm::DXTimerTimer() {
       }
       PadCommands::CarryOutRumble(P.input);
       if (PlayOverlay == 8) QuitConfirmInput();
+      if (net) NetworkScreenTick();
       break;
+    case kNetworkScreenMode: NetworkScreenTick(); break;
     case 4:
       DXInput.Update(P.input);
       if (DXInput.State(1)) HelpScroll -= 2;
@@ -201,6 +204,10 @@ void TMainForm::DrawFrame() {
         SpriteEngine.Draw(back);
         DrawPlayOverlays(back);
       }
+      if (ActiveNetMatch()) DrawNetworkNotices(back);
+      break;
+    case kNetworkScreenMode:
+      DrawNetworkScreen(back);
       break;
     case 1: DrawMainMenu(back); break;
     case 5:

@@ -1,5 +1,6 @@
 #include "app/clock_marks.h"
 #include "app/main_form.h"
+#include "app/command_line.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "audio/audio_state.h"
 #include "audio/module.h"
 #include "audio/sound_effects.h"
+#include "flow/network_screen.h"
 #include "flow/screens.h"
 #include "render/presentation.h"
 
@@ -263,14 +265,20 @@ uint32_t IdleSleepMs(uint32_t now) {
   return uint32_t(std::clamp<int32_t>(left, 1, frameInterval));
 }
 
-int RunGame(Platform& platform) {
+int RunGame(Platform& platform) { return RunGame(platform, StartAction{}); }
+
+int RunGame(Platform& platform, const StartAction& action) {
   ResetGameState();
   // ZMX_RECORD=FILE records the session into FILE (see app/replay.h).
   const std::unique_ptr<ReplayRecorder> recorder = RecorderFromEnvironment(platform);
   TMainForm form(recorder ? recorder->Wrapped() : platform);
   form.FormCreate();
+  if (!form.Closed() && action.kind == StartAction::Kind::Host) OpenNetworkHost(action.port);
+  if (!form.Closed() && action.kind == StartAction::Kind::Join) OpenNetworkJoin(action.address);
   while (!form.Closed() && RunMessageLoopOnce(form)) {
   }
+  // The network game ends with the window: a last leave goes out.
+  SetActiveNetMatch(nullptr);
   return form.ExitCode;
 }
 

@@ -100,6 +100,9 @@ std::string MakeVersionText(const std::string& fileVersion);
 // The program entry: creates the form, runs FormCreate and the message
 // loop until the form closes. Returns the exit status.
 int RunGame(Platform& platform);
+// The same, then opens the network screen as `action` says.
+struct StartAction;
+int RunGame(Platform& platform, const StartAction& action);
 
 // One pass of the message loop: pumps the window events and runs one tick
 // of the frame timer while it is enabled. Returns false once the form is

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "audio/sound_effects.h"
 #include "flow/controls.h"
+#include "flow/network_screen.h"
 #include "flow/passwords.h"
 #include "flow/screens.h"
 #include "platform/vk.h"
@@ -38,9 +39,13 @@ void CheatKey(uint16_t key) {
 void DispatchKeyDown(uint16_t& key) {
   // 0. A network match: Esc leaves it, Pause pauses every machine; no
   // cheat codes and no quit confirmation.
+  if (ScreenMode == kNetworkScreenMode) {
+    if (NetworkScreenKey(key)) key = 0;
+    return;
+  }
   if (NetMatch* net = ActiveNetMatch(); net && net->Playing() && ScreenMode == 2) {
     if (key == vk::Escape) {
-      EndNetworkGame();
+      NetworkScreenKey(key);
       key = 0;
     } else if (key == vk::Pause && PlayOverlay == 0 && !net->Finished()) {
       net->TogglePause();
