@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "net/address.h"
+#include "net/match_record.h"
 #include "net/messages.h"
 #include "net/session.h"
 
@@ -120,6 +121,36 @@ TEST(NetMessages, PlacesOfAMachineInSeatOrder) {
   EXPECT_EQ(PlacesOf(s, 1), (std::vector<int>{1, 3}));
   EXPECT_EQ(PlacesOf(s, 0), (std::vector<int>{2}));
   EXPECT_TRUE(PlacesOf(s, 2).empty());
+}
+
+TEST(NetMessages, AMatchRecordComesBackAndACutOneIsRefused) {
+  MatchRecord record;
+  record.settings = SampleSettings();
+  record.divergedAt = 128;
+  for (uint32_t i = 0; i < 130; ++i) {
+    StepInput s;
+    s.step = i;
+    s.paused = i % 50 == 7;
+    for (int p = 1; p <= 4; ++p) s.controls[size_t(p)] = uint8_t((i * p) & kControlBits);
+    record.steps.push_back(s);
+  }
+  const std::string bytes = EncodeMatchRecord(record);
+  std::string error;
+  const auto back = DecodeMatchRecord(bytes, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->divergedAt, 128u);
+  EXPECT_EQ(Encode(back->settings), Encode(record.settings));
+  ASSERT_EQ(back->steps.size(), record.steps.size());
+  for (size_t i = 0; i < record.steps.size(); ++i) {
+    EXPECT_EQ(back->steps[i].controls, record.steps[i].controls);
+    EXPECT_EQ(back->steps[i].paused, record.steps[i].paused);
+  }
+  for (size_t n : {size_t(0), size_t(8), size_t(20), bytes.size() - 1})
+    EXPECT_FALSE(DecodeMatchRecord(bytes.substr(0, n), error)) << "cut to " << n;
+  std::string badBits = bytes;
+  badBits[bytes.size() - 1] = char(0x40);
+  EXPECT_FALSE(DecodeMatchRecord(badBits, error));
+  EXPECT_FALSE(DecodeMatchRecord(bytes + "x", error));
 }
 
 TEST(NetAddress, TypedAddressesWithAndWithoutPort) {
