@@ -29,6 +29,7 @@ struct NetworkScreenState {
   std::string address;
   std::string problem;         // why hosting or joining failed
   std::string what;            // "Hosting on port 24680" / "Joining ..."
+  bool story = false;          // host: the game to start
   std::deque<Notice> notices;
 };
 
@@ -140,9 +141,10 @@ bool NetworkScreenKey(uint16_t key) {
   const bool fire = key == vk::Return || key == vk::Space;
   if (session.GetRole() == net::Role::Host) {
     if (key == 'C') session.SetClosed(!session.Lobby().closed);
+    if (key == 'S') s.story = !s.story;
     if (fire && session.CanStart()) {
       net::MatchSettings base;
-      base.gameKind = 2;
+      base.gameKind = s.story ? 1 : 2;
       base.wins = uint8_t(num_of_wins >= 1 && num_of_wins <= 5 ? num_of_wins : 3);
       base.stage = 1;
       base.difficulty = uint8_t(difficulty >= 1 && difficulty <= 3 ? difficulty : 2);
@@ -215,8 +217,11 @@ void DrawNetworkScreen(Surface& t) {
                    (lobby.closed ? "   -   closed to late joiners" : ""), grey);
     y += 40;
     if (session.GetRole() == net::Role::Host) {
-      Line(t, y, session.CanStart() ? "Fire starts the battle" : "Waiting for machines to join and be ready", gold);
-      Line(t, 440, "C closes or opens the lobby - Esc ends it", grey);
+      Line(t, y, s.story ? "Game: story, from stage 1" : "Game: battle, " + std::to_string(num_of_wins) + " wins", white);
+      y += 30;
+      Line(t, y, session.CanStart() ? "Fire starts the game" : "Waiting for machines to join and be ready", gold);
+      Line(t, 420, "S story or battle - C closes or opens the lobby", grey);
+      Line(t, 440, "Esc ends the lobby", grey);
     } else {
       Line(t, y, "Fire: ready / not ready - the host starts", gold);
       Line(t, 440, "Esc leaves", grey);
