@@ -47,6 +47,8 @@ struct MachinePlan {
   int arena = 13;           // a small arena: rounds are short
   uint32_t speed = 40;      // play runs this many times faster than time
   uint32_t stopAfterSteps = 0;  // 0: play the battle to its results
+  int vanishing = -1;           // this machine ends without a word ...
+  uint32_t vanishAfterSteps = 0;  // ... after this many steps
   std::string reportFolder;
   int index = 0;
 };
@@ -136,9 +138,17 @@ struct MachinePlan {
     }
     if (net.Finished() || s.GetPhase() == net::Phase::Ended) break;
     if (plan.stopAfterSteps && net.StepsPlayed() >= plan.stopAfterSteps) break;
+    if (plan.index == plan.vanishing && net.StepsPlayed() >= plan.vanishAfterSteps) {
+      std::ofstream(plan.reportFolder + "/machine" + std::to_string(plan.index)) << "vanished\n";
+      std::_Exit(0);  // no leave message, no disconnect: silence
+    }
     if (net.StepsPlayed() == stepsBefore) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   report << "steps " << net.StepsPlayed() << "\n";
+  report << "leaving";
+  for (const auto& in : net.Session().History())
+    for (int p : in.placesLeaving) report << ' ' << p << '@' << in.step;
+  report << "\n";
   report << "finished " << (net.Finished() ? 1 : 0) << "\n";
   report << "overlay " << PlayOverlay << "\n";
   report << "ended " << (net.Session().GetPhase() == net::Phase::Ended ? net.Session().EndMessage() : "") << "\n";
@@ -269,6 +279,26 @@ TEST_F(NetGame, TenPercentLossAndADelayOf100MsStayInStep) {
   const std::string sums = machines[0]["checksums"];
   EXPECT_GE(std::count(sums.begin(), sums.end(), ' '), 4) << "checkpoints compared";
   EXPECT_GT(relay.Dropped(), 20u);
+}
+
+TEST_F(NetGame, AMachineThatFallsSilentIsDroppedAndTheOthersFinishInStep) {
+  MachinePlan plan;
+  plan.port = FreeUdpPort();
+  plan.machines = 3;
+  plan.vanishing = 2;
+  plan.vanishAfterSteps = 600;
+  auto machines = PlayMachines(plan);
+  ASSERT_EQ(machines.size(), 3u);
+  EXPECT_EQ(machines[2]["vanished"], "") << "the third machine went away as planned";
+  EXPECT_TRUE(machines[2].lines.count("vanished"));
+  machines.pop_back();
+  ExpectSameMatch(machines, true);
+  // Both others saw the vanished machine's place leave at the same step.
+  EXPECT_NE(machines[0]["leaving"], "");
+  EXPECT_EQ(machines[0]["leaving"], machines[1]["leaving"]);
+  // Its place is the one of 2 and 3 the second machine does not play.
+  const std::string gonePlace = machines[1]["places"] == "2" ? "3" : "2";
+  EXPECT_EQ(machines[0]["leaving"].substr(0, 2), gonePlace + "@");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "flow/network_screen.h"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -71,8 +72,10 @@ char TypedCharacter(uint16_t key) {
   }
 }
 
+// Centred; a line too wide for the screen is drawn smaller.
 void Line(Surface& t, int y, const std::string& text, uint32_t colour, int size = 12) {
-  TextOut(t, (kScreenWidth - TextWidth(text, size)) / 2, y, text, colour, size);
+  while (size > 8 && TextWidth(text, size) > kScreenWidth - 8) size -= 2;
+  TextOut(t, std::max(0, (kScreenWidth - TextWidth(text, size)) / 2), y, text, colour, size);
 }
 
 }  // namespace
