@@ -13,7 +13,7 @@ seconds="${BENCH_IDLE_SECONDS:-10}"
 pin=(taskset -c "$core")
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMX_BUILD_BENCH=ON -DZMX_BUILD_TESTS=OFF
-cmake --build "$build" -j2 --target zmx zmxgen zmxpack zmxarena zmx_bench zmx_gl_bench zmx_memory_bench
+cmake --build "$build" -j2 --target zmx zmxgen zmxpack zmxarena zmx_bench zmx_gl_bench zmx_memory_bench zmx_net_bench
 results="$build/bench-results"
 rm -rf "$results"
 mkdir -p "$results"
@@ -78,6 +78,11 @@ for match in hard,easy normal,easy hard,hard; do
   (cd "$build/game" && "${pin[@]}" ../tools/zmxarena --players "$match" --rounds 200 --seed 1) |
     tee "$results/arena_${match/,/_}.txt"
 done
+
+echo "== network play: bytes a second per machine and the input delay, loopback and 100 ms each way"
+# Paced in real time (40 s); the figures are copied into docs/performance.md
+# by hand (section "Network play").
+"${pin[@]}" "$build/bench/zmx_net_bench" | tee "$results/net.txt"
 
 echo "== table"
 python3 bench/report.py "$results" docs/performance.md

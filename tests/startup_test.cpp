@@ -24,7 +24,7 @@ TEST(Startup, MissingArchiveIsReportedAfterTheSettingsWereWritten) {
   EXPECT_EQ(game.hp.display.openCount, 0);
   EXPECT_NE(folder.Read("config.ini").find("keys1="), std::string::npos);
   // The marker went with the closed form.
-  EXPECT_FALSE(game.hp.instanceMarker.Exists(kInstanceMarkerName));
+  EXPECT_FALSE(game.hp.instanceMarker.Exists(InstanceMarkerName()));
 }
 
 TEST(Startup, BadArchivesAreReportedAsCorrupted) {
@@ -71,9 +71,9 @@ TEST(Startup, GoodArchiveReachesTheMainMenu) {
   EXPECT_TRUE(soundEnabled);
   EXPECT_TRUE(game.hp.sound.Initialized());
   EXPECT_EQ(VersionText, "version 1.0");
-  EXPECT_TRUE(game.hp.instanceMarker.Exists(kInstanceMarkerName));
+  EXPECT_TRUE(game.hp.instanceMarker.Exists(InstanceMarkerName()));
   game.form->Close();
-  EXPECT_FALSE(game.hp.instanceMarker.Exists(kInstanceMarkerName));
+  EXPECT_FALSE(game.hp.instanceMarker.Exists(InstanceMarkerName()));
 }
 
 TEST(Startup, SoundDeviceFailureTurnsSoundOffForTheRun) {
@@ -107,7 +107,7 @@ TEST(Startup, SecondInstanceEndsSilentlyAndTheFirstIsUnaffected) {
   EXPECT_TRUE(otherPlatform.messageBox.shown.empty());
   EXPECT_EQ(otherPlatform.display.openCount, 0);
   EXPECT_FALSE(std::filesystem::exists(folder.File("config.ini")));  // settings not touched
-  EXPECT_TRUE(first.hp.instanceMarker.Exists(kInstanceMarkerName));  // still the first's
+  EXPECT_TRUE(first.hp.instanceMarker.Exists(InstanceMarkerName()));  // still the first's
   // The game state is one per process; the first process never saw the
   // second's flag.
   SecondInstance = false;
@@ -120,6 +120,36 @@ TEST(Startup, SecondInstanceEndsSilentlyAndTheFirstIsUnaffected) {
   again.FormCreate();
   EXPECT_FALSE(again.Closed());
   EXPECT_TRUE(StartupDone);
+}
+
+TEST(Startup, TheMarkerIsOnePerGameFolder) {
+  TempFolder a, b;
+  a.Write("resource.dat", BuildArchive(";x\r\n", {}));
+  b.Write("resource.dat", BuildArchive(";x\r\n", {}));
+  GameFolder = a.Path();
+  const std::string markerA = InstanceMarkerName();
+  GameFolder = a.Path() + "/./";
+  EXPECT_EQ(InstanceMarkerName(), markerA) << "the same folder, written otherwise";
+  GameFolder = b.Path();
+  EXPECT_NE(InstanceMarkerName(), markerA);
+
+  HeadlessGame first(a.Path());
+  first.form->FormCreate();
+  ASSERT_TRUE(StartupDone);
+  // A game in another folder starts beside it and writes its own settings.
+  GameFolder = b.Path();
+  HeadlessPlatform other;
+  {
+    TMainForm second(other.platform);
+    second.FormCreate();
+    EXPECT_FALSE(second.Closed());
+    EXPECT_FALSE(SecondInstance);
+    second.Close();
+  }
+  EXPECT_TRUE(std::filesystem::exists(b.File("config.ini")));
+  GameFolder = a.Path();
+  MainForm = first.form.get();
+  EXPECT_TRUE(first.hp.instanceMarker.Exists(markerA));
 }
 
 TEST(Startup, VersionTextIsCutBeforeTheSecondFullStop) {

@@ -7,12 +7,14 @@
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "app/menu_frame.h"
+#include "app/net_match.h"
 #include "app/screen_modes.h"
 #include "app/settings.h"
 #include "assets/packs.h"
 #include "audio/mixer.h"
 #include "audio/module.h"
 #include "flow/controls.h"
+#include "flow/network_screen.h"
 #include "flow/pad_setup.h"
 #include "flow/screens.h"
 #include "platform/text.h"
@@ -61,6 +63,14 @@ bool TMainForm::DXTimerTimer() {
   TickClock = P.clock.TickCount();
   RenderMusic();
   TickClock = P.clock.TickCount();
+  // Frames are paced by the tick clock; in a network match play sees the
+  // step clock as its tick clock.
+  const uint32_t frameClock = TickClock;
+  NetMatch* const net = ActiveNetMatch();
+  if (net) {
+    net->Poll(frameClock);
+    if (net->Playing()) TickClock = net->StepClock();
+  }
   Pads.Tick(*this);
   if (closed_) return false;
   // 5
@@ -92,10 +102,16 @@ bool TMainForm::DXTimerTimer() {
       }
       // Signed comparison of the unsigned difference keeps this right across
       // a wrap of the tick counter.
-      if (StagePhase == 2 && int32_t(GameClock - StepBase) > 0) RunFixedSteps();
+      if (net && net->Playing()) {
+        if (StagePhase == 2) net->RunSteps(*this, frameClock);
+      } else if (StagePhase == 2 && int32_t(GameClock - StepBase) > 0) {
+        RunFixedSteps();
+      }
       PadCommands::CarryOutRumble(P.input);
       if (PlayOverlay == 8) QuitConfirmInput();
+      if (net) NetworkScreenTick();
       break;
+    case kNetworkScreenMode: NetworkScreenTick(); break;
     case 4:
       DXInput.Update(P.input);
       if (DXInput.State(1)) HelpScroll -= 2;
@@ -105,14 +121,14 @@ bool TMainForm::DXTimerTimer() {
   }
   if (closed_) return false;
   // 8
-  const bool due = no_sync != 0 || wait_vblank != 0 || MarkReached(TickClock, NextFrameTime);
+  const bool due = no_sync != 0 || wait_vblank != 0 || MarkReached(frameClock, NextFrameTime);
   if (!due) return false;
   // 9
   LoadPacksForMode();
   if (!DXDraw.CanDraw() || !ScreenReady) return false;
   // 10
   QuadCount = 0;
-  if (fps_max > 0) NextFrameTime = MarkAt(TickClock + uint32_t(frameInterval));
+  if (fps_max > 0) NextFrameTime = MarkAt(frameClock + uint32_t(frameInterval));
   // 11
   // A main menu frame that would be the same picture as the last one is not
   // drawn again: the back buffer still holds it, the frame rate text and
@@ -128,9 +144,9 @@ bool TMainForm::DXTimerTimer() {
     if (fps_show) TextOut(back, 0, 10, std::to_string(FramesPerSecond), Rgb(255, 0, 0), 10);
   }
   // 14
-  if (TickClock - FpsMark >= 1024) {
-    FramesPerSecond = uint32_t((uint64_t(FrameCounter) * 1024) / (TickClock - FpsMark));
-    FpsMark = TickClock;
+  if (frameClock - FpsMark >= 1024) {
+    FramesPerSecond = uint32_t((uint64_t(FrameCounter) * 1024) / (frameClock - FpsMark));
+    FpsMark = frameClock;
     FrameCounter = 0;
   }
   ++FrameCounter;
@@ -180,6 +196,10 @@ void TMainForm::DrawFrame() {
         SpriteEngine.Draw(back);
         DrawPlayOverlays(back);
       }
+      if (ActiveNetMatch()) DrawNetworkNotices(back);
+      break;
+    case kNetworkScreenMode:
+      DrawNetworkScreen(back);
       break;
     case 1: DrawMainMenu(back); break;
     case 5:

@@ -1,13 +1,16 @@
 #include "app/clock_marks.h"
 #include "app/main_form.h"
+#include "app/command_line.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <cstdio>
 
 #include "ai/computer_players.h"
 #include "app/game_state.h"
 #include "app/menu_frame.h"
+#include "app/net_match.h"
 #include "app/random.h"
 #include "app/replay.h"
 #include "app/screen_modes.h"
@@ -19,6 +22,7 @@
 #include "audio/audio_state.h"
 #include "audio/module.h"
 #include "audio/sound_effects.h"
+#include "flow/network_screen.h"
 #include "flow/screens.h"
 #include "render/presentation.h"
 
@@ -32,6 +36,18 @@ std::string MakeVersionText(const std::string& fileVersion) {
     if (fileVersion[i] == '.' && ++stops == 2) return "version " + fileVersion.substr(0, i);
   }
   return "version " + fileVersion;
+}
+
+std::string InstanceMarkerName() {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(GameFolder.empty() ? "." : GameFolder, ec);
+  folder = std::filesystem::weakly_canonical(folder, ec);
+  // FNV-1a of the path: short enough for any marker name.
+  uint64_t hash = 1469598103934665603ull;
+  for (const char c : folder.string()) hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return std::string(kInstanceMarkerName) + " " + hex;
 }
 
 TMainForm::TMainForm(Platform& platform) : P(platform), DXDraw(platform.display) {
@@ -79,13 +95,14 @@ void TMainForm::FormCreate() {
   SecondInstance = false;
   VersionText = MakeVersionText(P.program.FileVersion());
   // 4
-  if (P.instanceMarker.Exists(kInstanceMarkerName)) {
+  markerName_ = InstanceMarkerName();
+  if (P.instanceMarker.Exists(markerName_)) {
     SecondInstance = true;
     ExitCode = 0;
     closed_ = true;  // ends at once: no window, no settings, no archive
     return;
   }
-  markerAdded_ = P.instanceMarker.Add(kInstanceMarkerName);
+  markerAdded_ = P.instanceMarker.Add(markerName_);
   // 5
   beg_level = 0;
   no_sync = 0;
@@ -140,8 +157,8 @@ void TMainForm::Close() {
 
 void TMainForm::FormClose() {
   DXTimer.Enabled = false;
-  if (!SecondInstance && markerAdded_ && P.instanceMarker.Exists(kInstanceMarkerName)) {
-    P.instanceMarker.Remove(kInstanceMarkerName);
+  if (!SecondInstance && markerAdded_ && P.instanceMarker.Exists(markerName_)) {
+    P.instanceMarker.Remove(markerName_);
     markerAdded_ = false;
   }
 }
@@ -151,7 +168,9 @@ void TMainForm::FormDestroy() { FormClose(); }
 void TMainForm::AppActivate() { AppActive = true; }
 
 void TMainForm::AppDeactivate() {
-  if (ScreenMode == 2 && ScreenReady && PlayOverlay == 0 && !Paused) {
+  // A network match goes on: pauses are every machine's.
+  const NetMatch* net = ActiveNetMatch();
+  if (ScreenMode == 2 && !(net && net->Playing()) && ScreenReady && PlayOverlay == 0 && !Paused) {
     Paused = true;
     PauseStart = TickClock;
     PausedByKey = true;
@@ -246,14 +265,20 @@ uint32_t IdleSleepMs(uint32_t now) {
   return uint32_t(std::clamp<int32_t>(left, 1, frameInterval));
 }
 
-int RunGame(Platform& platform) {
+int RunGame(Platform& platform) { return RunGame(platform, StartAction{}); }
+
+int RunGame(Platform& platform, const StartAction& action) {
   ResetGameState();
   // ZMX_RECORD=FILE records the session into FILE (see app/replay.h).
   const std::unique_ptr<ReplayRecorder> recorder = RecorderFromEnvironment(platform);
   TMainForm form(recorder ? recorder->Wrapped() : platform);
   form.FormCreate();
+  if (!form.Closed() && action.kind == StartAction::Kind::Host) OpenNetworkHost(action.port);
+  if (!form.Closed() && action.kind == StartAction::Kind::Join) OpenNetworkJoin(action.address);
   while (!form.Closed() && RunMessageLoopOnce(form)) {
   }
+  // The network game ends with the window: a last leave goes out.
+  SetActiveNetMatch(nullptr);
   return form.ExitCode;
 }
 

@@ -2,6 +2,7 @@
 // The one window of the game and the components it owns.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/pad_commands.h"
 #include "platform/dx_draw.h"
@@ -14,6 +15,11 @@
 namespace zmx {
 
 inline constexpr const char* kInstanceMarkerName = "Tovrin's ZMX fool-protection...";
+// The marker of the game folder in use: one game per folder, so that two
+// games never write one config.ini; games in other folders may run beside
+// it (two machines' worth of network play on one computer). The folder's
+// absolute path, hashed, follows kInstanceMarkerName.
+std::string InstanceMarkerName();
 inline constexpr const char* kApplicationTitle = "Zumbrix";
 
 struct TDXTimer {
@@ -81,6 +87,7 @@ class TMainForm final : public IEventSink {
 
   bool closed_ = false;
   bool markerAdded_ = false;
+  std::string markerName_;
   std::unique_ptr<Surface> playfield_;
 };
 
@@ -93,6 +100,9 @@ std::string MakeVersionText(const std::string& fileVersion);
 // The program entry: creates the form, runs FormCreate and the message
 // loop until the form closes. Returns the exit status.
 int RunGame(Platform& platform);
+// The same, then opens the network screen as `action` says.
+struct StartAction;
+int RunGame(Platform& platform, const StartAction& action);
 
 // One pass of the message loop: pumps the window events and runs one tick
 // of the frame timer while it is enabled. Returns false once the form is

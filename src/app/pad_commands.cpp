@@ -2,6 +2,7 @@
 
 #include "app/game_state.h"
 #include "app/main_form.h"
+#include "app/net_match.h"
 #include "app/pad_settings.h"
 #include "flow/pad_setup.h"
 #include "platform/dx_input.h"
@@ -35,7 +36,11 @@ void PadCommands::Tick(TMainForm& form) {
       if (waitingPlayer_ == player) Resume();
       continue;
     }
-    if (!now.present && before.present && Playing() && player <= PlayerCount && PlayOverlay == 0) {
+    // In a network match a pause is every machine's: a lost controller does
+    // not pause this one alone.
+    const NetMatch* net = ActiveNetMatch();
+    if (!now.present && before.present && Playing() && player <= PlayerCount && PlayOverlay == 0 &&
+        !(net && net->Playing())) {
       if (!Paused) {
         Paused = true;
         PauseStart = TickClock;

@@ -17,6 +17,7 @@ std::string PackOfMode(int mode, int world) {
     case 5: return "pack_password";
     case 6: return "pack_keyboard";
     case 7: return "pack_congratulations";
+    case 8: return "pack_menu";  // the network screen
     default: return {};
   }
 }

@@ -1,9 +1,11 @@
 // The key-down dispatcher and the key-up handler.
 #include "app/game_state.h"
 #include "app/main_form.h"
+#include "app/net_match.h"
 #include "app/settings.h"
 #include "audio/sound_effects.h"
 #include "flow/controls.h"
+#include "flow/network_screen.h"
 #include "flow/passwords.h"
 #include "flow/screens.h"
 #include "platform/vk.h"
@@ -35,6 +37,21 @@ void CheatKey(uint16_t key) {
 }  // namespace
 
 void DispatchKeyDown(uint16_t& key) {
+  // 0. A network match: Esc leaves it, Pause pauses every machine; no
+  // cheat codes and no quit confirmation.
+  if (ScreenMode == kNetworkScreenMode) {
+    if (NetworkScreenKey(key)) key = 0;
+    return;
+  }
+  if (NetMatch* net = ActiveNetMatch(); net && net->Playing() && ScreenMode == 2) {
+    if (key == vk::Escape) {
+      NetworkScreenKey(key);
+      key = 0;
+    } else if (key == vk::Pause && PlayOverlay == 0 && !net->Finished()) {
+      net->TogglePause();
+    }
+    return;
+  }
   // 1. Help screen: a page up or down.
   if (ScreenMode == 4) {
     if (key == vk::Prior) HelpScroll += 416;

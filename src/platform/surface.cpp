@@ -26,6 +26,8 @@ void Surface::Fill(uint32_t c) { std::fill(pixels_.begin(), pixels_.end(), c); }
 void Surface::FillRect(Rect r, uint32_t c) {
   const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
   const int x1 = std::min(width_, r.x + r.w), y1 = std::min(height_, r.y + r.h);
+  // A rectangle wholly left of or above the surface leaves x1 < x0.
+  if (x1 <= x0 || y1 <= y0) return;
   for (int y = y0; y < y1; ++y) std::fill(Row(y) + x0, Row(y) + x1, c);
 }
 

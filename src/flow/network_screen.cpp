@@ -1,0 +1,251 @@
+#include "flow/network_screen.h"
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+#include "app/game_state.h"
+#include "app/main_form.h"
+#include "app/net_match.h"
+#include "app/settings.h"
+#include "net/address.h"
+#include "net/messages.h"
+#include "platform/dx_draw.h"
+#include "platform/text.h"
+#include "platform/vk.h"
+#include "render/picture_draw.h"
+#include "render/presentation.h"
+
+namespace zmx {
+
+namespace {
+
+struct Notice {
+  std::string text;
+  uint32_t until = 0;  // tick clock; 0: until the screen is left
+};
+
+struct NetworkScreenState {
+  bool typing = false;         // the address is being typed
+  std::string address;
+  std::string problem;         // why hosting or joining failed
+  std::string what;            // "Hosting on port 24680" / "Joining ..."
+  bool story = false;          // host: the game to start
+  std::deque<Notice> notices;
+};
+
+NetworkScreenState& Screen() {
+  static NetworkScreenState state;
+  return state;
+}
+
+constexpr uint32_t kNoticeMs = 4000;
+constexpr size_t kMaxAddressLength = 60;
+
+void Show() {
+  MenuPage = 1;
+  PendingScreenMode = kNetworkScreenMode;
+}
+
+// Takes the match's messages: the end of the session stays until Esc.
+void CollectNotices(uint32_t now) {
+  NetworkScreenState& s = Screen();
+  NetMatch* net = ActiveNetMatch();
+  if (!net) return;
+  const bool ended = net->Session().GetPhase() == net::Phase::Ended;
+  for (std::string& text : net->TakeMessages()) s.notices.push_back({std::move(text), ended ? 0 : now + kNoticeMs});
+  while (!s.notices.empty() && s.notices.front().until != 0 && int32_t(s.notices.front().until - now) < 0)
+    s.notices.pop_front();
+  while (s.notices.size() > 4) s.notices.pop_front();
+}
+
+char TypedCharacter(uint16_t key) {
+  if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return key >= 'A' ? char(key - 'A' + 'a') : char(key);
+  if (key >= vk::Numpad0 && key <= vk::Numpad9) return char('0' + key - vk::Numpad0);
+  switch (key) {
+    case 190: case 110: return '.';  // full stop, keypad decimal
+    case 186: return ':';
+    case 189: return '-';
+    case 219: return '[';
+    case 221: return ']';
+    default: return 0;
+  }
+}
+
+// Centred; a line too wide for the screen is drawn smaller.
+void Line(Surface& t, int y, const std::string& text, uint32_t colour, int size = 12) {
+  while (size > 8 && TextWidth(text, size) > kScreenWidth - 8) size -= 2;
+  TextOut(t, std::max(0, (kScreenWidth - TextWidth(text, size)) / 2), y, text, colour, size);
+}
+
+}  // namespace
+
+void OpenNetworkHost(uint16_t port) {
+  NetworkScreenState& s = Screen();
+  s = NetworkScreenState{};
+  Show();
+  if (!Network) {
+    s.problem = "This build has no network play.";
+    return;
+  }
+  std::string error;
+  std::unique_ptr<net::ITransport> transport = Network->Listen(port, error);
+  if (!transport) {
+    s.problem = "Cannot host: " + error + ".";
+    return;
+  }
+  net::ITransport& link = *transport;
+  SetActiveNetMatch(std::make_unique<NetMatch>(std::move(transport), net::Session::Host(link, 1)));
+  s.what = "Hosting on UDP port " + std::to_string(port);
+}
+
+void OpenNetworkJoin(const std::string& address) {
+  NetworkScreenState& s = Screen();
+  s = NetworkScreenState{};
+  Show();
+  if (address.empty()) {
+    s.typing = true;
+    return;
+  }
+  s.address = address;
+  if (!Network) {
+    s.problem = "This build has no network play.";
+    return;
+  }
+  std::string error;
+  std::unique_ptr<net::ITransport> transport = Network->Connect(address, error);
+  if (!transport) {
+    s.problem = "Cannot join " + address + ": " + error + ".";
+    return;
+  }
+  net::ITransport& link = *transport;
+  SetActiveNetMatch(std::make_unique<NetMatch>(std::move(transport), net::Session::Join(link, 1)));
+  s.what = "Joining " + address;
+}
+
+bool NetworkScreenKey(uint16_t key) {
+  NetworkScreenState& s = Screen();
+  if (key == vk::Escape) {
+    if (ActiveNetMatch()) EndNetworkGame();
+    s = NetworkScreenState{};
+    MenuPage = 1;
+    PendingScreenMode = 1;
+    return true;
+  }
+  if (s.typing) {
+    if (key == vk::Back && !s.address.empty()) s.address.pop_back();
+    else if (key == vk::Return && !s.address.empty()) OpenNetworkJoin(s.address);
+    else if (const char c = TypedCharacter(key); c && s.address.size() < kMaxAddressLength) s.address += c;
+    return true;
+  }
+  NetMatch* net = ActiveNetMatch();
+  if (!net || net->Session().GetPhase() != net::Phase::Lobby) return false;
+  net::Session& session = net->Session();
+  const bool fire = key == vk::Return || key == vk::Space;
+  if (session.GetRole() == net::Role::Host) {
+    if (key == 'C') session.SetClosed(!session.Lobby().closed);
+    if (key == 'S') s.story = !s.story;
+    if (fire && session.CanStart()) {
+      net::MatchSettings base;
+      base.gameKind = s.story ? 1 : 2;
+      base.wins = uint8_t(num_of_wins >= 1 && num_of_wins <= 5 ? num_of_wins : 3);
+      base.stage = 1;
+      base.difficulty = uint8_t(difficulty >= 1 && difficulty <= 3 ? difficulty : 2);
+      // The seed is the host's own to choose; the others get it with the start.
+      session.Start(base, MainForm ? MainForm->P.clock.TickCount() * 2654435761u : 1u);
+    }
+  } else if (fire) {
+    bool ready = false;
+    for (const net::LobbyMachine& m : session.Lobby().machines)
+      if (m.machine == session.LocalMachine()) ready = m.ready;
+    session.SetReady(!ready);
+  }
+  return true;
+}
+
+void NetworkScreenTick() {
+  CollectNotices(TickClock);
+  NetworkScreenState& s = Screen();
+  const NetMatch* net = ActiveNetMatch();
+  if (ScreenMode == kNetworkScreenMode && net && !net->Playing() && net->Session().GetPhase() == net::Phase::Ended &&
+      s.problem.empty())
+    s.problem = net->Session().EndMessage();
+}
+
+void DrawNetworkScreen(Surface& t) {
+  // The menu's backdrop without its items, dimmed twice under the text.
+  DrawPictureOpaque(t, "zast_mainmenu", 0, 0, 0);
+  DimScreen(t);
+  DimScreen(t);
+  NetworkScreenState& s = Screen();
+  const uint32_t white = Rgb(255, 255, 255), grey = Rgb(190, 190, 190), gold = Rgb(255, 210, 90);
+  const uint32_t red = Rgb(255, 110, 110), green = Rgb(120, 230, 120);
+  int y = 40;
+  Line(t, y, "NETWORK GAME", gold, 20);
+  y += 50;
+  if (s.typing) {
+    Line(t, y, "Type the host's address (and :port if not 24680)", white);
+    y += 40;
+    const bool blink = (TickClock / 400) % 2 == 0;
+    Line(t, y, s.address + (blink ? "_" : " "), gold, 16);
+    y += 50;
+    Line(t, y, "Enter joins - Backspace takes back - Esc leaves", grey);
+    return;
+  }
+  if (!s.what.empty()) Line(t, y, s.what, white);
+  y += 30;
+  if (!s.problem.empty()) {
+    Line(t, y, s.problem, red);
+    Line(t, 440, "Esc leaves", grey);
+    return;
+  }
+  NetMatch* net = ActiveNetMatch();
+  if (!net) return;
+  const net::Session& session = net->Session();
+  if (session.GetPhase() == net::Phase::Connecting) {
+    Line(t, y, "Waiting for the host to answer...", grey);
+  } else if (session.GetPhase() == net::Phase::Lobby) {
+    const net::LobbyState& lobby = session.Lobby();
+    for (const net::LobbyMachine& m : lobby.machines) {
+      std::string row = "Machine " + std::to_string(m.machine + 1) + (m.machine == 0 ? " (host)" : "") + "   " +
+                        std::to_string(m.players) + (m.players == 1 ? " player" : " players") + "   ";
+      row += m.machine == 0 ? "        " : std::to_string(m.roundTripMs) + " ms   ";
+      row += m.ready ? "ready" : "not ready";
+      if (m.machine == session.LocalMachine()) row += "   <- you";
+      Line(t, y, row, m.ready ? green : white);
+      y += 26;
+    }
+    y += 14;
+    Line(t, y, "Input delay: " + std::to_string(lobby.inputDelay) + " steps" +
+                   (lobby.closed ? "   -   closed to late joiners" : ""), grey);
+    y += 40;
+    if (session.GetRole() == net::Role::Host) {
+      Line(t, y, s.story ? "Game: story, from stage 1" : "Game: battle, " + std::to_string(num_of_wins) + " wins", white);
+      y += 30;
+      Line(t, y, session.CanStart() ? "Fire starts the game" : "Waiting for machines to join and be ready", gold);
+      Line(t, 420, "S story or battle - C closes or opens the lobby", grey);
+      Line(t, 440, "Esc ends the lobby", grey);
+    } else {
+      Line(t, y, "Fire: ready / not ready - the host starts", gold);
+      Line(t, 440, "Esc leaves", grey);
+    }
+  }
+  DrawNetworkNotices(t);
+}
+
+void DrawNetworkNotices(Surface& t) {
+  NetworkScreenState& s = Screen();
+  if (s.notices.empty()) return;
+  int y = 360;
+  // A dark band under the lines, readable over any playfield.
+  t.FillRect({0, y - 6, kScreenWidth, int(s.notices.size()) * 20 + 34}, Rgb(10, 10, 30));
+  for (const Notice& n : s.notices) {
+    Line(t, y, n.text, n.until == 0 ? Rgb(255, 110, 110) : Rgb(255, 230, 120));
+    y += 20;
+  }
+  if (ScreenMode == 2 && ActiveNetMatch() && ActiveNetMatch()->Session().GetPhase() == net::Phase::Ended &&
+      !s.notices.empty() && s.notices.back().until == 0)
+    Line(t, y + 4, "Esc leaves", Rgb(200, 200, 200));
+}
+
+}  // namespace zmx

@@ -1,0 +1,62 @@
+#include "net/match_record.h"
+
+#include "net/wire.h"
+
+namespace zmx::net {
+
+namespace {
+constexpr std::string_view kRecordMagic = "ZMXNETRC";
+}
+
+std::string EncodeMatchRecord(const MatchRecord& record) {
+  ByteWriter w;
+  w.Raw(kRecordMagic);
+  w.U16(kMatchRecordVersion);
+  w.U32(record.divergedAt);
+  const std::string settings = Encode(record.settings);
+  w.U16(uint16_t(settings.size()));
+  w.Raw(settings);
+  w.U32(uint32_t(record.steps.size()));
+  for (const StepInput& s : record.steps) {
+    w.U8(s.paused ? 1 : 0);
+    for (int p = 1; p <= kMaxPlaces; ++p) w.U8(s.controls[size_t(p)]);
+  }
+  return w.Take();
+}
+
+std::optional<MatchRecord> DecodeMatchRecord(std::string_view bytes, std::string& error) {
+  ByteReader in(bytes);
+  std::string_view magic, settingsBytes;
+  uint16_t version = 0, settingsSize = 0;
+  uint32_t count = 0;
+  MatchRecord r;
+  if (!in.Raw(kRecordMagic.size(), magic) || magic != kRecordMagic) return error = "not a match record", std::nullopt;
+  if (!in.U16(version) || version != kMatchRecordVersion)
+    return error = "match record version " + std::to_string(version) + " is not known", std::nullopt;
+  if (!in.U32(r.divergedAt) || !in.U16(settingsSize) || !in.Raw(settingsSize, settingsBytes))
+    return error = "match record cut short in its head", std::nullopt;
+  const auto settings = Decode(settingsBytes, error);
+  if (!settings || !std::holds_alternative<MatchSettings>(*settings))
+    return error = "match record settings unreadable" + (error.empty() ? "" : ": " + error), std::nullopt;
+  r.settings = std::get<MatchSettings>(*settings);
+  if (!in.U32(count)) return error = "match record cut short before its steps", std::nullopt;
+  if (in.Left() / 5 < count) return error = "match record holds fewer steps than it says", std::nullopt;
+  r.steps.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    StepInput& s = r.steps[i];
+    s.step = i;
+    uint8_t paused = 0;
+    in.U8(paused);
+    if (paused > 1) return error = "match record step " + std::to_string(i) + " has a bad pause byte", std::nullopt;
+    s.paused = paused == 1;
+    for (int p = 1; p <= kMaxPlaces; ++p) {
+      in.U8(s.controls[size_t(p)]);
+      if (s.controls[size_t(p)] & ~kControlBits)
+        return error = "match record step " + std::to_string(i) + " has unknown control bits", std::nullopt;
+    }
+  }
+  if (!in.AtEnd()) return error = "bytes after the match record", std::nullopt;
+  return r;
+}
+
+}  // namespace zmx::net

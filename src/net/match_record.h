@@ -1,0 +1,31 @@
+#pragma once
+// The record of a network match: the host's settings and every step's
+// control states, kept when the machines went out of step so that the
+// match can be played again and the step where it diverged looked at.
+//
+// File layout (version 1): the 8 bytes "ZMXNETRC", u16 version, u32 the
+// step where the checksums differed, u16 length and the settings as a
+// Start message, u32 steps, then per step: a pause byte (0/1) and four
+// control bytes (places 1..4). Little-endian.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/messages.h"
+#include "net/session.h"
+
+namespace zmx::net {
+
+inline constexpr uint16_t kMatchRecordVersion = 1;
+
+struct MatchRecord {
+  MatchSettings settings;
+  uint32_t divergedAt = 0;
+  std::vector<StepInput> steps;  // step numbers 0, 1, ...; placesLeaving is not kept
+};
+
+std::string EncodeMatchRecord(const MatchRecord& record);
+std::optional<MatchRecord> DecodeMatchRecord(std::string_view bytes, std::string& error);
+
+}  // namespace zmx::net

@@ -1,0 +1,125 @@
+#pragma once
+// The messages machines exchange in network play, and their encoding.
+//
+// Every message is one packet: a type byte, then its fields, little-endian,
+// with nothing after the last field. The type bytes and the layout of
+// Hello and Refused (type, "ZMXN", version) never change between protocol
+// versions, so a machine of another version is always told so.
+//
+//  1 Hello     "ZMXN" u16 version, u8 players (1..4)        joiner -> host
+//  2 Welcome   "ZMXN" u16 version, u8 machine (1..3)         host -> joiner
+//  3 Refused   "ZMXN" u16 version, u8 reason (1..4)          host -> joiner
+//  4 Lobby     u8 machines (1..4), each: u8 machine (0..3), u8 players
+//              (1..4), u16 round trip ms, u8 ready (0/1); then u8 input
+//              delay (2..8), u8 closed (0/1)                 host -> all
+//  5 Ready     u8 ready (0/1)                                joiner -> host
+//  6 Start     u8 game kind (1 story, 2 battle), u8 places (1..4), each:
+//              u8 machine (0..3, 255 a computer player), u8 skill (0 for a
+//              person, 1..3 for a computer); u8 wins (1..5), u8 stage
+//              (1..64), u8 difficulty (1..3), u32 seed, u8 input delay
+//              (2..8)                                        host -> all
+//  7 Steps     u8 machine, u32 step, u8 players (1..4), a control byte
+//              each (bits 0..5: up, down, left, right, bomb, detonate)
+//  8 Checksum  u8 machine, u32 step (a multiple of 64, not 0), u32 value
+//  9 Pause     u8 machine, u32 step, u8 paused (0/1)
+// 10 Leave     u8 machine, u32 step (the first step without it), u8 reason
+//
+// Steps, Checksum and Pause go from each machine to the host, which
+// passes them on to the other machines; Leave from the host names the step
+// where a machine's players stop.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zmx::net {
+
+inline constexpr uint16_t kProtocolVersion = 1;
+inline constexpr uint16_t kDefaultPort = 24680;
+inline constexpr int kMaxMachines = 4;      // the host and three more
+inline constexpr int kMaxPlaces = 4;
+inline constexpr int kMinInputDelay = 2;
+inline constexpr int kMaxInputDelay = 8;
+inline constexpr uint32_t kChecksumEvery = 64;
+inline constexpr uint8_t kControlBits = 0x3F;
+inline constexpr uint8_t kComputerSeat = 255;
+
+// Control byte bits.
+inline constexpr uint8_t kUp = 1, kDown = 2, kLeft = 4, kRight = 8, kBomb = 16, kDetonate = 32;
+
+enum class RefuseReason : uint8_t { DifferentVersion = 1, LobbyFull = 2, LobbyClosed = 3, MatchRunning = 4 };
+enum class LeaveReason : uint8_t { Left = 0, Silent = 1, ProtocolError = 2 };
+
+struct Hello {
+  uint16_t version = kProtocolVersion;
+  uint8_t players = 1;  // 0 when the version differs: the rest is not read
+};
+struct Welcome {
+  uint16_t version = kProtocolVersion;
+  uint8_t machine = 1;
+};
+struct Refused {
+  uint16_t version = kProtocolVersion;
+  RefuseReason reason = RefuseReason::DifferentVersion;
+};
+struct LobbyMachine {
+  uint8_t machine = 0;
+  uint8_t players = 1;
+  uint16_t roundTripMs = 0;
+  bool ready = false;
+};
+struct LobbyState {
+  std::vector<LobbyMachine> machines;
+  uint8_t inputDelay = kMinInputDelay;
+  bool closed = false;
+};
+struct Ready {
+  bool ready = false;
+};
+struct Seat {
+  uint8_t machine = 0;  // kComputerSeat for a computer player
+  uint8_t skill = 0;
+};
+struct MatchSettings {
+  uint8_t gameKind = 2;
+  std::vector<Seat> seats;  // place 1 first
+  uint8_t wins = 3;
+  uint8_t stage = 1;
+  uint8_t difficulty = 2;
+  uint32_t seed = 0;
+  uint8_t inputDelay = kMinInputDelay;
+};
+struct StepControls {
+  uint8_t machine = 0;
+  uint32_t step = 0;
+  std::vector<uint8_t> controls;  // one per player of the machine
+};
+struct Checksum {
+  uint8_t machine = 0;
+  uint32_t step = 0;
+  uint32_t value = 0;
+};
+struct Pause {
+  uint8_t machine = 0;
+  uint32_t step = 0;
+  bool paused = false;
+};
+struct Leave {
+  uint8_t machine = 0;
+  uint32_t step = 0;
+  LeaveReason reason = LeaveReason::Left;
+};
+
+using Message =
+    std::variant<Hello, Welcome, Refused, LobbyState, Ready, MatchSettings, StepControls, Checksum, Pause, Leave>;
+
+std::string Encode(const Message& message);
+// Reads one packet; on failure returns nothing and says why in `error`.
+std::optional<Message> Decode(std::string_view bytes, std::string& error);
+
+// The places of a machine, in order (1..4), from the seat table.
+std::vector<int> PlacesOf(const MatchSettings& settings, uint8_t machine);
+
+}  // namespace zmx::net

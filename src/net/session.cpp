@@ -1,0 +1,378 @@
+// The session's lobby: connections, the handshake, the lobby state, the
+// silence rules and the start of the match.
+#include "net/session.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zmx::net {
+
+int ChooseInputDelay(uint32_t roundTripMs) {
+  const uint32_t steps = (roundTripMs * 16 + kStepSixteenthsMs - 1) / kStepSixteenthsMs + 1;
+  return int(std::clamp<uint32_t>(steps, kMinInputDelay, kMaxInputDelay));
+}
+
+Session::Session(ITransport& transport, Role role, uint8_t localPlayers)
+    : transport_(&transport), role_(role), localPlayers_(std::clamp<uint8_t>(localPlayers, 1, kMaxPlaces)) {}
+
+Session Session::Host(ITransport& transport, uint8_t localPlayers) {
+  Session s(transport, Role::Host, localPlayers);
+  s.phase_ = Phase::Lobby;
+  s.local_ = 0;
+  s.machines_[0].present = true;
+  s.machines_[0].players = s.localPlayers_;
+  s.machines_[0].ready = true;
+  s.RefreshLobby();
+  return s;
+}
+
+Session Session::Join(ITransport& transport, uint8_t localPlayers) {
+  return Session(transport, Role::Joiner, localPlayers);
+}
+
+int Session::MachineOfPeer(PeerId peer) const {
+  for (int m = 1; m < kMaxMachines; ++m)
+    if (machines_[size_t(m)].present && machines_[size_t(m)].peer == peer) return m;
+  return -1;
+}
+
+void Session::Broadcast(const std::string& bytes, int except) {
+  for (int m = 1; m < kMaxMachines; ++m) {
+    const Machine& machine = machines_[size_t(m)];
+    if (m != except && machine.present) transport_->Send(machine.peer, bytes);
+  }
+}
+
+void Session::SendToHost(const Message& m) {
+  if (hostConnected_) transport_->Send(hostPeer_, Encode(m));
+}
+
+void Session::RefreshLobby() {
+  lobby_.machines.clear();
+  uint32_t worst = 0;
+  for (int m = 0; m < kMaxMachines; ++m) {
+    const Machine& machine = machines_[size_t(m)];
+    if (!machine.present) continue;
+    LobbyMachine l;
+    l.machine = uint8_t(m);
+    l.players = machine.players;
+    l.ready = machine.ready;
+    const uint32_t rtt = m == 0 ? 0 : transport_->RoundTripMs(machine.peer);
+    l.roundTripMs = uint16_t(std::min<uint32_t>(rtt, 65535));
+    worst = std::max(worst, rtt);
+    lobby_.machines.push_back(l);
+  }
+  lobby_.inputDelay = uint8_t(ChooseInputDelay(worst));
+  lobby_.closed = closed_;
+}
+
+void Session::SendLobby() {
+  RefreshLobby();
+  Broadcast(Encode(lobby_));
+}
+
+uint32_t Session::RoundTripMs() const {
+  if (role_ == Role::Joiner) return hostConnected_ ? transport_->RoundTripMs(hostPeer_) : 0;
+  uint32_t worst = 0;
+  for (int m = 1; m < kMaxMachines; ++m)
+    if (machines_[size_t(m)].present) worst = std::max(worst, transport_->RoundTripMs(machines_[size_t(m)].peer));
+  return worst;
+}
+
+void Session::Poll(uint32_t nowMs) {
+  if (!keepAliveStarted_) {
+    keepAliveStarted_ = true;
+    lastKeepAliveMs_ = nowMs;
+    hostHeardMs_ = nowMs;
+  }
+  for (TransportEvent e = transport_->Poll(); e.kind != TransportEvent::Kind::None; e = transport_->Poll()) {
+    if (phase_ == Phase::Ended) continue;  // drained, not acted on
+    switch (e.kind) {
+      case TransportEvent::Kind::Connected:
+        if (role_ == Role::Joiner) {
+          hostPeer_ = e.peer;
+          hostConnected_ = true;
+          hostHeardMs_ = nowMs;
+          Hello hello;
+          hello.players = localPlayers_;
+          SendToHost(hello);
+        }
+        break;
+      case TransportEvent::Kind::Received: Received(e.peer, e.bytes, nowMs); break;
+      case TransportEvent::Kind::Disconnected:
+        if (role_ == Role::Joiner) {
+          if (e.peer != hostPeer_ && hostConnected_) break;
+          hostConnected_ = false;
+          End(phase_ == Phase::Connecting ? EndReason::NoAnswer : EndReason::HostLeft);
+        } else if (const int m = MachineOfPeer(e.peer); m > 0) {
+          machines_[size_t(m)].peer = 0;
+          Drop(m, LeaveReason::Left);
+        }
+        break;
+      case TransportEvent::Kind::None: break;
+    }
+  }
+  if (phase_ == Phase::Ended) {
+    transport_->Flush();
+    return;
+  }
+  // Silence.
+  if (role_ == Role::Host) {
+    for (int m = 1; m < kMaxMachines; ++m) {
+      const Machine& machine = machines_[size_t(m)];
+      if (machine.present && nowMs - machine.lastHeardMs > kSilenceLimitMs) Drop(m, LeaveReason::Silent);
+    }
+  } else if (hostConnected_ && phase_ != Phase::Connecting && nowMs - hostHeardMs_ > kSilenceLimitMs) {
+    detail_ = "The host has been silent for 5 seconds.";
+    End(EndReason::HostLeft);
+    return;
+  }
+  // Keep-alives: the lobby state from the host (round trips change), the
+  // ready state from the others; in the match too, so that a machine that
+  // waits for another's steps is not taken for a silent one.
+  if (nowMs - lastKeepAliveMs_ >= kKeepAliveMs) {
+    lastKeepAliveMs_ = nowMs;
+    if (role_ == Role::Host) SendLobby();
+    else if (phase_ != Phase::Connecting) SendToHost(Ready{machines_[local_].ready});
+  }
+  transport_->Flush();
+}
+
+void Session::Received(PeerId peer, const std::string& bytes, uint32_t nowMs) {
+  std::string error;
+  const std::optional<Message> m = Decode(bytes, error);
+  if (role_ == Role::Host) {
+    const int machine = MachineOfPeer(peer);
+    if (!m) {
+      if (machine > 0) Drop(machine, LeaveReason::ProtocolError);
+      else transport_->Disconnect(peer);
+      return;
+    }
+    if (machine < 0) {
+      if (const auto* hello = std::get_if<Hello>(&*m)) HelloFromPeer(peer, *hello, nowMs);
+      else transport_->Disconnect(peer);
+      return;
+    }
+    machines_[size_t(machine)].lastHeardMs = nowMs;
+    HostReceived(machine, peer, *m, bytes, nowMs);
+    return;
+  }
+  if (peer != hostPeer_) return;
+  hostHeardMs_ = nowMs;
+  if (!m) {
+    detail_ = "The host sent a message this game cannot read: " + error + ".";
+    End(EndReason::ProtocolError);
+    return;
+  }
+  JoinerReceived(*m);
+}
+
+void Session::HelloFromPeer(PeerId peer, const Hello& hello, uint32_t nowMs) {
+  auto refuse = [&](RefuseReason reason) {
+    transport_->Send(peer, Encode(Refused{kProtocolVersion, reason}));
+    transport_->Disconnect(peer);
+  };
+  if (hello.version != kProtocolVersion) {
+    notices_.push_back("A machine with a different version of the game tried to join.");
+    return refuse(RefuseReason::DifferentVersion);
+  }
+  if (phase_ != Phase::Lobby) return refuse(RefuseReason::MatchRunning);
+  if (closed_) return refuse(RefuseReason::LobbyClosed);
+  int places = 0;
+  for (const Machine& machine : machines_)
+    if (machine.present) places += machine.players;
+  int free = -1;
+  for (int m = 1; m < kMaxMachines && free < 0; ++m)
+    if (!machines_[size_t(m)].present) free = m;
+  if (free < 0 || places + hello.players > kMaxPlaces) return refuse(RefuseReason::LobbyFull);
+  Machine& machine = machines_[size_t(free)];
+  machine = Machine{};
+  machine.present = true;
+  machine.peer = peer;
+  machine.players = hello.players;
+  machine.lastHeardMs = nowMs;
+  transport_->Send(peer, Encode(Welcome{kProtocolVersion, uint8_t(free)}));
+  notices_.push_back("Machine " + std::to_string(free + 1) + " joined.");
+  SendLobby();
+}
+
+void Session::HostReceived(int machine, PeerId, const Message& m, const std::string& bytes, uint32_t) {
+  Machine& from = machines_[size_t(machine)];
+  if (const auto* ready = std::get_if<Ready>(&m)) {
+    if (phase_ == Phase::Lobby && from.ready != ready->ready) {
+      from.ready = ready->ready;
+      SendLobby();
+    }
+    return;
+  }
+  if (const auto* leave = std::get_if<net::Leave>(&m)) {
+    if (leave->machine != machine) return Drop(machine, LeaveReason::ProtocolError);
+    return Drop(machine, LeaveReason::Left);
+  }
+  if (phase_ != Phase::Running) return Drop(machine, LeaveReason::ProtocolError);
+  bool ok = false;
+  if (const auto* s = std::get_if<StepControls>(&m)) ok = s->machine == machine && AcceptSteps(*s);
+  else if (const auto* c = std::get_if<Checksum>(&m)) ok = c->machine == machine && AcceptChecksum(*c);
+  else if (const auto* p = std::get_if<Pause>(&m)) ok = p->machine == machine && AcceptPause(*p);
+  if (!ok) return Drop(machine, LeaveReason::ProtocolError);
+  // Passed on to the others as it came.
+  for (int other = 1; other < kMaxMachines; ++other) {
+    const Machine& to = machines_[size_t(other)];
+    if (other != machine && to.present && to.inMatch) transport_->Send(to.peer, bytes);
+  }
+}
+
+void Session::JoinerReceived(const Message& m) {
+  auto protocolError = [&](const std::string& what) {
+    detail_ = "The host sent " + what + ".";
+    End(EndReason::ProtocolError);
+  };
+  if (const auto* welcome = std::get_if<Welcome>(&m)) {
+    if (welcome->version != kProtocolVersion) return End(EndReason::DifferentVersion);
+    if (phase_ != Phase::Connecting) return protocolError("a second welcome");
+    local_ = welcome->machine;
+    machines_[local_].present = true;
+    machines_[local_].players = localPlayers_;
+    phase_ = Phase::Lobby;
+    return;
+  }
+  if (const auto* refused = std::get_if<Refused>(&m)) {
+    switch (refused->reason) {
+      case RefuseReason::DifferentVersion: return End(EndReason::DifferentVersion);
+      case RefuseReason::LobbyFull: return End(EndReason::LobbyFull);
+      case RefuseReason::LobbyClosed: return End(EndReason::LobbyClosed);
+      case RefuseReason::MatchRunning: return End(EndReason::MatchRunning);
+    }
+    return;
+  }
+  if (phase_ == Phase::Connecting) return protocolError("a message before its welcome");
+  if (const auto* lobby = std::get_if<LobbyState>(&m)) {
+    lobby_ = *lobby;
+    if (phase_ == Phase::Lobby) {
+      for (int i = 0; i < kMaxMachines; ++i)
+        if (i != local_) machines_[size_t(i)].present = false;
+      for (const LobbyMachine& l : lobby->machines) {
+        if (l.machine == local_) continue;
+        machines_[l.machine].present = true;
+        machines_[l.machine].players = l.players;
+      }
+    }
+    return;
+  }
+  if (const auto* start = std::get_if<MatchSettings>(&m)) {
+    if (phase_ != Phase::Lobby) return protocolError("a second start");
+    const std::vector<int> mine = PlacesOf(*start, local_);
+    if (mine.size() != localPlayers_) return protocolError("a seat table without this machine's players");
+    return BeginMatch(*start);
+  }
+  if (phase_ != Phase::Running) return protocolError("play before the start");
+  bool ok = true;
+  if (const auto* s = std::get_if<StepControls>(&m)) ok = s->machine != local_ && AcceptSteps(*s);
+  else if (const auto* c = std::get_if<Checksum>(&m)) ok = c->machine != local_ && AcceptChecksum(*c);
+  else if (const auto* p = std::get_if<Pause>(&m)) ok = p->machine != local_ && AcceptPause(*p);
+  else if (const auto* leave = std::get_if<net::Leave>(&m)) {
+    if (leave->machine == local_) {
+      detail_ = leave->reason == LeaveReason::Silent ? "The host heard nothing from this machine for 5 seconds."
+                                                     : "The host let this machine go.";
+      return End(EndReason::Dropped);
+    }
+    if (leave->machine == 0) return End(EndReason::HostLeft);
+    const Machine& gone = machines_[leave->machine];
+    if (!gone.inMatch || gone.leftAt != UINT32_MAX || leave->step < next_ || leave->step > gone.ReceivedUpTo())
+      return protocolError("a leave at a step out of place");
+    MachineLeaves(leave->machine, leave->step, leave->reason);
+    return;
+  } else {
+    ok = false;
+  }
+  if (!ok) protocolError("play out of step");
+}
+
+void Session::SetReady(bool ready) {
+  Machine& self = machines_[local_];
+  if (self.ready == ready) return;
+  self.ready = ready;
+  if (role_ == Role::Joiner) SendToHost(Ready{ready});
+  else SendLobby();
+}
+
+void Session::SetClosed(bool closed) {
+  if (role_ != Role::Host || closed_ == closed) return;
+  closed_ = closed;
+  SendLobby();
+}
+
+bool Session::CanStart() const {
+  if (role_ != Role::Host || phase_ != Phase::Lobby) return false;
+  int machines = 0;
+  for (const Machine& m : machines_) {
+    if (!m.present) continue;
+    if (!m.ready) return false;
+    ++machines;
+  }
+  return machines >= 2;
+}
+
+bool Session::Start(MatchSettings base, uint32_t seed, const std::vector<uint8_t>& computers) {
+  if (!CanStart()) return false;
+  base.seats.clear();
+  for (int m = 0; m < kMaxMachines; ++m)
+    for (uint8_t p = 0; machines_[size_t(m)].present && p < machines_[size_t(m)].players; ++p)
+      base.seats.push_back(Seat{uint8_t(m), 0});
+  for (uint8_t skill : computers)
+    if (base.seats.size() < size_t(kMaxPlaces)) base.seats.push_back(Seat{kComputerSeat, std::clamp<uint8_t>(skill, 1, 3)});
+  if (base.gameKind != 2) base.gameKind = 1;
+  if (base.seats.size() > size_t(kMaxPlaces) || (base.gameKind == 2 && base.seats.size() < 2)) return false;
+  base.seed = seed;
+  RefreshLobby();
+  base.inputDelay = lobby_.inputDelay;
+  // Checked as every other machine will check it.
+  std::string error;
+  if (!Decode(Encode(base), error)) return false;
+  Broadcast(Encode(base));
+  BeginMatch(base);
+  transport_->Flush();
+  return true;
+}
+
+void Session::End(EndReason reason) {
+  if (phase_ == Phase::Ended) return;
+  phase_ = Phase::Ended;
+  endReason_ = reason;
+}
+
+void Session::Leave() {
+  if (phase_ == Phase::Ended) return;
+  if (role_ == Role::Host) {
+    Broadcast(Encode(net::Leave{0, next_, LeaveReason::Left}));
+    for (int m = 1; m < kMaxMachines; ++m)
+      if (machines_[size_t(m)].present) transport_->Disconnect(machines_[size_t(m)].peer);
+  } else if (hostConnected_) {
+    SendToHost(net::Leave{local_, next_, LeaveReason::Left});
+    transport_->Disconnect(hostPeer_);
+  }
+  transport_->Flush();
+  End(EndReason::Left);
+}
+
+std::vector<std::string> Session::TakeNotices() { return std::exchange(notices_, {}); }
+
+std::string Session::EndMessage() const {
+  switch (endReason_) {
+    case EndReason::None: return "";
+    case EndReason::NoAnswer: return "No game answered at that address.";
+    case EndReason::Left: return "You left the network game.";
+    case EndReason::HostLeft: return detail_.empty() ? "The host left: the game is over." : detail_;
+    case EndReason::Dropped: return detail_;
+    case EndReason::DifferentVersion: return "The host runs a different version of the game.";
+    case EndReason::LobbyFull: return "The host's lobby is full.";
+    case EndReason::LobbyClosed: return "The host has closed the lobby.";
+    case EndReason::MatchRunning: return "The host's match has already started.";
+    case EndReason::Desync:
+      return "The machines went out of step at step " + std::to_string(desyncStep_.value_or(0)) + ".";
+    case EndReason::ProtocolError: return detail_;
+  }
+  return "";
+}
+
+}  // namespace zmx::net

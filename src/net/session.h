@@ -1,0 +1,183 @@
+#pragma once
+// A network game from the lobby to the end of the match: the host and up
+// to three joining machines, in deterministic lockstep.
+//
+// The host is the hub: joining machines talk to the host alone, and the
+// host passes each one's steps, checksums and pauses on to the others, in
+// the order it received them. The host also decides who takes part: who
+// joins the lobby, which places each machine plays, the seed and the input
+// delay, and the step at which a machine that left or fell silent stops.
+//
+// Lockstep: each machine sends its players' control states for step t + d
+// while it runs step t (d is the input delay; steps 0 .. d-1 are played
+// with nothing held), and a step runs only when every machine still in the
+// match has sent its states for it. After every 64th step each machine
+// sends a checksum of its play state; any difference ends the match.
+//
+// The session reads no clock of its own: the caller hands it the time (in
+// milliseconds, any origin) for the silence rules, and nothing timed
+// reaches the steps it hands out.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/messages.h"
+#include "net/transport.h"
+
+namespace zmx::net {
+
+inline constexpr uint32_t kSilenceLimitMs = 5000;
+inline constexpr uint32_t kKeepAliveMs = 500;
+// Game time of one step: 267/16 ms.
+inline constexpr uint32_t kStepSixteenthsMs = 267;
+
+// The input delay for the largest round trip among the machines: the steps
+// a packet needs to get there, one more for the step being played, at
+// least 2 and at most 8.
+int ChooseInputDelay(uint32_t roundTripMs);
+
+enum class Role { Host, Joiner };
+enum class Phase { Connecting, Lobby, Running, Ended };
+enum class EndReason {
+  None,
+  NoAnswer,          // the host could not be reached
+  Left,              // this machine left
+  HostLeft,          // the host left or fell silent
+  Dropped,           // the host dropped this machine
+  DifferentVersion,  // the other side runs another protocol version
+  LobbyFull,
+  LobbyClosed,
+  MatchRunning,
+  Desync,            // the play states differ
+  ProtocolError,     // the host sent something unreadable or out of place
+};
+
+// One step as every machine plays it.
+struct StepInput {
+  uint32_t step = 0;
+  std::array<uint8_t, kMaxPlaces + 1> controls{};  // [place 1..4]
+  bool paused = false;                             // after this step's pause requests
+  std::vector<int> placesLeaving;                  // places whose machine stops here
+};
+
+class Session {
+ public:
+  // The host's session; its own machine is machine 0 with `localPlayers`.
+  static Session Host(ITransport& transport, uint8_t localPlayers);
+  // A joining machine's session; the transport connects to the host.
+  static Session Join(ITransport& transport, uint8_t localPlayers);
+
+  // Reads what arrived, passes it on (host), applies the silence rules and
+  // sends keep-alives. `nowMs` is any steady clock in milliseconds.
+  void Poll(uint32_t nowMs);
+
+  Role GetRole() const { return role_; }
+  Phase GetPhase() const { return phase_; }
+  EndReason GetEndReason() const { return endReason_; }
+  // What ended the session, as a player reads it.
+  std::string EndMessage() const;
+  uint8_t LocalMachine() const { return local_; }
+
+  // Lobby.
+  const LobbyState& Lobby() const { return lobby_; }
+  void SetReady(bool ready);
+  void SetClosed(bool closed);  // host: refuse machines that join late
+  // Host: every machine is ready and there are at least two places.
+  bool CanStart() const;
+  // Host: seats the machines' players in machine order after `computers`
+  // (skills 1..3) and starts. `base` gives game kind, wins, stage and
+  // difficulty; seed and input delay are filled in here.
+  bool Start(MatchSettings base, uint32_t seed, const std::vector<uint8_t>& computers = {});
+  const MatchSettings& Settings() const { return settings_; }
+  std::vector<int> LocalPlaces() const { return PlacesOf(settings_, local_); }
+
+  // Match.
+  uint32_t NextStep() const { return next_; }
+  // True while this machine's states for NextStep() + delay are not sent.
+  bool WantsLocal() const;
+  // This machine's players' control states (one per local place) for the
+  // step NextStep() + delay; once per step, later calls for it are ignored.
+  void SubmitLocal(const std::vector<uint8_t>& controls);
+  // Asks every machine to pause or go on from the next step submitted.
+  void RequestPause(bool paused);
+  // The next step when every machine's states for it are here.
+  std::optional<StepInput> TryStep();
+  // The checksum of the play state before step `step` (a multiple of 64).
+  void SubmitChecksum(uint32_t step, uint32_t value);
+  std::optional<uint32_t> DesyncStep() const { return desyncStep_; }
+  // Steps played so far, for the record of a match that went out of step.
+  const std::vector<StepInput>& History() const { return history_; }
+
+  // Leaves the lobby or the match (the host ends it for everyone).
+  void Leave();
+  // Messages for the players since the last call ("Machine 2 left ...").
+  std::vector<std::string> TakeNotices();
+
+  // Round trip to the host (joiner) or the largest one (host).
+  uint32_t RoundTripMs() const;
+
+ private:
+  struct Machine {
+    bool present = false;
+    PeerId peer = 0;
+    uint8_t players = 0;
+    bool ready = false;
+    uint32_t lastHeardMs = 0;
+    // Match: steps received (contiguous from firstStep), and where it stops.
+    bool inMatch = false;
+    uint32_t firstStep = 0;
+    std::deque<std::vector<uint8_t>> steps;
+    uint32_t leftAt = UINT32_MAX;
+    uint32_t ReceivedUpTo() const { return firstStep + uint32_t(steps.size()); }
+  };
+
+  Session(ITransport& transport, Role role, uint8_t localPlayers);
+  void Received(PeerId peer, const std::string& bytes, uint32_t nowMs);
+  void HostReceived(int machine, PeerId peer, const Message& m, const std::string& bytes, uint32_t nowMs);
+  void JoinerReceived(const Message& m);
+  void HelloFromPeer(PeerId peer, const Hello& hello, uint32_t nowMs);
+  bool AcceptSteps(const StepControls& s);
+  bool AcceptChecksum(const Checksum& c);
+  bool AcceptPause(const Pause& p);
+  void CompareChecksums(uint32_t step);
+  void BeginMatch(const MatchSettings& settings);
+  void Drop(int machine, LeaveReason reason);
+  void MachineLeaves(int machine, uint32_t step, LeaveReason reason);
+  void End(EndReason reason);
+  void Broadcast(const std::string& bytes, int except = -1);
+  void SendToHost(const Message& m);
+  void SendLobby();
+  void RefreshLobby();
+  int MachineOfPeer(PeerId peer) const;
+
+  ITransport* transport_;
+  Role role_;
+  Phase phase_ = Phase::Connecting;
+  EndReason endReason_ = EndReason::None;
+  uint8_t local_ = 0;
+  uint8_t localPlayers_;
+  std::array<Machine, kMaxMachines> machines_;
+  LobbyState lobby_;
+  bool closed_ = false;
+  uint32_t lastKeepAliveMs_ = 0;
+  bool keepAliveStarted_ = false;
+  PeerId hostPeer_ = 0;
+  bool hostConnected_ = false;
+  uint32_t hostHeardMs_ = 0;
+
+  MatchSettings settings_;
+  uint32_t next_ = 0;
+  bool paused_ = false;
+  std::map<uint32_t, std::array<int8_t, kMaxMachines>> pauses_;  // step -> per machine -1 / 0 / 1
+  std::map<uint32_t, std::array<std::optional<uint32_t>, kMaxMachines>> checksums_;
+  std::optional<uint32_t> desyncStep_;
+  std::vector<StepInput> history_;
+  std::vector<std::string> notices_;
+  std::string detail_;
+};
+
+}  // namespace zmx::net

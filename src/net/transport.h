@@ -1,0 +1,53 @@
+#pragma once
+// What network play needs of a transport: connections to peers, packets
+// delivered reliably and in order per peer, and each peer's round trip.
+// The platform layer supplies the real one; tests may supply their own.
+#include <cstdint>
+#include <string>
+
+namespace zmx::net {
+
+using PeerId = uint32_t;
+
+struct TransportEvent {
+  enum class Kind { None, Connected, Received, Disconnected };
+  Kind kind = Kind::None;
+  PeerId peer = 0;
+  std::string bytes;  // Received only
+};
+
+class ITransport {
+ public:
+  virtual ~ITransport() = default;
+  // Takes the next event; Kind::None when there is none.
+  virtual TransportEvent Poll() = 0;
+  // Queues a packet for the peer, delivered reliably and in order.
+  virtual void Send(PeerId peer, const std::string& bytes) = 0;
+  // Sends what is queued now.
+  virtual void Flush() = 0;
+  // Ends the connection after what is queued; a Disconnected event follows.
+  virtual void Disconnect(PeerId peer) = 0;
+  // The smoothed round trip to the peer in milliseconds.
+  virtual uint32_t RoundTripMs(PeerId peer) const = 0;
+  // Bytes sent and received so far (packet payloads and the transport's own
+  // headers, as far as it can tell).
+  virtual uint64_t BytesSent() const = 0;
+  virtual uint64_t BytesReceived() const = 0;
+};
+
+}  // namespace zmx::net
+
+#include <memory>
+
+namespace zmx::net {
+
+// Makes transports: a listening one for the host, a connecting one for a
+// joining machine. Nothing, with `error`, when that cannot be done.
+class INetwork {
+ public:
+  virtual ~INetwork() = default;
+  virtual std::unique_ptr<ITransport> Listen(uint16_t port, std::string& error) = 0;
+  virtual std::unique_ptr<ITransport> Connect(const std::string& address, std::string& error) = 0;
+};
+
+}  // namespace zmx::net

@@ -1,0 +1,14 @@
+#pragma once
+// Transports for network play on ENet: a host listens for up to three
+// machines on one UDP port; a joining machine connects to ADDRESS[:PORT].
+#include "net/transport.h"
+
+namespace zmx {
+
+class EnetNetwork final : public net::INetwork {
+ public:
+  std::unique_ptr<net::ITransport> Listen(uint16_t port, std::string& error) override;
+  std::unique_ptr<net::ITransport> Connect(const std::string& address, std::string& error) override;
+};
+
+}  // namespace zmx

@@ -1,0 +1,140 @@
+#include "platform/enet/enet_transport.h"
+
+#include <enet/enet.h>
+
+#include <mutex>
+
+namespace zmx {
+
+namespace {
+
+// ENet is set up once per process and stays until it ends.
+bool InitialiseEnet() {
+  static std::once_flag once;
+  static bool ok = false;
+  std::call_once(once, [] {
+    ok = enet_initialize() == 0;
+    if (ok) std::atexit(enet_deinitialize);
+  });
+  return ok;
+}
+
+constexpr uint32_t kPeerTimeoutMs = 5000;
+
+}  // namespace
+
+struct EnetTransport::Impl {
+  ENetHost* host = nullptr;
+  std::map<net::PeerId, ENetPeer*> peers;
+  net::PeerId nextId = 1;
+
+  ~Impl() {
+    if (!host) return;
+    // Whatever is queued (a last leave message) goes out, then every peer
+    // is told the connection ends.
+    for (auto& [id, peer] : peers) enet_peer_disconnect_later(peer, 0);
+    enet_host_flush(host);
+    ENetEvent e;
+    for (int i = 0; i < 20 && !peers.empty() && enet_host_service(host, &e, 10) >= 0; ++i) {
+      if (e.type == ENET_EVENT_TYPE_DISCONNECT) peers.erase(net::PeerId(reinterpret_cast<uintptr_t>(e.peer->data)));
+      if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+    }
+    enet_host_destroy(host);
+  }
+  net::PeerId Register(ENetPeer* peer) {
+    const net::PeerId id = nextId++;
+    peer->data = reinterpret_cast<void*>(uintptr_t(id));
+    peers[id] = peer;
+    enet_peer_timeout(peer, 0, kPeerTimeoutMs, kPeerTimeoutMs);
+    return id;
+  }
+  ENetPeer* Find(net::PeerId id) const {
+    const auto it = peers.find(id);
+    return it == peers.end() ? nullptr : it->second;
+  }
+};
+
+EnetTransport::EnetTransport(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+EnetTransport::~EnetTransport() = default;
+
+std::unique_ptr<EnetTransport> EnetTransport::Listen(uint16_t port, int maxPeers, std::string& error) {
+  if (!InitialiseEnet()) return error = "the network could not be set up", nullptr;
+  ENetAddress address{};
+  address.host = ENET_HOST_ANY;
+  address.port = port;
+  auto impl = std::make_unique<Impl>();
+  impl->host = enet_host_create(&address, size_t(maxPeers), 1, 0, 0);
+  if (!impl->host) return error = "port " + std::to_string(port) + " is taken or cannot be opened", nullptr;
+  return std::unique_ptr<EnetTransport>(new EnetTransport(std::move(impl)));
+}
+
+std::unique_ptr<EnetTransport> EnetTransport::Connect(const net::HostAddress& target, std::string& error) {
+  if (!InitialiseEnet()) return error = "the network could not be set up", nullptr;
+  if (target.ipv6) return error = "this build reaches hosts by IPv4 only", nullptr;
+  ENetAddress address{};
+  if (enet_address_set_host(&address, target.host.c_str()) != 0)
+    return error = "the address " + target.host + " could not be found", nullptr;
+  address.port = target.port;
+  auto impl = std::make_unique<Impl>();
+  impl->host = enet_host_create(nullptr, 1, 1, 0, 0);
+  if (!impl->host) return error = "the network could not be opened", nullptr;
+  ENetPeer* peer = enet_host_connect(impl->host, &address, 1, 0);
+  if (!peer) return error = "no connection could be started", nullptr;
+  impl->Register(peer);
+  return std::unique_ptr<EnetTransport>(new EnetTransport(std::move(impl)));
+}
+
+net::TransportEvent EnetTransport::Poll() {
+  ENetEvent e;
+  while (enet_host_service(impl_->host, &e, 0) > 0) {
+    net::TransportEvent out;
+    switch (e.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        // An outgoing connection is registered already; an incoming one now.
+        net::PeerId id = net::PeerId(reinterpret_cast<uintptr_t>(e.peer->data));
+        if (id == 0 || !impl_->Find(id)) id = impl_->Register(e.peer);
+        return {net::TransportEvent::Kind::Connected, id, {}};
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        const net::PeerId id = net::PeerId(reinterpret_cast<uintptr_t>(e.peer->data));
+        out = {net::TransportEvent::Kind::Received, id,
+               std::string(reinterpret_cast<const char*>(e.packet->data), e.packet->dataLength)};
+        enet_packet_destroy(e.packet);
+        if (id == 0) continue;
+        return out;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        const net::PeerId id = net::PeerId(reinterpret_cast<uintptr_t>(e.peer->data));
+        e.peer->data = nullptr;
+        if (impl_->peers.erase(id) == 0) continue;
+        return {net::TransportEvent::Kind::Disconnected, id, {}};
+      }
+      case ENET_EVENT_TYPE_NONE: break;
+    }
+  }
+  return {};
+}
+
+void EnetTransport::Send(net::PeerId id, const std::string& bytes) {
+  ENetPeer* peer = impl_->Find(id);
+  if (!peer) return;
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+  if (packet && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
+}
+
+void EnetTransport::Flush() { enet_host_flush(impl_->host); }
+
+void EnetTransport::Disconnect(net::PeerId id) {
+  if (ENetPeer* peer = impl_->Find(id)) enet_peer_disconnect_later(peer, 0);
+}
+
+uint32_t EnetTransport::RoundTripMs(net::PeerId id) const {
+  const ENetPeer* peer = impl_->Find(id);
+  return peer ? peer->roundTripTime : 0;
+}
+
+uint64_t EnetTransport::BytesSent() const { return impl_->host->totalSentData; }
+uint64_t EnetTransport::BytesReceived() const { return impl_->host->totalReceivedData; }
+uint16_t EnetTransport::Port() const { return impl_->host->address.port; }
+
+}  // namespace zmx

@@ -1,0 +1,41 @@
+#pragma once
+// The network transport on ENet: UDP on one port, packets reliable and in
+// order on one channel. The ENet header stays inside the .cpp.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "net/address.h"
+#include "net/transport.h"
+
+namespace zmx {
+
+class EnetTransport final : public net::ITransport {
+ public:
+  // A host that takes up to `maxPeers` connections on `port` (0: any free
+  // port, see Port()). Nothing, with `error`, when the port cannot be had.
+  static std::unique_ptr<EnetTransport> Listen(uint16_t port, int maxPeers, std::string& error);
+  // Starts connecting to a host; a Connected or Disconnected event follows.
+  static std::unique_ptr<EnetTransport> Connect(const net::HostAddress& address, std::string& error);
+  ~EnetTransport() override;
+  EnetTransport(const EnetTransport&) = delete;
+  EnetTransport& operator=(const EnetTransport&) = delete;
+
+  net::TransportEvent Poll() override;
+  void Send(net::PeerId peer, const std::string& bytes) override;
+  void Flush() override;
+  void Disconnect(net::PeerId peer) override;
+  uint32_t RoundTripMs(net::PeerId peer) const override;
+  uint64_t BytesSent() const override;
+  uint64_t BytesReceived() const override;
+  // The UDP port this transport listens on.
+  uint16_t Port() const;
+
+ private:
+  struct Impl;
+  explicit EnetTransport(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zmx

@@ -1,0 +1,305 @@
+// Whole network battles: each machine a game of its own in a child process
+// (the game state is per process) with its own game folder, on the headless
+// platform, over ENet on loopback. Computer players steer each machine's
+// places from that machine's view and their control states travel as a
+// person's would. Play runs faster than time (the step pacing reads a
+// clock that runs ahead); the silence rules read real time.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "ai/brain.h"
+#include "ai/field_view.h"
+#include "app/game_state.h"
+#include "app/main_form.h"
+#include "app/net_match.h"
+#include "net_lossy_relay.h"
+#include "platform/enet/enet_network.h"
+#include "platform/enet/enet_transport.h"
+#include "replay_run.h"
+#include "test_support.h"
+
+namespace zmx {
+namespace {
+
+std::string Archive() { return std::string(ZMX_TEST_BINARY_DIR) + "/game/resource.dat"; }
+
+uint32_t RealMs() {
+  using namespace std::chrono;
+  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+struct MachinePlan {
+  bool host = false;
+  uint16_t port = 0;        // the host listens here; the others connect here
+  int machines = 2;         // the host starts once this many are in the lobby
+  int players = 1;
+  int wins = 1;
+  int arena = 13;           // a small arena: rounds are short
+  uint32_t speed = 40;      // play runs this many times faster than time
+  uint32_t stopAfterSteps = 0;  // 0: play the battle to its results
+  int vanishing = -1;           // this machine ends without a word ...
+  uint32_t vanishAfterSteps = 0;  // ... after this many steps
+  std::string reportFolder;
+  int index = 0;
+};
+
+// One machine, in a child process: plays, then writes what it saw.
+[[noreturn]] void RunMachine(const MachinePlan& plan) {
+  std::ostringstream report;
+  auto finish = [&](int code) {
+    std::ofstream(plan.reportFolder + "/machine" + std::to_string(plan.index)) << report.str();
+    // Stays on the network until every machine has reported, so that no
+    // machine is told the host left while it still plays.
+    const uint32_t end = RealMs() + 30000;
+    while (int32_t(RealMs() - end) < 0) {
+      int reports = 0;
+      for (int i = 0; i < plan.machines; ++i)
+        reports += std::filesystem::exists(plan.reportFolder + "/machine" + std::to_string(i)) ? 1 : 0;
+      if (reports == plan.machines) break;
+      if (NetMatch* net = ActiveNetMatch()) net->Session().Poll(RealMs());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::_Exit(code);
+  };
+  replay::GameFolderCopy folder(Archive(), replay::DefaultSessionSettings() + "fps_max=1\r\n");
+  ResetGameState();
+  HeadlessInstanceMarker::ClearAll();
+  GameFolder = folder.Path();
+  HeadlessPlatform hp;
+  const uint32_t start = RealMs();
+  auto fastNow = [&] { return 1000 + (RealMs() - start) * plan.speed; };
+  hp.clock.now = fastNow();
+  TMainForm form(hp.platform);
+  form.FormCreate();
+  if (!StartupDone) {
+    report << "error the game did not start\n";
+    finish(1);
+  }
+  EnetNetwork network;
+  std::string error;
+  auto transport = plan.host ? network.Listen(plan.port, error)
+                             : network.Connect("127.0.0.1:" + std::to_string(plan.port), error);
+  if (!transport) {
+    report << "error " << error << "\n";
+    finish(1);
+  }
+  net::ITransport& link = *transport;
+  SetActiveNetMatch(std::make_unique<NetMatch>(
+      std::move(transport), plan.host ? net::Session::Host(link, uint8_t(plan.players))
+                                      : net::Session::Join(link, uint8_t(plan.players))));
+  NetMatch& net = *ActiveNetMatch();
+  net.sessionClock = RealMs;
+  // Computer players at this machine's places.
+  ai::FieldView view;
+  std::map<int, std::unique_ptr<ai::Brain>> brains;
+  double stageSeen = -1;
+  net.localControls = [&](const std::vector<int>& places) {
+    ai::ReadField(form.SpriteEngine, view);
+    const bool newStage = StageStartTime != stageSeen;
+    stageSeen = StageStartTime;
+    std::vector<uint8_t> out;
+    for (int p : places) {
+      auto& brain = brains[p];
+      if (!brain) brain = std::make_unique<ai::Brain>(p, ai::SkillLevel::Easy, 77 + uint64_t(p) * 1000 + plan.index);
+      if (newStage) brain->Forget();
+      ai::Controls c;
+      if (PlayOverlay == 0) c = brain->Pass(view);
+      out.push_back(uint8_t((c.up ? 1 : 0) | (c.down ? 2 : 0) | (c.left ? 4 : 0) | (c.right ? 8 : 0) |
+                            (c.bomb ? 16 : 0) | (c.detonate ? 32 : 0)));
+    }
+    return out;
+  };
+  const uint32_t deadline = RealMs() + 240000;
+  bool started = false;
+  while (int32_t(RealMs() - deadline) < 0) {
+    hp.clock.now = std::max(hp.clock.now, fastNow());
+    const uint32_t stepsBefore = net.StepsPlayed();
+    if (!RunMessageLoopOnce(form)) break;
+    net::Session& s = net.Session();
+    if (s.GetPhase() == net::Phase::Lobby) {
+      s.SetReady(true);
+      if (plan.host && !started && s.CanStart() && int(s.Lobby().machines.size()) == plan.machines) {
+        net::MatchSettings base;
+        base.gameKind = 2;
+        base.wins = uint8_t(plan.wins);
+        base.stage = uint8_t(plan.arena);
+        started = s.Start(base, 20261216);
+      }
+    }
+    if (net.Finished() || s.GetPhase() == net::Phase::Ended) break;
+    if (plan.stopAfterSteps && net.StepsPlayed() >= plan.stopAfterSteps) break;
+    if (plan.index == plan.vanishing && net.StepsPlayed() >= plan.vanishAfterSteps) {
+      std::ofstream(plan.reportFolder + "/machine" + std::to_string(plan.index)) << "vanished\n";
+      std::_Exit(0);  // no leave message, no disconnect: silence
+    }
+    if (net.StepsPlayed() == stepsBefore) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  report << "steps " << net.StepsPlayed() << "\n";
+  report << "leaving";
+  for (const auto& in : net.Session().History())
+    for (int p : in.placesLeaving) report << ' ' << p << '@' << in.step;
+  report << "\n";
+  report << "finished " << (net.Finished() ? 1 : 0) << "\n";
+  report << "overlay " << PlayOverlay << "\n";
+  report << "ended " << (net.Session().GetPhase() == net::Phase::Ended ? net.Session().EndMessage() : "") << "\n";
+  report << "delay " << int(net.Session().Settings().inputDelay) << "\n";
+  report << "places";
+  for (int p : net.Session().LocalPlaces()) report << ' ' << p;
+  report << "\nwins";
+  for (int p = 1; p <= PlayerCount; ++p) report << ' ' << RoundsWon[size_t(p)];
+  report << "\nchecksums";
+  for (uint32_t c : net.Checksums()) report << ' ' << std::hex << c << std::dec;
+  report << "\n";
+  finish(0);
+}
+
+struct Report {
+  std::map<std::string, std::string> lines;
+  std::string operator[](const std::string& key) const {
+    const auto it = lines.find(key);
+    return it == lines.end() ? "" : it->second;
+  }
+};
+
+Report ReadReport(const std::string& path) {
+  Report r;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t space = line.find(' ');
+    r.lines[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
+  }
+  return r;
+}
+
+uint16_t FreeUdpPort() {
+  std::string error;
+  auto probe = EnetTransport::Listen(0, 1, error);
+  return probe ? probe->Port() : 0;
+}
+
+// Starts the machines (the host first), waits for all, reads their reports.
+std::vector<Report> PlayMachines(MachinePlan plan, uint16_t joinPort = 0) {
+  test::TempFolder reports;
+  plan.reportFolder = reports.Path();
+  std::vector<pid_t> children;
+  for (int i = 0; i < plan.machines; ++i) {
+    MachinePlan mine = plan;
+    mine.host = i == 0;
+    mine.index = i;
+    if (i > 0 && joinPort) mine.port = joinPort;
+    const pid_t pid = fork();
+    if (pid == 0) RunMachine(mine);
+    children.push_back(pid);
+  }
+  std::vector<Report> out;
+  for (size_t i = 0; i < children.size(); ++i) {
+    int status = 0;
+    waitpid(children[i], &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "machine " << i + 1 << " status " << status;
+    out.push_back(ReadReport(reports.File("machine" + std::to_string(i))));
+  }
+  return out;
+}
+
+void ExpectSameMatch(const std::vector<Report>& machines, bool toResults) {
+  ASSERT_FALSE(machines.empty());
+  const Report& host = machines[0];
+  const std::string& sums = host["checksums"];
+  std::printf("%zu machines: %s steps, wins %s, input delay %s, %zu checkpoints compared\n", machines.size(),
+              host["steps"].c_str(), host["wins"].c_str(), host["delay"].c_str(),
+              sums.empty() ? size_t(0) : size_t(std::count(sums.begin(), sums.end(), ' ') + 1));
+  EXPECT_EQ(host["error"], "");
+  EXPECT_NE(host["checksums"], "") << "no checkpoint was reached";
+  for (size_t i = 0; i < machines.size(); ++i) {
+    const Report& m = machines[i];
+    SCOPED_TRACE("machine " + std::to_string(i + 1));
+    EXPECT_EQ(m["error"], "");
+    EXPECT_EQ(m["ended"], "") << "the match ended early";
+    // The host plays place 1; the others take the places after it in the
+    // order they joined (which of them joined first is up to the race).
+    if (i == 0) EXPECT_EQ(m["places"], "1");
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(m["places"], machines[j]["places"]) << "one place each";
+    // Stopped early, machines may overrun the stop by a step or two; the
+    // checkpoints up to it are the same.
+    EXPECT_EQ(m["checksums"], host["checksums"]);
+    if (toResults) {
+      EXPECT_EQ(m["steps"], host["steps"]);
+      EXPECT_EQ(m["finished"], "1");
+      EXPECT_TRUE(m["overlay"] == "2" || m["overlay"] == "3") << "the results are shown";
+      EXPECT_EQ(m["wins"], host["wins"]);
+    }
+  }
+}
+
+class NetGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(Archive())) GTEST_SKIP() << "the build has not made game/resource.dat";
+  }
+};
+
+TEST_F(NetGame, TwoMachinesPlayABattleToItsResultsInStep) {
+  MachinePlan plan;
+  plan.port = FreeUdpPort();
+  plan.machines = 2;
+  const auto machines = PlayMachines(plan);
+  ExpectSameMatch(machines, true);
+  EXPECT_EQ(machines[0]["delay"], "2");
+}
+
+TEST_F(NetGame, FourMachinesPlayABattleToItsResultsInStep) {
+  MachinePlan plan;
+  plan.port = FreeUdpPort();
+  plan.machines = 4;
+  ExpectSameMatch(PlayMachines(plan), true);
+}
+
+TEST_F(NetGame, TenPercentLossAndADelayOf100MsStayInStep) {
+  MachinePlan plan;
+  plan.port = FreeUdpPort();
+  plan.machines = 2;
+  plan.speed = 1;  // played in time: the delay is felt as a player would
+  plan.stopAfterSteps = 64 * 12;
+  test::LossyRelay relay(plan.port, 0.10, 100);
+  const auto machines = PlayMachines(plan, relay.Port());
+  // Either the battle was decided (then every machine shows the same
+  // results) or every machine stopped after the same number of steps.
+  ExpectSameMatch(machines, machines[0]["finished"] == "1");
+  const std::string sums = machines[0]["checksums"];
+  EXPECT_GE(std::count(sums.begin(), sums.end(), ' '), 4) << "checkpoints compared";
+  EXPECT_GT(relay.Dropped(), 20u);
+}
+
+TEST_F(NetGame, AMachineThatFallsSilentIsDroppedAndTheOthersFinishInStep) {
+  MachinePlan plan;
+  plan.port = FreeUdpPort();
+  plan.machines = 3;
+  plan.vanishing = 2;
+  plan.vanishAfterSteps = 600;
+  auto machines = PlayMachines(plan);
+  ASSERT_EQ(machines.size(), 3u);
+  EXPECT_EQ(machines[2]["vanished"], "") << "the third machine went away as planned";
+  EXPECT_TRUE(machines[2].lines.count("vanished"));
+  machines.pop_back();
+  ExpectSameMatch(machines, true);
+  // Both others saw the vanished machine's place leave at the same step.
+  EXPECT_NE(machines[0]["leaving"], "");
+  EXPECT_EQ(machines[0]["leaving"], machines[1]["leaving"]);
+  // Its place is the one of 2 and 3 the second machine does not play.
+  const std::string gonePlace = machines[1]["places"] == "2" ? "3" : "2";
+  EXPECT_EQ(machines[0]["leaving"].substr(0, 2), gonePlace + "@");
+}
+
+}  // namespace
+}  // namespace zmx

@@ -1,0 +1,186 @@
+// The network messages: every kind survives encoding, and the decoder
+// refuses what is cut short, too long, out of range or of another version.
+#include <gtest/gtest.h>
+
+#include "net/address.h"
+#include "net/match_record.h"
+#include "net/messages.h"
+#include "net/session.h"
+
+namespace zmx::net {
+namespace {
+
+MatchSettings SampleSettings() {
+  MatchSettings s;
+  s.gameKind = 2;
+  s.seats = {{0, 0}, {1, 0}, {kComputerSeat, 3}};
+  s.wins = 5;
+  s.stage = 16;
+  s.difficulty = 3;
+  s.seed = 0xDEADBEEF;
+  s.inputDelay = 8;
+  return s;
+}
+
+TEST(NetMessages, EveryKindComesBackAsItWent) {
+  LobbyState lobby;
+  lobby.machines = {{0, 2, 0, true}, {3, 1, 65535, false}};
+  lobby.inputDelay = 5;
+  lobby.closed = true;
+  const std::vector<Message> messages = {
+      Hello{kProtocolVersion, 4},          Welcome{kProtocolVersion, 3},
+      Refused{kProtocolVersion, RefuseReason::LobbyClosed},
+      lobby,                               Ready{true},
+      SampleSettings(),                    StepControls{2, 0xFFFFFFFF, {0x3F, 0, 0x15}},
+      Checksum{1, 128, 0x12345678},        Pause{3, 77, true},
+      Leave{2, 900, LeaveReason::Silent}};
+  for (const Message& m : messages) {
+    std::string error;
+    const auto back = Decode(Encode(m), error);
+    ASSERT_TRUE(back) << "type " << m.index() + 1 << ": " << error;
+    EXPECT_EQ(Encode(*back), Encode(m)) << "type " << m.index() + 1;
+  }
+}
+
+TEST(NetMessages, ACutOrLengthenedMessageIsRefused) {
+  const std::string whole = Encode(SampleSettings());
+  std::string error;
+  for (size_t n = 0; n < whole.size(); ++n) EXPECT_FALSE(Decode(whole.substr(0, n), error)) << "cut to " << n;
+  EXPECT_FALSE(Decode(whole + '\0', error));
+  EXPECT_EQ(error, "bytes after the end of the message");
+}
+
+TEST(NetMessages, FieldsOutOfRangeAreRefused) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  auto bytes = [](std::initializer_list<int> b) {
+    std::string s;
+    for (int v : b) s.push_back(char(v));
+    return s;
+  };
+  const std::vector<Case> cases = {
+      {"empty", ""},
+      {"unknown type", bytes({11})},
+      {"type zero", bytes({0})},
+      {"hello without magic", bytes({1, 'Z', 'M', 'X', 'X', 1, 0, 1})},
+      {"hello with five players", bytes({1, 'Z', 'M', 'X', 'N', 1, 0, 5})},
+      {"welcome naming the host", bytes({2, 'Z', 'M', 'X', 'N', 1, 0, 0})},
+      {"refusal for no reason", bytes({3, 'Z', 'M', 'X', 'N', 1, 0, 0})},
+      {"lobby of five machines", bytes({4, 5})},
+      {"lobby of no machines", bytes({4, 0, 2, 0})},
+      {"lobby machine 4", bytes({4, 1, 4, 1, 0, 0, 1, 2, 0})},
+      {"lobby machine twice", bytes({4, 2, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 2, 0})},
+      {"lobby input delay 9", bytes({4, 1, 0, 1, 0, 0, 1, 9, 0})},
+      {"ready 2", bytes({5, 2})},
+      {"story kind 3", bytes({6, 3, 1, 0, 0, 3, 1, 2, 0, 0, 0, 0, 2})},
+      {"battle of one place", bytes({6, 2, 1, 0, 0, 3, 1, 2, 0, 0, 0, 0, 2})},
+      {"seat of machine 4", bytes({6, 2, 2, 0, 0, 4, 0, 3, 1, 2, 0, 0, 0, 0, 2})},
+      {"person with a skill", bytes({6, 2, 2, 0, 0, 1, 2, 3, 1, 2, 0, 0, 0, 0, 2})},
+      {"computer of skill 4", bytes({6, 2, 2, 0, 0, 255, 4, 3, 1, 2, 0, 0, 0, 0, 2})},
+      {"six wins", bytes({6, 2, 2, 0, 0, 1, 0, 6, 1, 2, 0, 0, 0, 0, 2})},
+      {"stage 65", bytes({6, 1, 1, 0, 0, 3, 65, 2, 0, 0, 0, 0, 2})},
+      {"steps of machine 4", bytes({7, 4, 0, 0, 0, 0, 1, 0})},
+      {"steps of no players", bytes({7, 1, 0, 0, 0, 0, 0})},
+      {"steps with fewer states than players", bytes({7, 1, 0, 0, 0, 0, 2, 0})},
+      {"control with bit 6", bytes({7, 1, 0, 0, 0, 0, 1, 0x40})},
+      {"checksum at step 0", bytes({8, 1, 0, 0, 0, 0, 1, 2, 3, 4})},
+      {"checksum at step 65", bytes({8, 1, 65, 0, 0, 0, 1, 2, 3, 4})},
+      {"pause 2", bytes({9, 1, 0, 0, 0, 0, 2})},
+      {"leave for reason 3", bytes({10, 1, 0, 0, 0, 0, 3})},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Decode(c.bytes, error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+  }
+}
+
+TEST(NetMessages, AnotherVersionsHelloAndRefusalStillReadAsSuch) {
+  // Version 7 with fields this version does not know after it.
+  const std::string hello = {1, 'Z', 'M', 'X', 'N', 7, 0, 9, 9, 9, 9};
+  std::string error;
+  const auto m = Decode(hello, error);
+  ASSERT_TRUE(m) << error;
+  ASSERT_TRUE(std::holds_alternative<Hello>(*m));
+  EXPECT_EQ(std::get<Hello>(*m).version, 7);
+  const auto r = Decode(std::string{3, 'Z', 'M', 'X', 'N', 7, 0}, error);
+  ASSERT_TRUE(r) << error;
+  EXPECT_EQ(std::get<Refused>(*r).reason, RefuseReason::DifferentVersion);
+}
+
+TEST(NetMessages, InputDelayFollowsTheRoundTrip) {
+  const std::pair<uint32_t, int> cases[] = {{0, 2}, {1, 2}, {17, 3}, {50, 4}, {100, 7}, {200, 8}, {100000, 8}};
+  for (auto [rtt, delay] : cases) EXPECT_EQ(ChooseInputDelay(rtt), delay) << rtt << " ms";
+}
+
+TEST(NetMessages, PlacesOfAMachineInSeatOrder) {
+  MatchSettings s = SampleSettings();
+  s.seats = {{1, 0}, {0, 0}, {1, 0}, {kComputerSeat, 2}};
+  EXPECT_EQ(PlacesOf(s, 1), (std::vector<int>{1, 3}));
+  EXPECT_EQ(PlacesOf(s, 0), (std::vector<int>{2}));
+  EXPECT_TRUE(PlacesOf(s, 2).empty());
+}
+
+TEST(NetMessages, AMatchRecordComesBackAndACutOneIsRefused) {
+  MatchRecord record;
+  record.settings = SampleSettings();
+  record.divergedAt = 128;
+  for (uint32_t i = 0; i < 130; ++i) {
+    StepInput s;
+    s.step = i;
+    s.paused = i % 50 == 7;
+    for (int p = 1; p <= 4; ++p) s.controls[size_t(p)] = uint8_t((i * p) & kControlBits);
+    record.steps.push_back(s);
+  }
+  const std::string bytes = EncodeMatchRecord(record);
+  std::string error;
+  const auto back = DecodeMatchRecord(bytes, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->divergedAt, 128u);
+  EXPECT_EQ(Encode(back->settings), Encode(record.settings));
+  ASSERT_EQ(back->steps.size(), record.steps.size());
+  for (size_t i = 0; i < record.steps.size(); ++i) {
+    EXPECT_EQ(back->steps[i].controls, record.steps[i].controls);
+    EXPECT_EQ(back->steps[i].paused, record.steps[i].paused);
+  }
+  for (size_t n : {size_t(0), size_t(8), size_t(20), bytes.size() - 1})
+    EXPECT_FALSE(DecodeMatchRecord(bytes.substr(0, n), error)) << "cut to " << n;
+  std::string badBits = bytes;
+  badBits[bytes.size() - 1] = char(0x40);
+  EXPECT_FALSE(DecodeMatchRecord(badBits, error));
+  EXPECT_FALSE(DecodeMatchRecord(bytes + "x", error));
+}
+
+TEST(NetAddress, TypedAddressesWithAndWithoutPort) {
+  struct Case {
+    const char* text;
+    const char* host;
+    uint16_t port;
+    bool ipv6;
+  };
+  const Case good[] = {
+      {"127.0.0.1", "127.0.0.1", kDefaultPort, false}, {" example.org:3000 ", "example.org", 3000, false},
+      {"[::1]:65535", "::1", 65535, true},             {"[fe80::1%eth0]", "fe80::1%eth0", kDefaultPort, true},
+      {"::1", "::1", kDefaultPort, true},               {"my-box_2:1", "my-box_2", 1, false},
+  };
+  for (const Case& c : good) {
+    std::string error;
+    const auto a = ParseHostAddress(c.text, kDefaultPort, error);
+    ASSERT_TRUE(a) << c.text << ": " << error;
+    EXPECT_EQ(a->host, c.host);
+    EXPECT_EQ(a->port, c.port) << c.text;
+    EXPECT_EQ(a->ipv6, c.ipv6) << c.text;
+  }
+  const std::string bad[] = {"",         "   ",  ":3000", "host:", "host:0",  "host:65536",
+                             "host:12a", "[::1", "[::1]x", "a b",   "host;rm", std::string(300, 'a')};
+  for (const std::string& text : bad) {
+    std::string error;
+    EXPECT_FALSE(ParseHostAddress(text, kDefaultPort, error)) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+}
+
+}  // namespace
+}  // namespace zmx::net

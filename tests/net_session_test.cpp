@@ -1,0 +1,316 @@
+// Sessions over an in-memory transport: the handshake and the lobby, the
+// lockstep itself, pauses, checksums, and machines that leave or fall
+// silent.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "net/session.h"
+#include "net_fake_transport.h"
+
+namespace zmx::net {
+namespace {
+
+using test::FakeEndpoint;
+using test::FakeHub;
+
+struct Table {
+  FakeHub hub;
+  FakeEndpoint& hostLink = hub.Add();
+  std::vector<FakeEndpoint*> links;
+  std::vector<std::unique_ptr<Session>> sessions;  // [0] the host
+  uint32_t now = 1000;
+
+  explicit Table(std::vector<uint8_t> players) {
+    sessions.push_back(std::make_unique<Session>(Session::Host(hostLink, players[0])));
+    for (size_t i = 1; i < players.size(); ++i) {
+      FakeEndpoint& link = hub.Add();
+      links.push_back(&link);
+      sessions.push_back(std::make_unique<Session>(Session::Join(link, players[i])));
+      hub.Connect(link, hostLink);
+      PollAll();
+    }
+  }
+  Session& Host() { return *sessions[0]; }
+  void PollAll(int rounds = 3) {
+    for (int r = 0; r < rounds; ++r)
+      for (auto& s : sessions) s->Poll(now);
+  }
+  void AllReady() {
+    for (auto& s : sessions) s->SetReady(true);
+    PollAll();
+  }
+  bool StartBattle(uint32_t seed = 42) {
+    AllReady();
+    MatchSettings base;
+    base.gameKind = 2;
+    const bool ok = Host().Start(base, seed);
+    PollAll();
+    return ok;
+  }
+  // One step on every machine still running: each submits its players'
+  // states, then all poll until the step can run. Returns the inputs seen.
+  std::vector<std::optional<StepInput>> Step(const std::vector<std::vector<uint8_t>>& controls) {
+    for (size_t i = 0; i < sessions.size(); ++i)
+      if (i < controls.size()) sessions[i]->SubmitLocal(controls[i]);
+    PollAll();
+    std::vector<std::optional<StepInput>> out;
+    for (auto& s : sessions) out.push_back(s->TryStep());
+    return out;
+  }
+};
+
+TEST(NetSession, HandshakeSeatsMachinesInOrderAndSharesTheSettings) {
+  Table t({1, 2, 1});
+  EXPECT_EQ(t.sessions[1]->GetPhase(), Phase::Lobby);
+  EXPECT_EQ(t.sessions[1]->LocalMachine(), 1);
+  EXPECT_EQ(t.sessions[2]->LocalMachine(), 2);
+  EXPECT_EQ(t.sessions[2]->Lobby().machines.size(), 3u);
+  EXPECT_FALSE(t.Host().CanStart()) << "nobody ready yet";
+  ASSERT_TRUE(t.StartBattle(1234));
+  for (auto& s : t.sessions) {
+    ASSERT_EQ(s->GetPhase(), Phase::Running);
+    EXPECT_EQ(s->Settings().seed, 1234u);
+    EXPECT_EQ(s->Settings().inputDelay, 2);
+  }
+  EXPECT_EQ(t.Host().LocalPlaces(), (std::vector<int>{1}));
+  EXPECT_EQ(t.sessions[1]->LocalPlaces(), (std::vector<int>{2, 3}));
+  EXPECT_EQ(t.sessions[2]->LocalPlaces(), (std::vector<int>{4}));
+}
+
+TEST(NetSession, RefusalsNameTheirReason) {
+  {  // a fifth place does not fit
+    Table t({2, 2});
+    FakeEndpoint& late = t.hub.Add();
+    Session s = Session::Join(late, 1);
+    t.hub.Connect(late, t.hostLink);
+    for (int i = 0; i < 3; ++i) {
+      t.PollAll(1);
+      s.Poll(t.now);
+    }
+    EXPECT_EQ(s.GetEndReason(), EndReason::LobbyFull);
+  }
+  {  // closed to late joiners
+    Table t({1});
+    t.Host().SetClosed(true);
+    FakeEndpoint& late = t.hub.Add();
+    Session s = Session::Join(late, 1);
+    t.hub.Connect(late, t.hostLink);
+    for (int i = 0; i < 3; ++i) {
+      t.PollAll(1);
+      s.Poll(t.now);
+    }
+    EXPECT_EQ(s.GetEndReason(), EndReason::LobbyClosed);
+  }
+  {  // another protocol version: both sides say so
+    Table t({1});
+    FakeEndpoint& other = t.hub.Add();
+    t.hub.Connect(other, t.hostLink);
+    other.Send(t.hostLink.Id(), std::string{1, 'Z', 'M', 'X', 'N', 2, 0, 1});
+    t.PollAll();
+    std::string error;
+    ASSERT_FALSE(other.sentLog.empty());
+    net::TransportEvent e;
+    std::optional<Message> answer;
+    while ((e = other.Poll()).kind != net::TransportEvent::Kind::None)
+      if (e.kind == net::TransportEvent::Kind::Received) answer = Decode(e.bytes, error);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(std::get<Refused>(*answer).reason, RefuseReason::DifferentVersion);
+    const auto notices = t.Host().TakeNotices();
+    ASSERT_FALSE(notices.empty());
+    EXPECT_NE(notices.back().find("different version"), std::string::npos);
+  }
+  {  // and a joiner that is told so shows the message
+    FakeHub hub;
+    FakeEndpoint& a = hub.Add();
+    FakeEndpoint& b = hub.Add();
+    Session s = Session::Join(b, 1);
+    hub.Connect(b, a);
+    s.Poll(0);
+    a.Send(b.Id(), std::string{3, 'Z', 'M', 'X', 'N', 9, 0});
+    s.Poll(0);
+    EXPECT_EQ(s.GetEndReason(), EndReason::DifferentVersion);
+    EXPECT_EQ(s.EndMessage(), "The host runs a different version of the game.");
+  }
+}
+
+TEST(NetSession, AStepRunsOnlyWhenEveryMachinesStatesArrived) {
+  Table t({1, 1, 1});
+  ASSERT_TRUE(t.StartBattle());
+  // Machine i's n-th control state; its n-th submission is for step n + 2.
+  auto state = [](size_t i, uint32_t n) { return uint8_t((n * (5 + 2 * i) + i) % 64); };
+  std::vector<uint32_t> sent(3, 0);
+  auto submit = [&](size_t i) { t.sessions[i]->SubmitLocal({state(i, sent[i]++)}); };
+  for (uint32_t step = 0; step < 40; ++step) {
+    // Machine 3 sends nothing while it plays steps 20 to 22: its state
+    // for step 22 is missing then, and nobody runs step 22 without it.
+    const bool late = step >= 20 && step <= 22;
+    for (size_t i = 0; i < 3; ++i)
+      if (!(late && i == 2)) submit(i);
+    t.PollAll();
+    std::vector<std::optional<StepInput>> ins;
+    for (auto& s : t.sessions) ins.push_back(s->TryStep());
+    if (step == 22) {
+      for (const auto& in : ins) EXPECT_FALSE(in) << "step 22 ran without machine 3";
+      submit(2);
+      t.PollAll();
+      ins.clear();
+      for (auto& s : t.sessions) ins.push_back(s->TryStep());
+    }
+    for (const auto& in : ins) {
+      ASSERT_TRUE(in) << "step " << step;
+      EXPECT_EQ(in->step, step);
+      EXPECT_EQ(in->controls, ins[0]->controls);
+    }
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(ins[0]->controls[i + 1], step < 2 ? 0 : state(i, step - 2)) << "step " << step;
+  }
+}
+
+TEST(NetSession, PauseFromAnyMachineTakesEffectAtTheSameStepEverywhere) {
+  Table t({1, 1});
+  ASSERT_TRUE(t.StartBattle());
+  std::vector<uint32_t> pausedAt(2, UINT32_MAX), resumedAt(2, UINT32_MAX);
+  for (uint32_t step = 0; step < 30; ++step) {
+    if (step == 5) t.sessions[1]->RequestPause(true);
+    if (step == 12) t.Host().RequestPause(false);
+    const auto ins = t.Step({{0}, {0}});
+    for (size_t i = 0; i < ins.size(); ++i) {
+      ASSERT_TRUE(ins[i]);
+      if (ins[i]->paused && pausedAt[i] == UINT32_MAX) pausedAt[i] = step;
+      if (!ins[i]->paused && pausedAt[i] != UINT32_MAX && resumedAt[i] == UINT32_MAX) resumedAt[i] = step;
+    }
+  }
+  EXPECT_EQ(pausedAt[0], pausedAt[1]);
+  EXPECT_EQ(resumedAt[0], resumedAt[1]);
+  EXPECT_EQ(pausedAt[0], 5u + 2u);  // the step it was sent with
+  EXPECT_EQ(resumedAt[0], 12u + 2u);
+}
+
+TEST(NetSession, DifferingChecksumsEndTheMatchOnEveryMachineAtThatStep) {
+  Table t({1, 1, 1});
+  ASSERT_TRUE(t.StartBattle());
+  for (uint32_t step = 0; step < 128; ++step) {
+    t.Step({{1}, {2}, {3}});
+    if ((step + 1) % kChecksumEvery == 0)
+      for (size_t i = 0; i < t.sessions.size(); ++i)
+        t.sessions[i]->SubmitChecksum(step + 1, step == 127 && i == 2 ? 999u : 7u);
+  }
+  t.PollAll();
+  for (auto& s : t.sessions) {
+    EXPECT_EQ(s->GetEndReason(), EndReason::Desync);
+    EXPECT_EQ(s->DesyncStep(), 128u);
+    EXPECT_EQ(s->EndMessage(), "The machines went out of step at step 128.");
+    EXPECT_EQ(s->History().size(), 128u);
+  }
+}
+
+TEST(NetSession, ASilentMachineIsDroppedAndTheOthersPlayOn) {
+  Table t({1, 1, 1});
+  ASSERT_TRUE(t.StartBattle());
+  for (int step = 0; step < 10; ++step) t.Step({{1}, {2}, {3}});
+  // Machine 3 stops sending anything at all; the others wait for it, for
+  // 5 seconds, then play on without it.
+  t.hub.Silence(*t.links[1], t.hostLink);
+  t.sessions.pop_back();
+  std::vector<int> leaving[2];
+  uint32_t leftAt[2] = {0, 0};
+  int stalled = 0;
+  for (int i = 0; i < 30; ++i) {
+    if (i < 10) t.now += 1000;
+    const auto ins = t.Step({{1}, {2}});
+    for (size_t m = 0; m < 2; ++m) {
+      if (!ins[m]) {
+        ++stalled;
+        continue;
+      }
+      if (!ins[m]->placesLeaving.empty()) {
+        leaving[m] = ins[m]->placesLeaving;
+        leftAt[m] = ins[m]->step;
+      }
+      if (ins[m]->step >= leftAt[m] && leftAt[m] > 0)
+        EXPECT_EQ(ins[m]->controls[3], 0) << "a dropped machine's player holds nothing";
+    }
+  }
+  EXPECT_GT(stalled, 0) << "nobody waited for the silent machine";
+  EXPECT_EQ(t.Host().NextStep(), t.sessions[1]->NextStep());
+  EXPECT_GT(t.Host().NextStep(), 25u) << "play went on after the drop";
+  EXPECT_EQ(leaving[0], (std::vector<int>{3}));
+  EXPECT_EQ(leaving[1], (std::vector<int>{3}));
+  EXPECT_EQ(leftAt[0], leftAt[1]);
+  const auto notices = t.sessions[1]->TakeNotices();
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.back(), "Machine 3 was silent for 5 seconds: its players are out.");
+}
+
+TEST(NetSession, AMachineThatLeavesStopsAtOneStepForAll) {
+  Table t({1, 1, 1});
+  ASSERT_TRUE(t.StartBattle());
+  for (int step = 0; step < 10; ++step) t.Step({{1}, {2}, {3}});
+  t.sessions[1]->Leave();
+  EXPECT_EQ(t.sessions[1]->EndMessage(), "You left the network game.");
+  std::swap(t.sessions[1], t.sessions[2]);
+  t.sessions.pop_back();
+  uint32_t leftAt[2] = {UINT32_MAX, UINT32_MAX};
+  for (int step = 0; step < 10; ++step) {
+    const auto ins = t.Step({{1}, {3}});
+    for (size_t i = 0; i < 2; ++i) {
+      ASSERT_TRUE(ins[i]);
+      if (!ins[i]->placesLeaving.empty()) leftAt[i] = ins[i]->step;
+    }
+  }
+  EXPECT_NE(leftAt[0], UINT32_MAX);
+  EXPECT_EQ(leftAt[0], leftAt[1]);
+}
+
+TEST(NetSession, TheHostLeavingOrFallingSilentEndsTheMatch) {
+  {
+    Table t({1, 1});
+    ASSERT_TRUE(t.StartBattle());
+    t.Step({{0}, {0}});
+    t.Host().Leave();
+    t.PollAll();
+    EXPECT_EQ(t.sessions[1]->GetEndReason(), EndReason::HostLeft);
+    EXPECT_EQ(t.sessions[1]->EndMessage(), "The host left: the game is over.");
+  }
+  {
+    Table t({1, 1});
+    ASSERT_TRUE(t.StartBattle());
+    t.hub.Silence(*t.links[0], t.hostLink);
+    t.now += kSilenceLimitMs + 1;
+    t.sessions[1]->Poll(t.now);
+    EXPECT_EQ(t.sessions[1]->GetEndReason(), EndReason::HostLeft);
+    EXPECT_EQ(t.sessions[1]->EndMessage(), "The host has been silent for 5 seconds.");
+  }
+}
+
+TEST(NetSession, AMachineSendingForAnotherOrOutOfStepIsDropped) {
+  struct Case {
+    const char* what;
+    Message message;
+  };
+  const std::vector<Case> cases = {
+      {"steps in another machine's name", StepControls{2, 2, {1}}},
+      {"a step skipped", StepControls{1, 3, {1}}},
+      {"too many players", StepControls{1, 2, {1, 1}}},
+      {"a step far ahead", StepControls{1, 2, {1}}},  // sent after 2..40 below
+      {"a pause for a step already sent", Pause{1, 0, true}},
+      {"a checksum far ahead", Checksum{1, 6400, 1}},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    Table t({1, 1, 1});
+    ASSERT_TRUE(t.StartBattle());
+    if (k == 3)
+      for (uint32_t s = 2; s < 40; ++s) t.links[0]->Send(t.hostLink.Id(), Encode(StepControls{1, s, {0}}));
+    else t.links[0]->Send(t.hostLink.Id(), Encode(cases[k].message));
+    t.PollAll();
+    EXPECT_EQ(t.sessions[1]->GetEndReason(), EndReason::Dropped) << cases[k].what;
+    EXPECT_EQ(t.sessions[2]->GetPhase(), Phase::Running) << cases[k].what;
+    const auto notices = t.sessions[2]->TakeNotices();
+    ASSERT_FALSE(notices.empty()) << cases[k].what;
+    EXPECT_EQ(notices.back(), "Machine 2 sent what this game cannot read: its players are out.") << cases[k].what;
+  }
+}
+
+}  // namespace
+}  // namespace zmx::net
