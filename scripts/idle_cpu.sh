@@ -19,9 +19,9 @@ trap 'rm -rf "$dir"' EXIT
 cp "$archive" "$dir/resource.dat"
 printf 'fullscreen=0\n%b\n' "$settings" >"$dir/config.ini"
 cd "$dir"
-# The game allows one instance per machine (an abstract socket name); a
-# network namespace of its own, where one can be made, keeps this run apart
-# from any other game running here.
+# The game allows one instance per game folder (an abstract socket name
+# made from the folder); a network namespace of its own, where one can be
+# made, keeps this run apart from anything else on the machine as well.
 isolate=()
 if unshare -n true 2>/dev/null; then isolate=(unshare -n); fi
 ZMX_FRAME_COUNT="$dir/frames.txt" "${isolate[@]}" "$zmx" >"$dir/out.txt" 2>&1 &
