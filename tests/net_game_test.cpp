@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -161,6 +162,7 @@ struct MachinePlan {
   for (uint32_t c : net.Checksums()) report << ' ' << std::hex << c << std::dec;
   report << "\n";
   finish(0);
+  std::abort();  // finish never returns
 }
 
 struct Report {
@@ -228,7 +230,9 @@ void ExpectSameMatch(const std::vector<Report>& machines, bool toResults) {
     EXPECT_EQ(m["ended"], "") << "the match ended early";
     // The host plays place 1; the others take the places after it in the
     // order they joined (which of them joined first is up to the race).
-    if (i == 0) EXPECT_EQ(m["places"], "1");
+    if (i == 0) {
+      EXPECT_EQ(m["places"], "1");
+    }
     for (size_t j = 0; j < i; ++j) EXPECT_NE(m["places"], machines[j]["places"]) << "one place each";
     // Stopped early, machines may overrun the stop by a step or two; the
     // checkpoints up to it are the same.

@@ -228,8 +228,9 @@ TEST(NetSession, ASilentMachineIsDroppedAndTheOthersPlayOn) {
         leaving[m] = ins[m]->placesLeaving;
         leftAt[m] = ins[m]->step;
       }
-      if (ins[m]->step >= leftAt[m] && leftAt[m] > 0)
+      if (ins[m]->step >= leftAt[m] && leftAt[m] > 0) {
         EXPECT_EQ(ins[m]->controls[3], 0) << "a dropped machine's player holds nothing";
+      }
     }
   }
   EXPECT_GT(stalled, 0) << "nobody waited for the silent machine";
