@@ -200,8 +200,9 @@ void Brain::Decide(const FieldView& view) {
   // 1. Out of the way of fire and enemies.
   const bool threatened = Harms(danger_, w, w.cell, 0, kForever) || avoid[size_t(w.cell)];
   // A hunter on the run from fire lays another bomb on the way when that
-  // one shuts the rival in, and a way out is still sure.
-  if (threatened && !avoid[size_t(w.cell)] && Hunts(view) && view.timeLeft < kLateChaseSeconds &&
+  // one shuts the last rival in, and a way out is still sure. (With more
+  // rivals about, the risk made rounds longer.)
+  if (threatened && !avoid[size_t(w.cell)] && Hunts(view) && InDuel(view) && view.timeLeft < kLateChaseSeconds &&
       ConsiderBomb(view, w, avoid, true))
     return;
   if (threatened) {
@@ -363,7 +364,7 @@ int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
         // Out only for a rival that sees the bomb at once: anyone slower
         // to react is caught.
         worth += kTrapWorth / 2;
-      } else if (Pressing(view)) {
+      } else if (Pressing(view) && InDuel(view)) {
         // Late in the round: a bomb that shuts every corridor a slower
         // rival could flee by without stopping (it is out only by waiting
         // for a flame to pass) is worth laying.
@@ -378,6 +379,15 @@ int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
 bool Brain::Hunts(const FieldView& view) const {
   const SeatView& me = view.seats[size_t(place_)];
   return skill_.laysTraps && Pressing(view) && me.bombsOut < me.maxBombs;
+}
+
+bool Brain::InDuel(const FieldView& view) const {
+  int rivals = 0;
+  for (int p = 1; p <= 4; ++p) {
+    const SeatView& s = view.seats[size_t(p)];
+    if (p != place_ && s.present && s.alive && !s.inExit) ++rivals;
+  }
+  return view.gameKind == 2 && rivals == 1;
 }
 
 bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& avoid, bool onTheRun) {

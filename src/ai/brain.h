@@ -37,6 +37,8 @@ class Brain {
   bool ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& avoid, bool onTheRun = false);
   // Late in a battle round, with a bomb in hand: it hunts the rivals.
   bool Hunts(const FieldView& view) const;
+  // A battle round down to it and one rival.
+  bool InDuel(const FieldView& view) const;
   void ChooseGoal(const FieldView& view, const Walker& w, const CellSet& avoid);
   void Wander(const Reach& reach);
   // What a bomb laid on `cell` now would be worth; below 0: never.
