@@ -325,5 +325,53 @@ TEST(AiBrain, KeepsAWayOutOfBombsItCannotStop) {
   }
 }
 
+// Late in a round a hard player fleeing its own bomb lays another on the
+// way when that one shuts the rival in (the new bomb goes off with the old
+// one), and gets out of both crosses; earlier in the round, or while the
+// rival still has a way out, it only flees.
+TEST(AiBrain, LaysASecondBombOnTheRunWhenItShutsTheRivalIn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    int timeLeft;
+    bool lays;
+  };
+  const Case cases[] = {
+      {"late, the rival shut in a dead end", {"###########", "#2.1......#", "###.#######", "###.#######", "###########"}, 100, true},
+      {"earlier in the round", {"###########", "#2.1......#", "###.#######", "###.#######", "###########"}, 200, false},
+      {"late, the rival has a side way",
+       {"###########", "#2.1......#", "#.#.#######", "#.#.#######", "#.#########", "###########"},
+       100,
+       false},
+  };
+  for (const Case& c : cases) {
+    FieldView v = Field(c.rows);
+    v.timeLeft = c.timeLeft;
+    SeatView& me = v.seats[1];
+    me.flame = 2;  // reaches the rival from the junction, not from a step further on
+    me.maxBombs = 2;
+    me.bombsOut = 1;
+    Lay(v, {Bomb(v, 3, 3, 1, 2, 500)});
+    Brain brain(1, SkillLevel::Hard, 7);
+    // A bomb laid in the first half second is laid on the run (the old
+    // bomb bursts after 1.5 s); one laid later is an ordinary one.
+    bool laid = false;
+    for (int pass = 0; pass < 120; ++pass) {
+      const Controls out = brain.Pass(v);
+      if (out.bomb && me.bombsOut < me.maxBombs) {
+        laid = laid || pass < 30;
+        const int at = StandingCell(me.col, me.row);
+        Lay(v, {Bomb(v, ColOf(at), RowOf(at), 1, me.flame, 0)});
+        ++me.bombsOut;
+      }
+      Follow(v, 1, out);
+    }
+    EXPECT_EQ(laid, c.lays) << c.name;
+    const int end = StandingCell(me.col, me.row);
+    EXPECT_FALSE(InCross(end, 3, 3, 2)) << c.name;
+    if (laid) EXPECT_FALSE(InCross(end, 3, 1, 2)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zmx::ai

@@ -23,6 +23,12 @@ constexpr int32_t kReactionMs = 250;
 constexpr int kFewBricks = 12;
 // Cells a hunter looks at closely for a trap: this many steps away at most.
 constexpr int kTrapLookSteps = 3;
+// With less than this on the clock (s) a hunter on the run from fire lays
+// another bomb that shuts a rival in; earlier that risk does not pay.
+constexpr int kLateChaseSeconds = 150;
+// The way out of such a bomb keeps this much further from flames in time,
+// and every rival within reach is taken to answer with a bomb of its own.
+constexpr int32_t kOnTheRunMarginMs = 150;
 
 // The timed bomb the player of `seat` (place `owner`) would lay on `cell` now.
 BombView FreshBomb(const SeatView& seat, int owner, int cell, int32_t now) {
@@ -37,6 +43,29 @@ BombView FreshBomb(const SeatView& seat, int owner, int cell, int32_t now) {
 }
 
 int Manhattan(int a, int b) { return std::abs(ColOf(a) - ColOf(b)) + std::abs(RowOf(a) - RowOf(b)); }
+
+// How many cells (up to kRoomCap) the walker can walk to without stopping,
+// passing no fire, and then stand on for good: its room to flee to.
+constexpr int kRoomCap = 12;
+int FleeRoom(const FieldView& view, const DangerMap& fire, const Walker& w) {
+  const Reach reach = ReachFrom(view, fire, w, CellSet{});
+  int room = 0;
+  for (int cell = 0; cell < kCells && room < kRoomCap; ++cell) {
+    const int d = reach.dist[size_t(cell)];
+    if (d < 0) continue;
+    const int32_t arrival = w.startDelay + d * w.stepMs;
+    if (!Harms(fire, w, cell, arrival - w.stepMs / 2, kForever)) ++room;
+  }
+  return room;
+}
+
+// A walker that sees a new bomb only after a person's reaction time.
+Walker Slowed(Walker w) {
+  w.startDelay += kReactionMs;
+  w.aheadDelay += kReactionMs;
+  w.crossAt += kReactionMs;
+  return w;
+}
 
 int32_t ExtraWorth(int32_t code, int gameKind) {
   if (code == 0 || UnwantedExtra(code, gameKind)) return 0;
@@ -170,6 +199,12 @@ void Brain::Decide(const FieldView& view) {
 
   // 1. Out of the way of fire and enemies.
   const bool threatened = Harms(danger_, w, w.cell, 0, kForever) || avoid[size_t(w.cell)];
+  // A hunter on the run from fire lays another bomb on the way when that
+  // one shuts the last rival in, and a way out is still sure. (With more
+  // rivals about, the risk made rounds longer.)
+  if (threatened && !avoid[size_t(w.cell)] && Hunts(view) && InDuel(view) && view.timeLeft < kLateChaseSeconds &&
+      ConsiderBomb(view, w, avoid, true))
+    return;
   if (threatened) {
     avoid.reset(size_t(w.cell));
     CellSet wide = avoid | RivalReach(view, place_);
@@ -322,27 +357,45 @@ int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
       std::vector<BombView> bombs = seen_;
       bombs.push_back(bomb);
       const DangerMap fire = ReadDanger(after, bombs, DangerOptions{p, true, kForever});
-      Walker rival = SeatWalker(s, 0);
+      const Walker rival = SeatWalker(s, 0);
       if (!FindEscape(after, fire, rival, CellSet{}).found) {
         worth += kTrapWorth;
-      } else {
+      } else if (!FindEscape(after, fire, Slowed(rival), CellSet{}).found) {
         // Out only for a rival that sees the bomb at once: anyone slower
         // to react is caught.
-        rival.startDelay += kReactionMs;
-        rival.aheadDelay += kReactionMs;
-        rival.crossAt += kReactionMs;
-        if (!FindEscape(after, fire, rival, CellSet{}).found) worth += kTrapWorth / 2;
+        worth += kTrapWorth / 2;
+      } else if (Pressing(view) && InDuel(view)) {
+        // Late in the round: a bomb that shuts every corridor a slower
+        // rival could flee by without stopping (it is out only by waiting
+        // for a flame to pass) is worth laying.
+        const int before = FleeRoom(view, ReadDanger(view, seen_, DangerOptions{p, true, kForever}), Slowed(rival));
+        if (before > 0 && FleeRoom(after, fire, Slowed(rival)) == 0) worth += std::min(kTrapWorth / 2, 3 * before);
       }
     }
   }
   return worth;
 }
 
-bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& avoid) {
+bool Brain::Hunts(const FieldView& view) const {
+  const SeatView& me = view.seats[size_t(place_)];
+  return skill_.laysTraps && Pressing(view) && me.bombsOut < me.maxBombs;
+}
+
+bool Brain::InDuel(const FieldView& view) const {
+  int rivals = 0;
+  for (int p = 1; p <= 4; ++p) {
+    const SeatView& s = view.seats[size_t(p)];
+    if (p != place_ && s.present && s.alive && !s.inExit) ++rivals;
+  }
+  return view.gameKind == 2 && rivals == 1;
+}
+
+bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& avoid, bool onTheRun) {
   const SeatView& me = view.seats[size_t(place_)];
   if (me.noBombs || me.bombsOut >= me.maxBombs || view.ground[size_t(w.cell)] != Ground::Open) return false;
   const int worth = BombWorth(view, w.cell, true);
-  if (worth < 3 || !random_.Percent(skill_.bombPercent)) return false;
+  // On the run, only a bomb that shuts a rival in is worth the risk.
+  if (worth < (onTheRun ? kTrapWorth / 2 : 3) || !random_.Percent(skill_.bombPercent)) return false;
   // Only with a way out: the new bomb counted as a timed one, its cell
   // closed behind the walker.
   std::vector<BombView> bombs = seen_;
@@ -356,7 +409,7 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
       const SeatView& s = view.seats[size_t(p)];
       if (p == place_ || !s.present || !s.alive || s.noBombs || s.bombsOut >= s.maxBombs) continue;
       const int at = StandingCell(s.col, s.row);
-      const int wary = Pressing(view) ? 3 : me.flame + s.flame + 4;
+      const int wary = Pressing(view) && !onTheRun ? 3 : me.flame + s.flame + 4;
       if (at == w.cell || Manhattan(at, w.cell) > wary) continue;
       bombs.push_back(FreshBomb(s, p, at, view.now));
       withBomb.ground[size_t(at)] = Ground::Bomb;
@@ -369,7 +422,7 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
   CellSet open = avoid | RivalReach(view, place_);
   open.reset(size_t(w.cell));
   Walker leaving = w;
-  leaving.marginMs = w.marginMs + 60;
+  leaving.marginMs = w.marginMs + (onTheRun ? kOnTheRunMarginMs : 60);
   const Route r = FindEscape(withBomb, after, leaving, open);
   if (!r.found) return false;
   pressBomb_ = true;
@@ -386,7 +439,7 @@ void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& av
     return;
   }
   const bool canBombSoon = !me.noBombs && me.maxBombs > 0;
-  const bool hunting = skill_.laysTraps && Pressing(view) && me.bombsOut < me.maxBombs;
+  const bool hunting = Hunts(view);
   // Cells from which a flame of its own would reach a rival's cell.
   CellSet rivalNear;
   if (hunting)
@@ -395,6 +448,11 @@ void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& av
       if (p == place_ || !s.present || !s.alive) continue;
       const int at = StandingCell(s.col, s.row);
       rivalNear.set(size_t(at));
+      // The cells around it, from where a bomb may shut its ways out.
+      for (int dc = -2; dc <= 2; ++dc)
+        for (int dr = -2; dr <= 2; ++dr)
+          if (std::abs(dc) + std::abs(dr) <= 2 && OnField(ColOf(at) + dc, RowOf(at) + dr))
+            rivalNear.set(size_t(CellOf(ColOf(at) + dc, RowOf(at) + dr)));
       for (int k = 0; k < 4; ++k)
         for (int i = 1; i <= me.flame; ++i) {
           const int c = ColOf(at) + kDc[k] * i, r = RowOf(at) + kDr[k] * i;

@@ -32,7 +32,13 @@ class Brain {
  private:
   void Decide(const FieldView& view);
   bool ConsiderDetonating(const FieldView& view, const Walker& w);
-  bool ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& avoid);
+  // Lays a bomb where it stands when that is worth it and leaves a way
+  // out. `onTheRun`: it is fleeing fire already, and lays only a trap.
+  bool ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& avoid, bool onTheRun = false);
+  // Late in a battle round, with a bomb in hand: it hunts the rivals.
+  bool Hunts(const FieldView& view) const;
+  // A battle round down to it and one rival.
+  bool InDuel(const FieldView& view) const;
   void ChooseGoal(const FieldView& view, const Walker& w, const CellSet& avoid);
   void Wander(const Reach& reach);
   // What a bomb laid on `cell` now would be worth; below 0: never.
