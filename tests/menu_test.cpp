@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/game_state.h"
+#include "app/main_form.h"
+#include "app/net_match.h"
 #include "app/settings.h"
 #include "audio/audio_state.h"
+#include "flow/network_screen.h"
+#include "net/messages.h"
 #include "platform/vk.h"
 #include "render/picture_draw.h"
 #include "test_support.h"
@@ -38,7 +42,7 @@ TEST_F(MenuTest, HeldInputMovesThePointerOnceAndStopsAtTheEnds) {
   Press(vk::Up);
   EXPECT_EQ(MenuPointerPos, 1.0);
   for (int i = 0; i < 8; ++i) Press(vk::Down);
-  EXPECT_EQ(MenuPointerPos, 6.0);
+  EXPECT_EQ(MenuPointerPos, 7.0);
 }
 
 TEST_F(MenuTest, StoryGameStartsFromItsPage) {
@@ -132,6 +136,98 @@ TEST_F(MenuTest, PresentationSwitchSavesTheOtherSettingAndRestarts) {
   EXPECT_TRUE(game->form->Closed());
   EXPECT_NE(folder.Read("config.ini").find("mode3d=1\n"), std::string::npos);
   EXPECT_FALSE(mode3dEnabled);
+}
+
+// A network that hosts and joins nothing, and remembers what it was asked.
+struct RefusingNetwork final : net::INetwork {
+  std::unique_ptr<net::ITransport> Listen(uint16_t port, std::string& error) override {
+    listened.push_back(port);
+    error = "refused in the test";
+    return nullptr;
+  }
+  std::unique_ptr<net::ITransport> Connect(const std::string& address, std::string& error) override {
+    connected.push_back(address);
+    error = "refused in the test";
+    return nullptr;
+  }
+  std::vector<uint16_t> listened;
+  std::vector<std::string> connected;
+};
+
+class NetworkItemTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    Network = &network;
+  }
+  void TearDown() override { Network = nullptr; }
+  // Down to the network item, then Enter on it.
+  void OpenFromTheMenu() {
+    for (int i = 0; i < 5; ++i) Press(vk::Down);
+    ASSERT_EQ(MenuPointerPos, 6.0);
+    Press(vk::Return);
+  }
+  void Tap(int key) {
+    game->hp.input.Tap(key);
+    Run(40);
+  }
+  RefusingNetwork network;
+};
+
+TEST_F(NetworkItemTest, EnterOpensTheNetworkScreenAndEscReturnsToTheTopPage) {
+  OpenFromTheMenu();
+  EXPECT_EQ(ScreenMode, kNetworkScreenMode);
+  EXPECT_TRUE(network.listened.empty());  // nothing is hosted or joined before a choice
+  EXPECT_TRUE(network.connected.empty());
+  Tap(vk::Escape);
+  EXPECT_EQ(ScreenMode, 1);
+  EXPECT_EQ(MenuPage, 1);
+  EXPECT_EQ(MenuPointerPos, 1.0);
+  EXPECT_FALSE(game->form->Closed());
+}
+
+TEST_F(NetworkItemTest, LeavingTheGameIsStillTheLastItem) {
+  for (int i = 0; i < 9; ++i) Press(vk::Down);
+  EXPECT_EQ(MenuPointerPos, 7.0);
+  Press(vk::Space);
+  EXPECT_EQ(ScreenMode, 3);
+  EXPECT_TRUE(game->form->Closed());
+}
+
+TEST_F(NetworkItemTest, HostingTakesTheDefaultPort) {
+  OpenFromTheMenu();
+  Tap(vk::Up);  // already on hosting
+  Tap(vk::Return);
+  EXPECT_EQ(network.listened, std::vector<uint16_t>{net::kDefaultPort});
+  EXPECT_EQ(ScreenMode, kNetworkScreenMode);  // the refusal is shown there
+}
+
+TEST_F(NetworkItemTest, JoiningAsksForTheAddressFirst) {
+  OpenFromTheMenu();
+  Tap(vk::Down);
+  Tap(vk::Return);
+  EXPECT_TRUE(network.connected.empty());
+  constexpr int kFullStop = 110;  // the keypad's
+  for (const int key : {int('1'), int('2'), int('7'), kFullStop, int('0'), kFullStop, int('0'), kFullStop, int('1')})
+    Tap(key);
+  Tap(vk::Return);
+  EXPECT_EQ(network.connected, std::vector<std::string>{"127.0.0.1"});
+  EXPECT_TRUE(network.listened.empty());
+}
+
+TEST_F(NetworkItemTest, AFireKeyHeldFromTheMenuChoosesNothingUntilReleased) {
+  for (int i = 0; i < 5; ++i) Press(vk::Down);
+  game->hp.input.Press(vk::Return);
+  Run(300);
+  ASSERT_EQ(ScreenMode, kNetworkScreenMode);
+  // The system's auto-repeat of the held key.
+  game->hp.input.Press(vk::Return);
+  Run(40);
+  EXPECT_TRUE(network.listened.empty());
+  game->hp.input.Release(vk::Return);
+  Run(40);
+  Tap(vk::Return);
+  EXPECT_EQ(network.listened.size(), 1u);
 }
 
 }  // namespace

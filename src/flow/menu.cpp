@@ -10,6 +10,7 @@
 #include "audio/module.h"
 #include "audio/sound_effects.h"
 #include "flow/controls.h"
+#include "flow/network_screen.h"
 #include "flow/passwords.h"
 #include "flow/screens.h"
 #include "render/picture_draw.h"
@@ -84,11 +85,13 @@ void CreateMenuFlags() {
 
 int MenuPageItems(int page) {
   switch (page) {
-    case 1: return 6;
+    case 1: return 7;
     case 2: return 6;
     default: return 5;
   }
 }
+
+int MenuItemPitch(int page) { return page == 1 ? 32 : 36; }
 
 TMenuPointer::TMenuPointer(TSpriteEngine& engine) : TMyImageSprite(engine) {
   if (LoadPicture("menu_pointer")) Width = Picture->FrameWidth();
@@ -130,7 +133,7 @@ void TMenuPointer::Move(int moveCount) {
     if (MenuPointerPos > highest) MenuPointerPos = highest;
     X = MenuPage == 4 ? 130 : 198;
   }
-  Y = (MenuPointerPos - 1) * 36 + 248;
+  Y = (MenuPointerPos - 1) * MenuItemPitch(MenuPage) + 248;
 }
 
 void CarryOutMenuItem() {
@@ -148,7 +151,8 @@ void CarryOutMenuItem() {
         case 3: MenuPage = 4; OpenScreenMode(1); break;
         case 4: MenuPage = 5; OpenScreenMode(5); break;
         case 5: OpenScreenMode(4); break;
-        case 6: OpenScreenMode(3); break;
+        case 6: OpenNetworkChoice(); break;
+        case 7: OpenScreenMode(3); break;
         default: break;
       }
       break;

@@ -21,6 +21,9 @@ class TMenuPointer final : public TMyImageSprite {
 void CreateMenuFlags();
 // The highest item of a menu page.
 int MenuPageItems(int page);
+// Pixels from one item of a page to the next: the top page, with seven
+// items, sets them closer so that all fit in the item panel.
+int MenuItemPitch(int page);
 // Carries out the item under the pointer.
 void CarryOutMenuItem();
 

@@ -26,6 +26,11 @@ struct Notice {
 };
 
 struct NetworkScreenState {
+  bool choosing = false;       // host or join is still to be chosen
+  int choice = 0;              // while choosing: 0 host, 1 join
+  // Fire keys still held from the menu that opened the screen: their
+  // auto-repeat must not carry out a choice.
+  std::vector<uint16_t> heldFire;
   bool typing = false;         // the address is being typed
   std::string address;
   std::string problem;         // why hosting or joining failed
@@ -41,6 +46,9 @@ NetworkScreenState& Screen() {
 
 constexpr uint32_t kNoticeMs = 4000;
 constexpr size_t kMaxAddressLength = 60;
+constexpr uint16_t kFireKeys[] = {vk::Return, vk::Space, 'Z', 'X'};
+
+bool KeyHeld(uint16_t key) { return MainForm && MainForm->P.input.KeyDown(key); }
 
 void Show() {
   MenuPage = 1;
@@ -99,7 +107,7 @@ void OpenNetworkHost(uint16_t port) {
   s.what = "Hosting on UDP port " + std::to_string(port);
 }
 
-void OpenNetworkJoin(const std::string& address) {
+void OpenNetworkJoin(std::string address) {
   NetworkScreenState& s = Screen();
   s = NetworkScreenState{};
   Show();
@@ -123,6 +131,30 @@ void OpenNetworkJoin(const std::string& address) {
   s.what = "Joining " + address;
 }
 
+void OpenNetworkChoice() {
+  NetworkScreenState& s = Screen();
+  s = NetworkScreenState{};
+  s.choosing = true;
+  for (const uint16_t key : kFireKeys)
+    if (KeyHeld(key)) s.heldFire.push_back(key);
+  Show();
+}
+
+namespace {
+
+// Up and down (or K and J, as in the menus) move between the two
+// choices; fire carries the chosen one out.
+void ChoiceKey(NetworkScreenState& s, uint16_t key) {
+  if (key == vk::Up || key == 'K') s.choice = 0;
+  if (key == vk::Down || key == 'J') s.choice = 1;
+  if (std::find(std::begin(kFireKeys), std::end(kFireKeys), key) == std::end(kFireKeys)) return;
+  if (std::find(s.heldFire.begin(), s.heldFire.end(), key) != s.heldFire.end()) return;
+  if (s.choice == 0) OpenNetworkHost(net::kDefaultPort);
+  else OpenNetworkJoin("");
+}
+
+}  // namespace
+
 bool NetworkScreenKey(uint16_t key) {
   NetworkScreenState& s = Screen();
   if (key == vk::Escape) {
@@ -130,6 +162,10 @@ bool NetworkScreenKey(uint16_t key) {
     s = NetworkScreenState{};
     MenuPage = 1;
     PendingScreenMode = 1;
+    return true;
+  }
+  if (s.choosing) {
+    ChoiceKey(s, key);
     return true;
   }
   if (s.typing) {
@@ -166,6 +202,7 @@ bool NetworkScreenKey(uint16_t key) {
 void NetworkScreenTick() {
   CollectNotices(TickClock);
   NetworkScreenState& s = Screen();
+  std::erase_if(s.heldFire, [](uint16_t key) { return !KeyHeld(key); });
   const NetMatch* net = ActiveNetMatch();
   if (ScreenMode == kNetworkScreenMode && net && !net->Playing() && net->Session().GetPhase() == net::Phase::Ended &&
       s.problem.empty())
@@ -183,6 +220,20 @@ void DrawNetworkScreen(Surface& t) {
   int y = 40;
   Line(t, y, "NETWORK GAME", gold, 20);
   y += 50;
+  if (s.choosing) {
+    const std::string host = "Host a game on UDP port " + std::to_string(net::kDefaultPort);
+    const std::string join = "Join a game: type the address of the host";
+    const auto option = [&](int which, int at, const std::string& text) {
+      const bool chosen = s.choice == which;
+      // The chosen one in gold and marked like the menus' pointer.
+      Line(t, at, (chosen ? "- " : "") + text + (chosen ? " -" : ""), chosen ? gold : grey, 16);
+    };
+    option(0, y + 40, host);
+    option(1, y + 90, join);
+    Line(t, 420, "Up and down choose - fire carries out", grey);
+    Line(t, 440, "Esc leaves", grey);
+    return;
+  }
   if (s.typing) {
     Line(t, y, "Type the host's address (and :port if not 24680)", white);
     y += 40;

@@ -1,6 +1,7 @@
 #pragma once
-// The network screen (screen mode 8): typing a host's address, then the
-// lobby (machines, their players, round trips, ready state, input delay);
+// The network screen (screen mode 8): choosing to host or join (when
+// reached from the menu), typing a host's address, then the lobby
+// (machines, their players, round trips, ready state, input delay);
 // and the notices of network play drawn over play.
 #include <cstdint>
 #include <string>
@@ -13,8 +14,13 @@ inline constexpr int kNetworkScreenMode = 8;
 
 // Opens the lobby as host on `port`, or asks for the host's address
 // (address empty) or joins it. Problems are shown on the network screen.
+// The address is taken by value: the typed one lives in the screen's state,
+// which opening the screen resets.
 void OpenNetworkHost(uint16_t port);
-void OpenNetworkJoin(const std::string& address);
+void OpenNetworkJoin(std::string address);
+// Opens the screen at the choice between hosting on the default port and
+// joining (the address is then typed).
+void OpenNetworkChoice();
 // Keys on the network screen; true when the key was used.
 bool NetworkScreenKey(uint16_t key);
 // Once per tick on the network screen.

@@ -16,6 +16,7 @@
 #include "app/random.h"
 #include "app/settings.h"
 #include "flow/menu.h"
+#include "flow/network_screen.h"
 #include "platform/text.h"
 #include "platform/vk.h"
 #include "world/bomb.h"
@@ -186,6 +187,23 @@ class GoldenTest : public ::testing::Test {
 };
 
 TEST_F(GoldenTest, MainMenu) { ExpectGolden(Shown(), "menu_top"); }
+
+// The pointer beside the network item, the second to last of the top page.
+TEST_F(GoldenTest, MainMenuPointerOnTheNetworkItem) {
+  MenuPointerPos = 6.0;
+  Frames(2);
+  ExpectGolden(Shown(), "menu_network_item");
+}
+
+// The network screen as the menu opens it, with joining chosen.
+TEST_F(GoldenTest, NetworkScreenChoice) {
+  OpenNetworkChoice();
+  Frames(2);
+  ASSERT_EQ(ScreenMode, kNetworkScreenMode);
+  Key(vk::Down);
+  Frames(2);
+  ExpectGolden(Shown(), "network_choice");
+}
 
 // The pointer is a still picture and shows on every frame of every page:
 // drawing it once more over a shown frame, where it stands, changes nothing.

@@ -13,7 +13,11 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 // Item rows of every menu page are centred 36 pixels apart from y 248.
-int ItemY(int item) { return 248 + 36 * (item - 1); }
+int ItemY(int item, int pitch = 36) { return 248 + pitch * (item - 1); }
+
+// The top page lists seven items, closer together than the other pages' so
+// that all fit in the item panel (the game's pointer uses the same pitch).
+constexpr int kTopPagePitch = 32;
 
 // The night sky, the title, the fortress wall with its flag poles, the floor
 // and the item panel: everything of the menu screens that never changes.
@@ -91,12 +95,12 @@ Canvas MenuBackdrop(const Art& a) {
 
 // An opaque piece of the backdrop with item labels on it, drawn at (x0, y0).
 Image PagePicture(const Art& a, const Canvas& backdrop, int x0, int y0, int w, int h,
-                  const std::vector<std::string>& labels, int labelX, int firstItem = 1) {
+                  const std::vector<std::string>& labels, int labelX, int firstItem = 1, int pitch = 36) {
   Canvas c(w, h);
   c.Paste(backdrop.Crop(x0, y0, w, h), 0, 0);
   for (size_t i = 0; i < labels.size(); ++i) {
     if (labels[i].empty()) continue;
-    LabelText(c, a, labels[i], labelX - x0, CapTop(ItemY(firstItem + int(i)), 3) - y0, 3);
+    LabelText(c, a, labels[i], labelX - x0, CapTop(ItemY(firstItem + int(i), pitch), 3) - y0, 3);
   }
   return Finish(c.image(), Key::Opaque);
 }
@@ -348,11 +352,12 @@ void DrawMenuPictures(AssetWriter& out, const Art& a) {
   // The item list of each page (drawn opaque at (0, 192)) and the page
   // pictures drawn over it carry the same labels on the same backdrop, so
   // either one alone reads right.
-  const std::vector<std::string> top = {"NEW GAME", "BATTLE", "OPTIONS", "PASSWORD", "HELP", "EXIT"};
+  const std::vector<std::string> top = {"NEW GAME", "BATTLE", "OPTIONS", "PASSWORD", "HELP", "NETWORK GAME", "EXIT"};
   const std::vector<std::string> story = {"1 PLAYER", "2 PLAYERS", "3 PLAYERS", "4 PLAYERS", "SKILL", "BACK"};
   const std::vector<std::string> battle = {"2 PLAYERS", "3 PLAYERS", "4 PLAYERS", "VICTORIES", "BACK"};
   const std::vector<std::string> options = {"MUSIC", "SOUND", "CONTROLS", "3D VIEW", "BACK"};
-  out.Picture("menu_items_main", PagePicture(a, back, 0, 192, 640, 288, top, 240), Key::Opaque, 0, 0, menuScreens);
+  out.Picture("menu_items_main", PagePicture(a, back, 0, 192, 640, 288, top, 240, 1, kTopPagePitch), Key::Opaque, 0, 0,
+              menuScreens);
   out.Picture("menu_items_story", PagePicture(a, back, 0, 192, 640, 288, story, 240), Key::Opaque, 0, 0, {"pack_menu"});
   out.Picture("menu_items_battle", PagePicture(a, back, 0, 192, 640, 288, battle, 240), Key::Opaque, 0, 0, {"pack_menu"});
   out.Picture("menu_items_options", PagePicture(a, back, 0, 192, 640, 288, options, 168), Key::Opaque, 0, 0,
