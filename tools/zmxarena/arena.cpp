@@ -164,7 +164,7 @@ ArenaResult PlayArena(const ArenaOptions& o) {
           if (o.traceDeaths && burnt)
             std::fprintf(stderr, "round %d arena %d: place %zu (%s) died in the flames of %d\n%s", result.rounds + 1,
                          ArenaOfRound(o, result.rounds), p, std::string(PlaceKindWord(o.players[p - 1])).c_str(), owner,
-                         trace.Tell(int(p), CellIndex(c, r), owner).c_str());
+                         trace.Tell(CellIndex(c, r), owner).c_str());
         }
         alive[p] = PlayerAlive[p];
       }

@@ -51,7 +51,7 @@ void DeathTrace::Keep(const ai::FieldView& view) {
   if (history_.size() > kKeptPasses) history_.pop_front();
 }
 
-std::string DeathTrace::Tell(int place, int cell, int owner) const {
+std::string DeathTrace::Tell(int cell, int owner) const {
   std::ostringstream out;
   // The latest own bomb whose cross covers the cell.
   const ai::BombView* fatal = nullptr;

@@ -15,8 +15,9 @@ class DeathTrace {
   // Keeps the view of one pass (about the last five seconds are kept).
   void Keep(const ai::FieldView& view);
   void Clear() { history_.clear(); }
-  // The story of place `place`'s death in `cell`, from the kept views.
-  std::string Tell(int place, int cell, int owner) const;
+  // The story of a death in `cell` in the flames of place `owner`'s bomb,
+  // from the kept views.
+  std::string Tell(int cell, int owner) const;
   // The field as the clock ran out, and how the players stood then.
   std::string TellClockOut() const;
 
