@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "../tests/net_lossy_relay.h"
+#include "../tests/netplay/net_lossy_relay.h"
 #include "net/session.h"
 #include "platform/enet/enet_transport.h"
 

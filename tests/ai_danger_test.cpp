@@ -369,7 +369,9 @@ TEST(AiBrain, LaysASecondBombOnTheRunWhenItShutsTheRivalIn) {
     EXPECT_EQ(laid, c.lays) << c.name;
     const int end = StandingCell(me.col, me.row);
     EXPECT_FALSE(InCross(end, 3, 3, 2)) << c.name;
-    if (laid) EXPECT_FALSE(InCross(end, 3, 1, 2)) << c.name;
+    if (laid) {
+      EXPECT_FALSE(InCross(end, 3, 1, 2)) << c.name;
+    }
   }
 }
 
