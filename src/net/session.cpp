@@ -120,9 +120,12 @@ void Session::Poll(uint32_t nowMs) {
   if (role_ == Role::Host) {
     for (int m = 1; m < kMaxMachines; ++m) {
       const Machine& machine = machines_[size_t(m)];
-      if (machine.present && nowMs - machine.lastHeardMs > kSilenceLimitMs) Drop(m, LeaveReason::Silent);
+      if (machine.present && nowMs - machine.lastHeardMs > kSilenceLimitMs &&
+          !transport_->HeardWithin(machine.peer, kSilenceLimitMs))
+        Drop(m, LeaveReason::Silent);
     }
-  } else if (hostConnected_ && phase_ != Phase::Connecting && nowMs - hostHeardMs_ > kSilenceLimitMs) {
+  } else if (hostConnected_ && phase_ != Phase::Connecting && nowMs - hostHeardMs_ > kSilenceLimitMs &&
+             !transport_->HeardWithin(hostPeer_, kSilenceLimitMs)) {
     detail_ = "The host has been silent for 5 seconds.";
     End(EndReason::HostLeft);
     return;

@@ -29,6 +29,15 @@ class ITransport {
   virtual void Disconnect(PeerId peer) = 0;
   // The smoothed round trip to the peer in milliseconds.
   virtual uint32_t RoundTripMs(PeerId peer) const = 0;
+  // True when anything at all came from the peer within the last `ms`
+  // milliseconds, the transport's own acknowledgements and pings included:
+  // a peer whose packets wait behind one that is being sent again (a lossy
+  // link) is not silent. False where the transport cannot tell.
+  virtual bool HeardWithin(PeerId peer, uint32_t ms) const {
+    (void)peer;
+    (void)ms;
+    return false;
+  }
   // Bytes sent and received so far (packet payloads and the transport's own
   // headers, as far as it can tell).
   virtual uint64_t BytesSent() const = 0;

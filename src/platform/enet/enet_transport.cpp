@@ -19,7 +19,13 @@ bool InitialiseEnet() {
   return ok;
 }
 
-constexpr uint32_t kPeerTimeoutMs = 5000;
+// ENet gives up on a peer that acknowledges nothing it sends again for this
+// long. The game's own rule (a machine that sends nothing at all for 5
+// seconds is dropped) is kept by the session, which asks HeardWithin: on a
+// lossy link a packet sent again and again may wait longer than 5 seconds
+// while the peer is still there and answering.
+constexpr uint32_t kPeerTimeoutMinimumMs = 5000;
+constexpr uint32_t kPeerTimeoutMaximumMs = 30000;
 
 }  // namespace
 
@@ -45,7 +51,7 @@ struct EnetTransport::Impl {
     const net::PeerId id = nextId++;
     peer->data = reinterpret_cast<void*>(uintptr_t(id));
     peers[id] = peer;
-    enet_peer_timeout(peer, 0, kPeerTimeoutMs, kPeerTimeoutMs);
+    enet_peer_timeout(peer, 0, kPeerTimeoutMinimumMs, kPeerTimeoutMaximumMs);
     return id;
   }
   ENetPeer* Find(net::PeerId id) const {
@@ -131,6 +137,15 @@ void EnetTransport::Disconnect(net::PeerId id) {
 uint32_t EnetTransport::RoundTripMs(net::PeerId id) const {
   const ENetPeer* peer = impl_->Find(id);
   return peer ? peer->roundTripTime : 0;
+}
+
+// ENet notes when an acknowledgement last came from the peer; the peer
+// acknowledges every reliable command it receives, out of order or not,
+// and ENet pings a peer it has nothing else for.
+bool EnetTransport::HeardWithin(net::PeerId id, uint32_t ms) const {
+  const ENetPeer* peer = impl_->Find(id);
+  if (!peer || peer->lastReceiveTime == 0) return false;
+  return enet_uint32(enet_time_get() - peer->lastReceiveTime) < ms;
 }
 
 uint64_t EnetTransport::BytesSent() const { return impl_->host->totalSentData; }
