@@ -24,8 +24,10 @@ bool InitialiseEnet() {
 // seconds is dropped) is kept by the session, which asks HeardWithin: on a
 // lossy link a packet sent again and again may wait longer than 5 seconds
 // while the peer is still there and answering.
+// A connection that is not answered at all is given up after 5 seconds.
 constexpr uint32_t kPeerTimeoutMinimumMs = 5000;
 constexpr uint32_t kPeerTimeoutMaximumMs = 30000;
+constexpr uint32_t kConnectTimeoutMs = 5000;
 
 }  // namespace
 
@@ -51,7 +53,7 @@ struct EnetTransport::Impl {
     const net::PeerId id = nextId++;
     peer->data = reinterpret_cast<void*>(uintptr_t(id));
     peers[id] = peer;
-    enet_peer_timeout(peer, 0, kPeerTimeoutMinimumMs, kPeerTimeoutMaximumMs);
+    enet_peer_timeout(peer, 0, kConnectTimeoutMs, kConnectTimeoutMs);
     return id;
   }
   ENetPeer* Find(net::PeerId id) const {
@@ -99,6 +101,7 @@ net::TransportEvent EnetTransport::Poll() {
         // An outgoing connection is registered already; an incoming one now.
         net::PeerId id = net::PeerId(reinterpret_cast<uintptr_t>(e.peer->data));
         if (id == 0 || !impl_->Find(id)) id = impl_->Register(e.peer);
+        enet_peer_timeout(e.peer, 0, kPeerTimeoutMinimumMs, kPeerTimeoutMaximumMs);
         return {net::TransportEvent::Kind::Connected, id, {}};
       }
       case ENET_EVENT_TYPE_RECEIVE: {
