@@ -156,14 +156,7 @@ class Soundtrack : public AudioTest {
         patternStart = frame;
         patternEnergy = 0;
       }
-      for (size_t c = 0; c < Channels.size(); ++c) {
-        SavedNote[c] = static_cast<uint8_t>(Channels[c].note);
-        SavedInstrument[c] = static_cast<uint8_t>(Channels[c].instrument);
-        SavedVolume[c] = static_cast<uint8_t>(Channels[c].volume);
-      }
-      ReadRow();
-      for (TChannel& ch : Channels)
-        if (ch.instrument > 0) ch.sampleBase = InstrumentSample(ch.instrument).base;
+      ReadNextRow();
       std::array<bool, kModuleChannels> started{};
       for (int c = 0; c < kModuleChannels; ++c) {
         TChannel& ch = Channels[size_t(c)];

@@ -79,8 +79,15 @@ TEST(NetSession, HandshakeSeatsMachinesInOrderAndSharesTheSettings) {
 }
 
 TEST(NetSession, RefusalsNameTheirReason) {
-  {  // a fifth place does not fit
-    Table t({2, 2});
+  // A fifth place does not fit; a closed lobby takes no late joiner.
+  struct Case {
+    std::vector<uint8_t> playersPerMachine;
+    bool closed;
+    EndReason expected;
+  };
+  for (const Case& c : {Case{{2, 2}, false, EndReason::LobbyFull}, Case{{1}, true, EndReason::LobbyClosed}}) {
+    Table t(c.playersPerMachine);
+    t.Host().SetClosed(c.closed);
     FakeEndpoint& late = t.hub.Add();
     Session s = Session::Join(late, 1);
     t.hub.Connect(late, t.hostLink);
@@ -88,19 +95,7 @@ TEST(NetSession, RefusalsNameTheirReason) {
       t.PollAll(1);
       s.Poll(t.now);
     }
-    EXPECT_EQ(s.GetEndReason(), EndReason::LobbyFull);
-  }
-  {  // closed to late joiners
-    Table t({1});
-    t.Host().SetClosed(true);
-    FakeEndpoint& late = t.hub.Add();
-    Session s = Session::Join(late, 1);
-    t.hub.Connect(late, t.hostLink);
-    for (int i = 0; i < 3; ++i) {
-      t.PollAll(1);
-      s.Poll(t.now);
-    }
-    EXPECT_EQ(s.GetEndReason(), EndReason::LobbyClosed);
+    EXPECT_EQ(s.GetEndReason(), c.expected);
   }
   {  // another protocol version: both sides say so
     Table t({1});

@@ -88,7 +88,7 @@ ZMX_MIX_CLONES void MixChannelRow(int c, int32_t start, int32_t n) {
   }
 }
 
-void RenderRow(int32_t start, int32_t n) {
+void ReadNextRow() {
   for (size_t c = 0; c < Channels.size(); ++c) {
     SavedNote[c] = static_cast<uint8_t>(Channels[c].note);
     SavedInstrument[c] = static_cast<uint8_t>(Channels[c].instrument);
@@ -97,6 +97,10 @@ void RenderRow(int32_t start, int32_t n) {
   ReadRow();
   for (TChannel& ch : Channels)
     if (ch.instrument > 0) ch.sampleBase = InstrumentSample(ch.instrument).base;
+}
+
+void RenderRow(int32_t start, int32_t n) {
+  ReadNextRow();
   StartRow();
   for (int c = 0; c < kModuleChannels; ++c)
     if (ChannelEnabled(c)) MixChannelRow(c, start, n);

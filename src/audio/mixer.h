@@ -25,6 +25,10 @@ double PanGain(int32_t share);
 // Reads, starts, mixes (into RenderBuffer from value index start, n
 // frames) and ends one row.
 void RenderRow(int32_t start, int32_t n);
+// The first part of RenderRow: keeps each channel's note, instrument and
+// volume as they were, reads the next row and points every channel at its
+// instrument's sample. StartRow, the channels' mixing and EndRow follow.
+void ReadNextRow();
 // Mixes enabled channel c over the n frames of the current row.
 void MixChannelRow(int c, int32_t start, int32_t n);
 

@@ -489,8 +489,8 @@ void GlQuadDevice::DrawScene() {
   all.reserve(opaque.vertices.size() + blended.vertices.size());
   for (size_t q = opaque.vertices.size(); q >= 6; q -= 6)
     all.insert(all.end(), opaque.vertices.begin() + ptrdiff_t(q - 6), opaque.vertices.begin() + ptrdiff_t(q));
-  std::vector<Batch> order;
-  order.reserve(opaque.batches.size() + blended.batches.size());
+  std::vector<Batch>& order = drawOrder_;
+  order.clear();
   for (auto it = opaque.batches.rbegin(); it != opaque.batches.rend(); ++it)
     order.push_back(Batch{opaque.vertices.size() - it->first - it->count, it->count, it->page, it->filter});
   const size_t opaqueBatches = order.size();

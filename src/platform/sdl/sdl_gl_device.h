@@ -148,7 +148,10 @@ class GlQuadDevice final : public IQuadRenderer {
   int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
   TileRun run_;
   Pass passes_[2];
+  // The scene's vertices and draw calls in the order they are drawn, kept
+  // between scenes for their storage.
   std::vector<Vertex> upload_;
+  std::vector<Batch> drawOrder_;
   GlSceneStats stats_;
 };
 
