@@ -68,13 +68,32 @@ class Hash {
     std::memcpy(bytes, &v, sizeof(T));
     for (unsigned char b : bytes) h_ = (h_ ^ b) * 16777619u;
   }
+  void AddBytes(const std::string& bytes) {
+    for (char b : bytes) h_ = (h_ ^ uint8_t(b)) * 16777619u;
+  }
   uint32_t Value() const { return h_; }
 
  private:
   uint32_t h_ = 2166136261u;
 };
 
-void HashGridAndSprites(Hash& h) {
+// Collects the bytes a Hash would see, to be hashed later.
+class ByteCopy {
+ public:
+  explicit ByteCopy(std::string& out) : out_(out) {}
+  template <class T>
+  void Add(const T& v) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &v, sizeof(T));
+    out_.append(bytes, sizeof(T));
+  }
+
+ private:
+  std::string& out_;
+};
+
+template <class Sink>
+void HashGridAndSprites(Sink& h) {
   for (size_t i = 0; i < size_t(kGridCells); ++i) {
     h.Add(BlockGrid[i]);
     h.Add(ExtraGrid[i]);
@@ -119,6 +138,18 @@ int32_t UnZigZag(uint64_t v) { return int32_t(uint32_t(v >> 1) ^ (0u - uint32_t(
 uint32_t GridAndSpritesChecksum() {
   Hash h;
   HashGridAndSprites(h);
+  return h.Value();
+}
+
+void CopyGridAndSprites(std::string& bytes) {
+  bytes.clear();
+  ByteCopy copy(bytes);
+  HashGridAndSprites(copy);
+}
+
+uint32_t GridAndSpritesChecksum(const std::string& copied) {
+  Hash h;
+  h.AddBytes(copied);
   return h.Value();
 }
 

@@ -105,6 +105,11 @@ std::optional<ReplayFile> LoadReplay(const std::string& path, std::string& error
 uint32_t PlayStateChecksum();
 // The checksum of the cell arrays and sprites alone.
 uint32_t GridAndSpritesChecksum();
+// The same in two halves, for a caller that must keep the state of every
+// pass but needs the checksum of few: a copy of the bytes the checksum
+// reads (cheap), and the checksum of such a copy.
+void CopyGridAndSprites(std::string& bytes);
+uint32_t GridAndSpritesChecksum(const std::string& copied);
 
 // Records what the wrapped platform gives the game. Use Wrapped() as the
 // game's platform; Finish() (or the destructor) writes the file.

@@ -79,11 +79,26 @@ ZMX_PIXEL_CLONES void KeyedRow(const uint32_t* s, uint32_t* d, int n, uint32_t k
 
 }  // namespace
 
+// Whole frames are copied many times a second. Copies between two surfaces
+// use memcpy, since their pixels cannot overlap; std::copy would call
+// memmove, which the address sanitizer's runtime performs byte by byte.
+Surface& Surface::operator=(const Surface& other) {
+  if (this == &other) return *this;
+  width_ = other.width_;
+  height_ = other.height_;
+  pixels_.resize(other.pixels_.size());
+  if (!pixels_.empty()) std::memcpy(pixels_.data(), other.pixels_.data(), pixels_.size() * sizeof(uint32_t));
+  return *this;
+}
+
 void Surface::Blit(const Surface& src, Rect from, int x, int y) {
   if (!Clip(src, from, x, y, width_, height_)) return;
+  const size_t rowBytes = size_t(from.w) * sizeof(uint32_t);
   for (int j = 0; j < from.h; ++j) {
     const uint32_t* s = src.Row(from.y + j) + from.x;
-    std::copy(s, s + from.w, Row(y + j) + x);
+    uint32_t* d = Row(y + j) + x;
+    if (&src == this) std::memmove(d, s, rowBytes);
+    else std::memcpy(d, s, rowBytes);
   }
 }
 

@@ -19,6 +19,11 @@ class Surface {
  public:
   Surface() = default;
   Surface(int width, int height, uint32_t fill = 0) { Resize(width, height, fill); }
+  // Copies go through memcpy (see surface.cpp).
+  Surface(const Surface& other) { *this = other; }
+  Surface& operator=(const Surface& other);
+  Surface(Surface&&) noexcept = default;
+  Surface& operator=(Surface&&) noexcept = default;
 
   void Resize(int width, int height, uint32_t fill = 0);
   void Clear() { width_ = height_ = 0; pixels_.clear(); }

@@ -102,7 +102,7 @@ void StageLog::Observe() {
   rounds_ = RoundsWon;
   frags_ = Frags;
   enemyFrags_ = EnemyFrags;
-  grid_ = GridAndSpritesChecksum();
+  CopyGridAndSprites(grid_);
 }
 
 void StageLog::EndStage(const std::string& how) {
@@ -114,7 +114,7 @@ void StageLog::EndStage(const std::string& how) {
   } else {
     line << "story stage " << stage_ << ": " << how << "; score " << score_ << ", lives " << lives_;
   }
-  line << ", time left " << timeLeft_ << ", enemies killed " << kills_ << ", grid and sprites " << Hex(grid_);
+  line << ", time left " << timeLeft_ << ", enemies killed " << kills_ << ", grid and sprites " << Hex(GridAndSpritesChecksum(grid_));
   lines_.push_back(line.str());
 }
 

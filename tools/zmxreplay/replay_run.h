@@ -49,7 +49,9 @@ class StageLog {
   bool inStage_ = false;
   int stagesSeen_ = 0;
   int32_t kind_ = 0, stage_ = 0, score_ = 0, lives_ = 0, timeLeft_ = 0, kills_ = 0;
-  uint32_t grid_ = 0;
+  // The cell arrays and sprites as of the last pass in play; hashed only
+  // when the stage ends.
+  std::string grid_;
   double started_ = 0;
   std::array<int32_t, 5> rounds_{}, frags_{}, enemyFrags_{};
   std::array<const void*, 101> enemies_{};
