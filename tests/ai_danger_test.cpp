@@ -375,5 +375,49 @@ TEST(AiBrain, LaysASecondBombOnTheRunWhenItShutsTheRivalIn) {
   }
 }
 
+// Late in a duel a hunter (hard, and normal too) keeps its last bomb in hand
+// for a bomb that shuts the rival in: a rival in line with a side way out
+// just steps aside. With a bomb to spare, or earlier in the round, it lays
+// one all the same; and a rival in a dead end is shut in by any of them.
+TEST(AiBrain, KeepsItsLastBombForATrapLateInADuel) {
+  // The hunter's way out is to the left and down; the rival's, if any, to
+  // the right and down.
+  const std::vector<std::string> sideWay = {"#########", "#...1.2.#", "#.#####.#", "#.#####.#", "#########"};
+  const std::vector<std::string> deadEnd = {"#########", "#...1.2.#", "#.#######", "#.#######", "#########"};
+  struct Case {
+    const char* name;
+    SkillLevel level;
+    const std::vector<std::string>* rows;
+    int timeLeft;
+    int maxBombs;
+    bool lays;
+  };
+  const Case cases[] = {
+      {"hard, late, last bomb, the rival can step aside", SkillLevel::Hard, &sideWay, 200, 1, false},
+      {"normal, late, last bomb, the rival can step aside", SkillLevel::Normal, &sideWay, 200, 1, false},
+      {"hard, late, a bomb to spare", SkillLevel::Hard, &sideWay, 200, 2, true},
+      {"normal, early in the round", SkillLevel::Normal, &sideWay, 290, 1, true},
+      {"hard, late, last bomb, the rival in a dead end", SkillLevel::Hard, &deadEnd, 200, 1, true},
+      {"normal, late, last bomb, the rival in a dead end", SkillLevel::Normal, &deadEnd, 200, 1, true},
+  };
+  for (const Case& c : cases) {
+    FieldView v = Field(*c.rows);
+    // A brick far off keeps the arena from counting as cleared.
+    for (int cell = CellOf(0, 6); cell < CellOf(0, 6) + 13; ++cell) v.ground[size_t(cell)] = Ground::Brick;
+    v.timeLeft = c.timeLeft;
+    v.seats[1].flame = 4;
+    v.seats[1].maxBombs = c.maxBombs;
+    v.seats[2].bombsOut = v.seats[2].maxBombs = 1;  // the rival cannot answer
+    Brain brain(1, c.level, 7);
+    bool laid = false;
+    // It stays where it stands: the rival is in line and in reach there.
+    for (int pass = 0; pass < 40 && !laid; ++pass) {
+      laid = brain.Pass(v).bomb;
+      v.now += 17;
+    }
+    EXPECT_EQ(laid, c.lays) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zmx::ai
