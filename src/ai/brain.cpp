@@ -401,11 +401,12 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
   const SeatView& me = view.seats[size_t(place_)];
   if (me.noBombs || me.bombsOut >= me.maxBombs || view.ground[size_t(w.cell)] != Ground::Open) return false;
   const int worth = BombWorth(view, w.cell, true);
-  // On the run, only a bomb that shuts a rival in is worth the risk. A
-  // hunter keeps its last bomb in hand for such a bomb: one laid only
-  // because the rival stands in line is dodged, and the hand is empty when
-  // the chance comes.
-  const bool keepsLast = Hunts(view) && InDuel(view) && me.bombsOut + 1 >= me.maxBombs;
+  // On the run, only a bomb that shuts a rival in is worth the risk. Late
+  // in a duel a hard player keeps its last bomb in hand for such a bomb:
+  // one laid only because the rival stands in line is dodged, and the hand
+  // is empty when the chance comes. (The normal player, slower to get to
+  // the spot, was caught out more often than it caught the rival so.)
+  const bool keepsLast = skill_.laysTraps && Hunts(view) && InDuel(view) && me.bombsOut + 1 >= me.maxBombs;
   if (worth < (onTheRun || keepsLast ? kTrapWorth / 2 : 3) || !random_.Percent(skill_.bombPercent)) return false;
   // Only with a way out: the new bomb counted as a timed one, its cell
   // closed behind the walker.
