@@ -327,17 +327,24 @@ TEST(AiBrain, KeepsAWayOutOfBombsItCannotStop) {
 
 // Late in a round a hard player fleeing its own bomb lays another on the
 // way when that one shuts the rival in (the new bomb goes off with the old
-// one), and gets out of both crosses; earlier in the round, or while the
-// rival still has a way out, it only flees.
+// one), and gets out of both crosses; so does a normal player in a duel.
+// Earlier in the round, or while the rival still has a way out, it only
+// flees.
 TEST(AiBrain, LaysASecondBombOnTheRunWhenItShutsTheRivalIn) {
   struct Case {
     const char* name;
     std::vector<std::string> rows;
     int timeLeft;
     bool lays;
+    SkillLevel level = SkillLevel::Hard;
   };
   const Case cases[] = {
       {"late, the rival shut in a dead end", {"###########", "#2.1......#", "###.#######", "###.#######", "###########"}, 100, true},
+      {"normal, late, in a duel: it hunts as well",
+       {"###########", "#2.1......#", "###.#######", "###.#######", "###########"},
+       100,
+       true,
+       SkillLevel::Normal},
       {"earlier in the round", {"###########", "#2.1......#", "###.#######", "###.#######", "###########"}, 200, false},
       {"late, the rival has a side way",
        {"###########", "#2.1......#", "#.#.#######", "#.#.#######", "#.#########", "###########"},
@@ -352,7 +359,7 @@ TEST(AiBrain, LaysASecondBombOnTheRunWhenItShutsTheRivalIn) {
     me.maxBombs = 2;
     me.bombsOut = 1;
     Lay(v, {Bomb(v, 3, 3, 1, 2, 500)});
-    Brain brain(1, SkillLevel::Hard, 7);
+    Brain brain(1, c.level, 7);
     // A bomb laid in the first half second is laid on the run (the old
     // bomb bursts after 1.5 s); one laid later is an ordinary one.
     bool laid = false;
@@ -372,6 +379,50 @@ TEST(AiBrain, LaysASecondBombOnTheRunWhenItShutsTheRivalIn) {
     if (laid) {
       EXPECT_FALSE(InCross(end, 3, 1, 2)) << c.name;
     }
+  }
+}
+
+// Late in a duel a hard player keeps its last bomb in hand for a bomb that
+// shuts the rival in: a rival in line with a side way out just steps aside.
+// With a bomb to spare, or earlier in the round, it lays one all the same,
+// as the normal player does; a rival in a dead end is shut in by any of them.
+TEST(AiBrain, KeepsItsLastBombForATrapLateInADuel) {
+  // The hunter's way out is to the left and down; the rival's, if any, to
+  // the right and down.
+  const std::vector<std::string> sideWay = {"#########", "#...1.2.#", "#.#####.#", "#.#####.#", "#########"};
+  const std::vector<std::string> deadEnd = {"#########", "#...1.2.#", "#.#######", "#.#######", "#########"};
+  struct Case {
+    const char* name;
+    SkillLevel level;
+    const std::vector<std::string>* rows;
+    int timeLeft;
+    int maxBombs;
+    bool lays;
+  };
+  const Case cases[] = {
+      {"hard, late, last bomb, the rival can step aside", SkillLevel::Hard, &sideWay, 200, 1, false},
+      {"normal, late, last bomb, the rival can step aside", SkillLevel::Normal, &sideWay, 200, 1, true},
+      {"hard, late, a bomb to spare", SkillLevel::Hard, &sideWay, 200, 2, true},
+      {"normal, early in the round", SkillLevel::Normal, &sideWay, 290, 1, true},
+      {"hard, late, last bomb, the rival in a dead end", SkillLevel::Hard, &deadEnd, 200, 1, true},
+      {"normal, late, last bomb, the rival in a dead end", SkillLevel::Normal, &deadEnd, 200, 1, true},
+  };
+  for (const Case& c : cases) {
+    FieldView v = Field(*c.rows);
+    // A brick far off keeps the arena from counting as cleared.
+    for (int cell = CellOf(0, 6); cell < CellOf(0, 6) + 13; ++cell) v.ground[size_t(cell)] = Ground::Brick;
+    v.timeLeft = c.timeLeft;
+    v.seats[1].flame = 4;
+    v.seats[1].maxBombs = c.maxBombs;
+    v.seats[2].bombsOut = v.seats[2].maxBombs = 1;  // the rival cannot answer
+    Brain brain(1, c.level, 7);
+    bool laid = false;
+    // It stays where it stands: the rival is in line and in reach there.
+    for (int pass = 0; pass < 40 && !laid; ++pass) {
+      laid = brain.Pass(v).bomb;
+      v.now += 17;
+    }
+    EXPECT_EQ(laid, c.lays) << c.name;
   }
 }
 

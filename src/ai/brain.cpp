@@ -22,7 +22,7 @@ constexpr int32_t kReactionMs = 250;
 // So few bricks are left that breaking them is no plan any more.
 constexpr int kFewBricks = 12;
 // Cells a hunter looks at closely for a trap: this many steps away at most.
-constexpr int kTrapLookSteps = 3;
+constexpr int kTrapLookSteps = 5;
 // With less than this on the clock (s) a hunter on the run from fire lays
 // another bomb that shuts a rival in; earlier that risk does not pay.
 constexpr int kLateChaseSeconds = 150;
@@ -79,12 +79,15 @@ int32_t ExtraWorth(int32_t code, int gameKind) {
 // arena was still full of bricks.)
 // Once the bricks are (nearly) all gone there is nothing left to do but
 // hunt, whatever the clock shows.
-bool Pressing(const FieldView& view) {
-  if (view.gameKind != 2) return false;
-  if (view.timeLeft < 260) return true;
+bool FewBricks(const FieldView& view) {
   int bricks = 0;
   for (Ground g : view.ground) bricks += g == Ground::Brick;
   return bricks <= kFewBricks;
+}
+
+bool Pressing(const FieldView& view) {
+  if (view.gameKind != 2) return false;
+  return view.timeLeft < 260 || FewBricks(view);
 }
 
 }  // namespace
@@ -352,7 +355,7 @@ int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
       continue;
     }
     if (inLine) worth += 6;
-    if (deep && skill_.laysTraps && Manhattan(at, cell) <= me.flame + 3) {
+    if (deep && LaysTraps(view) && Manhattan(at, cell) <= me.flame + 3) {
       // A trap: the rival finds no way out of this bomb's reach.
       std::vector<BombView> bombs = seen_;
       bombs.push_back(bomb);
@@ -376,9 +379,13 @@ int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
   return worth;
 }
 
+bool Brain::LaysTraps(const FieldView& view) const {
+  return skill_.laysTraps || (skill_.detonatesOnPurpose && Pressing(view) && InDuel(view));
+}
+
 bool Brain::Hunts(const FieldView& view) const {
   const SeatView& me = view.seats[size_t(place_)];
-  return skill_.laysTraps && Pressing(view) && me.bombsOut < me.maxBombs;
+  return LaysTraps(view) && Pressing(view) && me.bombsOut < me.maxBombs;
 }
 
 bool Brain::InDuel(const FieldView& view) const {
@@ -394,8 +401,13 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
   const SeatView& me = view.seats[size_t(place_)];
   if (me.noBombs || me.bombsOut >= me.maxBombs || view.ground[size_t(w.cell)] != Ground::Open) return false;
   const int worth = BombWorth(view, w.cell, true);
-  // On the run, only a bomb that shuts a rival in is worth the risk.
-  if (worth < (onTheRun ? kTrapWorth / 2 : 3) || !random_.Percent(skill_.bombPercent)) return false;
+  // On the run, only a bomb that shuts a rival in is worth the risk. Late
+  // in a duel a hard player keeps its last bomb in hand for such a bomb:
+  // one laid only because the rival stands in line is dodged, and the hand
+  // is empty when the chance comes. (The normal player, slower to get to
+  // the spot, was caught out more often than it caught the rival so.)
+  const bool keepsLast = skill_.laysTraps && Hunts(view) && InDuel(view) && me.bombsOut + 1 >= me.maxBombs;
+  if (worth < (onTheRun || keepsLast ? kTrapWorth / 2 : 3) || !random_.Percent(skill_.bombPercent)) return false;
   // Only with a way out: the new bomb counted as a timed one, its cell
   // closed behind the walker.
   std::vector<BombView> bombs = seen_;
@@ -434,12 +446,13 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
 void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& avoid) {
   const SeatView& me = view.seats[size_t(place_)];
   const Reach reach = ReachFrom(view, danger_, w, avoid);
-  if (random_.Percent(skill_.wanderPercent)) {
+  const bool hunting = Hunts(view);
+  // A hunter in a duel keeps after its rival rather than strolling off.
+  if (!(hunting && InDuel(view)) && random_.Percent(skill_.wanderPercent)) {
     Wander(reach);
     return;
   }
   const bool canBombSoon = !me.noBombs && me.maxBombs > 0;
-  const bool hunting = Hunts(view);
   // Cells from which a flame of its own would reach a rival's cell.
   CellSet rivalNear;
   if (hunting)

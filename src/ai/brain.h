@@ -35,6 +35,8 @@ class Brain {
   // Lays a bomb where it stands when that is worth it and leaves a way
   // out. `onTheRun`: it is fleeing fire already, and lays only a trap.
   bool ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& avoid, bool onTheRun = false);
+  // Hard always; normal late in a duel.
+  bool LaysTraps(const FieldView& view) const;
   // Late in a battle round, with a bomb in hand: it hunts the rivals.
   bool Hunts(const FieldView& view) const;
   // A battle round down to it and one rival.
