@@ -169,7 +169,11 @@ bool NetworkScreenKey(uint16_t key) {
     return true;
   }
   if (s.typing) {
-    if (key == vk::Back && !s.address.empty()) s.address.pop_back();
+    // Ctrl+V or Shift+Insert pastes.
+    const bool paste = (key == 'V' && KeyHeld(vk::Control)) || (key == vk::Insert && KeyHeld(vk::Shift));
+    if (paste) {
+      if (MainForm) s.address += net::AddressCharacters(MainForm->P.input.ClipboardText(), kMaxAddressLength - s.address.size());
+    } else if (key == vk::Back && !s.address.empty()) s.address.pop_back();
     else if (key == vk::Return && !s.address.empty()) OpenNetworkJoin(s.address);
     else if (const char c = TypedCharacter(key); c && s.address.size() < kMaxAddressLength) s.address += c;
     return true;
