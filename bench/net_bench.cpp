@@ -97,11 +97,13 @@ void Measure(const char* name, double loss, int delayMs, uint32_t steps) {
         ++p.played;
         if ((in->step + 1) % net::kChecksumEvery == 0) s.SubmitChecksum(in->step + 1, in->step);
       }
+      // A wait lasts from the first frame that waited to the first that
+      // played its due steps again: a single frame's wait counts a frame.
       if (waited) {
         ++p.waitedFrames;
         if (p.waitingSince == 0) p.waitingSince = now;
+      } else if (p.waitingSince != 0) {
         p.longestWaitMs = std::max(p.longestWaitMs, now - p.waitingSince);
-      } else {
         p.waitingSince = 0;
       }
     }

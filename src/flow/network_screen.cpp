@@ -244,7 +244,7 @@ void DrawNetworkScreen(Surface& t) {
     const bool blink = (TickClock / 400) % 2 == 0;
     Line(t, y, s.address + (blink ? "_" : " "), gold, 16);
     y += 50;
-    Line(t, y, "Enter joins - Backspace takes back - Esc leaves", grey);
+    Line(t, y, "Enter joins - Backspace takes back - Ctrl+V pastes - Esc leaves", grey);
     return;
   }
   if (!s.what.empty()) Line(t, y, s.what, white);
