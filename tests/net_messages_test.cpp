@@ -27,6 +27,7 @@ TEST(NetMessages, EveryKindComesBackAsItWent) {
   lobby.machines = {{0, 2, 0, true}, {3, 1, 65535, false}};
   lobby.inputDelay = 5;
   lobby.closed = true;
+  lobby.computers = 1;
   const std::vector<Message> messages = {
       Hello{kProtocolVersion, 4},          Welcome{kProtocolVersion, 3},
       Refused{kProtocolVersion, RefuseReason::LobbyClosed},
@@ -74,7 +75,9 @@ TEST(NetMessages, FieldsOutOfRangeAreRefused) {
       {"lobby of no machines", bytes({4, 0, 2, 0})},
       {"lobby machine 4", bytes({4, 1, 4, 1, 0, 0, 1, 2, 0})},
       {"lobby machine twice", bytes({4, 2, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 2, 0})},
-      {"lobby input delay 9", bytes({4, 1, 0, 1, 0, 0, 1, 9, 0})},
+      {"lobby input delay 9", bytes({4, 1, 0, 1, 0, 0, 1, 9, 0, 0})},
+      {"lobby of four computer players", bytes({4, 1, 0, 1, 0, 0, 1, 2, 0, 4})},
+      {"lobby of five places", bytes({4, 1, 0, 3, 0, 0, 1, 2, 0, 2})},
       {"ready 2", bytes({5, 2})},
       {"story kind 3", bytes({6, 3, 1, 0, 0, 3, 1, 2, 0, 0, 0, 0, 2})},
       {"battle of one place", bytes({6, 2, 1, 0, 0, 3, 1, 2, 0, 0, 0, 0, 2})},

@@ -81,6 +81,32 @@ TEST(NetSession, HandshakeSeatsMachinesInOrderAndSharesTheSettings) {
   EXPECT_EQ(t.sessions[2]->LocalPlaces(), (std::vector<int>{4}));
 }
 
+TEST(NetSession, TheHostsComputerPlayersTakeThePlacesLeft) {
+  Table t({1, 1});
+  t.Host().SetComputers(3);
+  t.PollAll();
+  EXPECT_EQ(t.sessions[1]->Lobby().computers, 2) << "two places are left";
+  // A person who joins later comes first: one computer player is left.
+  FakeEndpoint& late = t.hub.Add();
+  t.sessions.push_back(std::make_unique<Session>(Session::Join(late, 1)));
+  t.hub.Connect(late, t.hostLink);
+  t.PollAll();
+  ASSERT_EQ(t.sessions[2]->GetPhase(), Phase::Lobby);
+  EXPECT_EQ(t.sessions[2]->Lobby().computers, 1);
+  t.AllReady();
+  MatchSettings base;
+  base.gameKind = 2;
+  ASSERT_TRUE(t.Host().Start(base, 5, std::vector<uint8_t>(t.Host().Lobby().computers, 2)));
+  t.PollAll();
+  const std::vector<Seat> seats = t.sessions[1]->Settings().seats;
+  ASSERT_EQ(seats.size(), 4u);
+  EXPECT_EQ(seats[3].machine, kComputerSeat);
+  EXPECT_EQ(seats[3].skill, 2);
+  // Nobody sends the computer player's states; steps run without them.
+  const auto ins = t.Step({{1}, {2}, {3}});
+  for (const auto& in : ins) EXPECT_TRUE(in);
+}
+
 TEST(NetSession, RefusalsNameTheirReason) {
   // A fifth place does not fit; a closed lobby takes no late joiner.
   struct Case {

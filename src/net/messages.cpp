@@ -33,6 +33,7 @@ void Put(ByteWriter& w, const LobbyState& m) {
   }
   w.U8(m.inputDelay);
   w.U8(m.closed ? 1 : 0);
+  w.U8(m.computers);
 }
 void Put(ByteWriter& w, const Ready& m) { w.U8(m.ready ? 1 : 0); }
 void Put(ByteWriter& w, const MatchSettings& m) {
@@ -143,7 +144,13 @@ bool Get(Reader& r, LobbyState& m) {
       if (other.machine == l.machine) return r.Fail("machine " + std::to_string(l.machine) + " listed twice");
     m.machines.push_back(l);
   }
-  return r.Range(m.inputDelay, "input delay", kMinInputDelay, kMaxInputDelay) && r.Flag(m.closed, "closed");
+  if (!r.Range(m.inputDelay, "input delay", kMinInputDelay, kMaxInputDelay) || !r.Flag(m.closed, "closed") ||
+      !r.Range(m.computers, "computer players", 0, kMaxPlaces - 1))
+    return false;
+  int places = m.computers;
+  for (const LobbyMachine& l : m.machines) places += l.players;
+  if (places > kMaxPlaces) return r.Fail("more than " + std::to_string(kMaxPlaces) + " places");
+  return true;
 }
 bool Get(Reader& r, Ready& m) { return r.Flag(m.ready, "ready"); }
 bool Get(Reader& r, MatchSettings& m) {

@@ -11,7 +11,8 @@
 //  3 Refused   "ZMXN" u16 version, u8 reason (1..4)          host -> joiner
 //  4 Lobby     u8 machines (1..4), each: u8 machine (0..3), u8 players
 //              (1..4), u16 round trip ms, u8 ready (0/1); then u8 input
-//              delay (2..8), u8 closed (0/1)                 host -> all
+//              delay (2..8), u8 closed (0/1), u8 computer players the
+//              host adds to the places left (0..3)           host -> all
 //  5 Ready     u8 ready (0/1)                                joiner -> host
 //  6 Start     u8 game kind (1 story, 2 battle), u8 places (1..4), each:
 //              u8 machine (0..3, 255 a computer player), u8 skill (0 for a
@@ -83,6 +84,7 @@ struct LobbyState {
   std::vector<LobbyMachine> machines;
   uint8_t inputDelay = kMinInputDelay;
   bool closed = false;
+  uint8_t computers = 0;
 };
 struct Ready {
   bool ready = false;

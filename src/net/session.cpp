@@ -64,6 +64,9 @@ void Session::RefreshLobby() {
   }
   lobby_.inputDelay = uint8_t(ChooseInputDelay(worst));
   lobby_.closed = closed_;
+  int people = 0;
+  for (const LobbyMachine& l : lobby_.machines) people += l.players;
+  lobby_.computers = uint8_t(std::clamp(kMaxPlaces - people, 0, int(computers_)));
 }
 
 void Session::SendLobby() {
@@ -323,6 +326,12 @@ void Session::SetReady(bool ready) {
 void Session::SetClosed(bool closed) {
   if (role_ != Role::Host || closed_ == closed) return;
   closed_ = closed;
+  SendLobby();
+}
+
+void Session::SetComputers(uint8_t computers) {
+  if (role_ != Role::Host || phase_ != Phase::Lobby) return;
+  computers_ = std::min<uint8_t>(computers, kMaxPlaces - 1);
   SendLobby();
 }
 

@@ -87,6 +87,9 @@ class Session {
   const LobbyState& Lobby() const { return lobby_; }
   void SetReady(bool ready);
   void SetClosed(bool closed);  // host: refuse machines that join late
+  // Host: computer players for the places no person takes (as many of
+  // them as there are such places; people who join later come first).
+  void SetComputers(uint8_t computers);
   // Host: every machine is ready and there are at least two places.
   bool CanStart() const;
   // Host: seats the machines' players in machine order after `computers`
@@ -177,6 +180,7 @@ class Session {
   std::array<Machine, kMaxMachines> machines_;
   LobbyState lobby_;
   bool closed_ = false;
+  uint8_t computers_ = 0;
   uint32_t lastKeepAliveMs_ = 0;
   bool keepAliveStarted_ = false;
   PeerId hostPeer_ = 0;
