@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ class FakeHub {
   // What becomes of the n-th unreliable packet (counted over the hub).
   enum class Fate { Deliver, Lose, Twice, Late };
   std::function<Fate(uint64_t n)> unreliableFate;
+  // Links (from, to) on which every unreliable packet is lost.
+  std::set<std::pair<net::PeerId, net::PeerId>> unreliableCut;
   uint64_t unreliableSent = 0, unreliableLost = 0;
 
   FakeEndpoint& Add() {
@@ -74,7 +77,9 @@ class FakeHub {
     if (links_[{from, to}]) At(to).Deliver({net::TransportEvent::Kind::Received, from, bytes});
   }
   void CarryUnreliable(net::PeerId from, net::PeerId to, const std::string& bytes) {
-    const Fate fate = unreliableFate ? unreliableFate(unreliableSent) : Fate::Deliver;
+    const Fate fate = unreliableCut.count({from, to})      ? Fate::Lose
+                      : unreliableFate ? unreliableFate(unreliableSent)
+                                       : Fate::Deliver;
     ++unreliableSent;
     auto& held = held_[{from, to}];
     if (fate == Fate::Lose) {

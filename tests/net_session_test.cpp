@@ -403,6 +403,54 @@ TEST(NetSession, LostDoubledAndLateStepsStillMakeTheSameMatchEverywhere) {
   }
 }
 
+TEST(NetSession, StepsOfAMachineThatLeftStillReachTheOthersUpToItsLastStep) {
+  // Machine 2's steps reach the host, but none of the host's reach machine
+  // 3; then machine 2 leaves. Machine 3 hears of the leave (reliably) at a
+  // step it has no states of machine 2 for yet: the host keeps sending
+  // them until machine 3 has them, and both play the same steps.
+  Table t({1, 1, 1});
+  ASSERT_TRUE(t.StartBattle());
+  std::vector<StepInput> played[2];  // the host's and machine 3's
+  auto round = [&](bool withSecond) {
+    t.now += 20;
+    t.sessions[0]->SubmitLocal({uint8_t(t.sessions[0]->NextStep() % 64)});
+    if (withSecond) t.sessions[1]->SubmitLocal({uint8_t((t.sessions[1]->NextStep() * 3) % 63 + 1)});
+    t.sessions[2]->SubmitLocal({7});
+    t.PollAll(2);
+    for (size_t i : {size_t(0), size_t(2)})
+      while (auto in = t.sessions[i]->TryStep()) played[i == 0 ? 0 : 1].push_back(*in);
+    if (withSecond) t.sessions[1]->TryStep();
+  };
+  for (int r = 0; r < 5; ++r) round(true);
+  t.hub.unreliableCut = {{t.hostLink.Id(), t.links[1]->Id()}};
+  for (int r = 0; r < 4; ++r) round(true);
+  const size_t thirdBefore = played[1].size();
+  t.sessions[1]->Leave();
+  t.PollAll();
+  t.hub.unreliableCut.clear();
+  for (int r = 0; r < 20; ++r) {
+    t.now += 20;
+    for (size_t i : {size_t(0), size_t(2)}) t.sessions[i]->SubmitLocal({uint8_t(i)});
+    t.PollAll(2);
+    for (size_t i : {size_t(0), size_t(2)})
+      while (auto in = t.sessions[i]->TryStep()) played[i == 0 ? 0 : 1].push_back(*in);
+  }
+  ASSERT_EQ(t.sessions[2]->GetPhase(), Phase::Running) << t.sessions[2]->EndMessage();
+  EXPECT_GT(played[1].size(), thirdBefore + 5) << "machine 3 caught up";
+  uint32_t leftAt[2] = {UINT32_MAX, UINT32_MAX};
+  const size_t common = std::min(played[0].size(), played[1].size());
+  for (size_t n = 0; n < common; ++n) {
+    EXPECT_EQ(played[1][n].controls, played[0][n].controls) << "step " << n;
+    for (int m = 0; m < 2; ++m)
+      if (!played[m][n].placesLeaving.empty()) leftAt[m] = played[m][n].step;
+  }
+  EXPECT_NE(leftAt[0], UINT32_MAX);
+  EXPECT_EQ(leftAt[0], leftAt[1]);
+  EXPECT_GT(leftAt[0], thirdBefore) << "the leave came before machine 3 had machine 2's last steps";
+  // Machine 2's states were played up to where it stopped.
+  EXPECT_NE(played[1][leftAt[1] - 1].controls[2], 0);
+}
+
 TEST(NetSession, AGapInTheStepsWaitsForTheRunThatFillsIt) {
   Table t({1, 1});
   ASSERT_TRUE(t.StartBattle());
