@@ -79,8 +79,8 @@ for match in hard,easy normal,easy hard,hard; do
     tee "$results/arena_${match/,/_}.txt"
 done
 
-echo "== network play: bytes a second per machine and the input delay, loopback and 100 ms each way"
-# Paced in real time (40 s); the figures are copied into docs/performance.md
+echo "== network play: bytes a second per machine, the input delay and the waits; loopback, 100 ms each way, and 10 % lost"
+# Paced in real time (about 110 s); the figures are copied into docs/performance.md
 # by hand (section "Network play").
 "${pin[@]}" "$build/bench/zmx_net_bench" | tee "$results/net.txt"
 

@@ -215,6 +215,52 @@ TEST_F(NetworkItemTest, JoiningAsksForTheAddressFirst) {
   EXPECT_TRUE(network.listened.empty());
 }
 
+TEST_F(NetworkItemTest, PastingAnAddressKeepsItsCharactersAndFitsTheField) {
+  // Ctrl+V and Shift+Insert paste after what is typed; blanks, line ends
+  // and characters no address holds are left out, and the field's length
+  // (60) is kept.
+  struct Case {
+    const char* what;
+    std::string typed, clipboard;
+    int modifier, key;
+    std::string joined;
+  };
+  const Case cases[] = {
+      {"Ctrl+V", "", " 192.168.1.20:24680\r\n", vk::Control, 'V', "192.168.1.20:24680"},
+      {"Shift+Insert after typing", "1", "0.0.0.2", vk::Shift, vk::Insert, "10.0.0.2"},
+      {"a bracketed IPv6 address", "", "[fe80::1%eth0]:99", vk::Control, 'V', "[fe80::1%eth0]:99"},
+      {"a command line pasted", "", "host;rm -rf /$(x)", vk::Control, 'V', "hostrm-rfx"},
+      {"too long", "", std::string(70, 'a'), vk::Control, 'V', std::string(60, 'a')},
+      {"an empty clipboard", "2", "", vk::Control, 'V', "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    network.connected.clear();
+    OpenFromTheMenu();
+    Tap(vk::Down);
+    Tap(vk::Return);
+    for (char ch : c.typed) Tap(ch);
+    game->hp.input.clipboard = c.clipboard;
+    game->hp.input.Press(c.modifier);
+    Tap(c.key);
+    game->hp.input.Release(c.modifier);
+    Run(40);
+    Tap(vk::Return);
+    ASSERT_EQ(network.connected, std::vector<std::string>{c.joined});
+    Tap(vk::Escape);
+    ASSERT_EQ(ScreenMode, 1);
+  }
+  // V alone still types a letter.
+  network.connected.clear();
+  OpenFromTheMenu();
+  Tap(vk::Down);
+  Tap(vk::Return);
+  game->hp.input.clipboard = "9.9.9.9";
+  Tap('V');
+  Tap(vk::Return);
+  EXPECT_EQ(network.connected, std::vector<std::string>{"v"});
+}
+
 TEST_F(NetworkItemTest, AFireKeyHeldFromTheMenuChoosesNothingUntilReleased) {
   for (int i = 0; i < 5; ++i) Press(vk::Down);
   game->hp.input.Press(vk::Return);

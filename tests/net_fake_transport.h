@@ -1,8 +1,11 @@
 #pragma once
 // An in-memory transport for session tests: endpoints on one hub, packets
-// delivered in order at the receiver's next poll; a link can be cut.
+// delivered in order at the receiver's next poll; a link can be cut, and
+// unreliable packets can be lost, doubled or held back past the next one.
 #include <deque>
+#include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@ class FakeEndpoint final : public net::ITransport {
     return e;
   }
   void Send(net::PeerId peer, const std::string& bytes) override;
+  void SendUnreliable(net::PeerId peer, const std::string& bytes) override;
   void Flush() override {}
   void Disconnect(net::PeerId peer) override;
   uint32_t RoundTripMs(net::PeerId) const override { return roundTripMs; }
@@ -45,6 +49,13 @@ class FakeEndpoint final : public net::ITransport {
 
 class FakeHub {
  public:
+  // What becomes of the n-th unreliable packet (counted over the hub).
+  enum class Fate { Deliver, Lose, Twice, Late };
+  std::function<Fate(uint64_t n)> unreliableFate;
+  // Links (from, to) on which every unreliable packet is lost.
+  std::set<std::pair<net::PeerId, net::PeerId>> unreliableCut;
+  uint64_t unreliableSent = 0, unreliableLost = 0;
+
   FakeEndpoint& Add() {
     endpoints_.push_back(std::make_unique<FakeEndpoint>(*this, net::PeerId(endpoints_.size() + 1)));
     return *endpoints_.back();
@@ -65,9 +76,29 @@ class FakeHub {
   void Carry(net::PeerId from, net::PeerId to, const std::string& bytes) {
     if (links_[{from, to}]) At(to).Deliver({net::TransportEvent::Kind::Received, from, bytes});
   }
+  void CarryUnreliable(net::PeerId from, net::PeerId to, const std::string& bytes) {
+    const Fate fate = unreliableCut.count({from, to})      ? Fate::Lose
+                      : unreliableFate ? unreliableFate(unreliableSent)
+                                       : Fate::Deliver;
+    ++unreliableSent;
+    auto& held = held_[{from, to}];
+    if (fate == Fate::Lose) {
+      ++unreliableLost;
+      return;
+    }
+    if (fate == Fate::Late) {
+      held.push_back(bytes);
+      return;
+    }
+    Carry(from, to, bytes);
+    if (fate == Fate::Twice) Carry(from, to, bytes);
+    for (const std::string& late : held) Carry(from, to, late);
+    held.clear();
+  }
   FakeEndpoint& At(net::PeerId id) { return *endpoints_[id - 1]; }
 
  private:
+  std::map<std::pair<net::PeerId, net::PeerId>, std::vector<std::string>> held_;
   std::vector<std::unique_ptr<FakeEndpoint>> endpoints_;
   std::map<std::pair<net::PeerId, net::PeerId>, bool> links_;
 };
@@ -76,6 +107,11 @@ inline void FakeEndpoint::Send(net::PeerId peer, const std::string& bytes) {
   sent_ += bytes.size();
   sentLog.push_back(bytes);
   hub_.Carry(id_, peer, bytes);
+}
+inline void FakeEndpoint::SendUnreliable(net::PeerId peer, const std::string& bytes) {
+  sent_ += bytes.size();
+  sentLog.push_back(bytes);
+  hub_.CarryUnreliable(id_, peer, bytes);
 }
 inline void FakeEndpoint::Disconnect(net::PeerId peer) { hub_.Cut(id_, peer); }
 

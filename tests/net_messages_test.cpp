@@ -27,12 +27,15 @@ TEST(NetMessages, EveryKindComesBackAsItWent) {
   lobby.machines = {{0, 2, 0, true}, {3, 1, 65535, false}};
   lobby.inputDelay = 5;
   lobby.closed = true;
+  lobby.computers = 1;
   const std::vector<Message> messages = {
       Hello{kProtocolVersion, 4},          Welcome{kProtocolVersion, 3},
       Refused{kProtocolVersion, RefuseReason::LobbyClosed},
       lobby,                               Ready{true},
-      SampleSettings(),                    StepControls{2, 0xFFFFFFFF, {0x3F, 0, 0x15}},
-      Checksum{1, 128, 0x12345678},        Pause{3, 77, true},
+      SampleSettings(),
+      StepControls{2, 0xFFFFFFFF, {{{0x3F, 0, 0x15}, PauseRequest::GoOn}}},
+      StepControls{1, 70, std::vector<MachineStep>(kMaxStepsPerMessage, {{0x21}, PauseRequest::Pause})},
+      Checksum{1, 128, 0x12345678},        Received{3, {0, 9, 0xFFFFFFFF, 77}},
       Leave{2, 900, LeaveReason::Silent}};
   for (const Message& m : messages) {
     std::string error;
@@ -64,15 +67,17 @@ TEST(NetMessages, FieldsOutOfRangeAreRefused) {
       {"empty", ""},
       {"unknown type", bytes({11})},
       {"type zero", bytes({0})},
-      {"hello without magic", bytes({1, 'Z', 'M', 'X', 'X', 1, 0, 1})},
-      {"hello with five players", bytes({1, 'Z', 'M', 'X', 'N', 1, 0, 5})},
-      {"welcome naming the host", bytes({2, 'Z', 'M', 'X', 'N', 1, 0, 0})},
-      {"refusal for no reason", bytes({3, 'Z', 'M', 'X', 'N', 1, 0, 0})},
+      {"hello without magic", bytes({1, 'Z', 'M', 'X', 'X', kProtocolVersion, 0, 1})},
+      {"hello with five players", bytes({1, 'Z', 'M', 'X', 'N', kProtocolVersion, 0, 5})},
+      {"welcome naming the host", bytes({2, 'Z', 'M', 'X', 'N', kProtocolVersion, 0, 0})},
+      {"refusal for no reason", bytes({3, 'Z', 'M', 'X', 'N', kProtocolVersion, 0, 0})},
       {"lobby of five machines", bytes({4, 5})},
       {"lobby of no machines", bytes({4, 0, 2, 0})},
       {"lobby machine 4", bytes({4, 1, 4, 1, 0, 0, 1, 2, 0})},
       {"lobby machine twice", bytes({4, 2, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 2, 0})},
-      {"lobby input delay 9", bytes({4, 1, 0, 1, 0, 0, 1, 9, 0})},
+      {"lobby input delay 9", bytes({4, 1, 0, 1, 0, 0, 1, 9, 0, 0})},
+      {"lobby of four computer players", bytes({4, 1, 0, 1, 0, 0, 1, 2, 0, 4})},
+      {"lobby of five places", bytes({4, 1, 0, 3, 0, 0, 1, 2, 0, 2})},
       {"ready 2", bytes({5, 2})},
       {"story kind 3", bytes({6, 3, 1, 0, 0, 3, 1, 2, 0, 0, 0, 0, 2})},
       {"battle of one place", bytes({6, 2, 1, 0, 0, 3, 1, 2, 0, 0, 0, 0, 2})},
@@ -81,13 +86,19 @@ TEST(NetMessages, FieldsOutOfRangeAreRefused) {
       {"computer of skill 4", bytes({6, 2, 2, 0, 0, 255, 4, 3, 1, 2, 0, 0, 0, 0, 2})},
       {"six wins", bytes({6, 2, 2, 0, 0, 1, 0, 6, 1, 2, 0, 0, 0, 0, 2})},
       {"stage 65", bytes({6, 1, 1, 0, 0, 3, 65, 2, 0, 0, 0, 0, 2})},
-      {"steps of machine 4", bytes({7, 4, 0, 0, 0, 0, 1, 0})},
-      {"steps of no players", bytes({7, 1, 0, 0, 0, 0, 0})},
-      {"steps with fewer states than players", bytes({7, 1, 0, 0, 0, 0, 2, 0})},
-      {"control with bit 6", bytes({7, 1, 0, 0, 0, 0, 1, 0x40})},
+      {"steps of machine 4", bytes({7, 4, 0, 0, 0, 0, 1, 1, 0, 0})},
+      {"steps of no players", bytes({7, 1, 0, 0, 0, 0, 0, 1, 0})},
+      {"steps with fewer states than players", bytes({7, 1, 0, 0, 0, 0, 2, 1, 0, 0})},
+      {"control with bit 6", bytes({7, 1, 0, 0, 0, 0, 1, 1, 0, 0x40})},
+      {"a run of no steps", bytes({7, 1, 0, 0, 0, 0, 1, 0})},
+      {"a run of 33 steps", bytes({7, 1, 0, 0, 0, 0, 1, 33})},
+      {"fewer steps than counted", bytes({7, 1, 0, 0, 0, 0, 1, 2, 0, 1})},
+      {"pause request 3", bytes({7, 1, 0, 0, 0, 0, 1, 1, 3, 1})},
+      {"a run past the last step number", bytes({7, 1, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 0, 1, 0, 1})},
+      {"received from machine 4", bytes({9, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"received cut short", bytes({9, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
       {"checksum at step 0", bytes({8, 1, 0, 0, 0, 0, 1, 2, 3, 4})},
       {"checksum at step 65", bytes({8, 1, 65, 0, 0, 0, 1, 2, 3, 4})},
-      {"pause 2", bytes({9, 1, 0, 0, 0, 0, 2})},
       {"leave for reason 3", bytes({10, 1, 0, 0, 0, 0, 3})},
   };
   for (const Case& c : cases) {

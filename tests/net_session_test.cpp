@@ -3,7 +3,10 @@
 // silent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <random>
 
 #include "net/session.h"
 #include "net_fake_transport.h"
@@ -78,6 +81,32 @@ TEST(NetSession, HandshakeSeatsMachinesInOrderAndSharesTheSettings) {
   EXPECT_EQ(t.sessions[2]->LocalPlaces(), (std::vector<int>{4}));
 }
 
+TEST(NetSession, TheHostsComputerPlayersTakeThePlacesLeft) {
+  Table t({1, 1});
+  t.Host().SetComputers(3);
+  t.PollAll();
+  EXPECT_EQ(t.sessions[1]->Lobby().computers, 2) << "two places are left";
+  // A person who joins later comes first: one computer player is left.
+  FakeEndpoint& late = t.hub.Add();
+  t.sessions.push_back(std::make_unique<Session>(Session::Join(late, 1)));
+  t.hub.Connect(late, t.hostLink);
+  t.PollAll();
+  ASSERT_EQ(t.sessions[2]->GetPhase(), Phase::Lobby);
+  EXPECT_EQ(t.sessions[2]->Lobby().computers, 1);
+  t.AllReady();
+  MatchSettings base;
+  base.gameKind = 2;
+  ASSERT_TRUE(t.Host().Start(base, 5, std::vector<uint8_t>(t.Host().Lobby().computers, 2)));
+  t.PollAll();
+  const std::vector<Seat> seats = t.sessions[1]->Settings().seats;
+  ASSERT_EQ(seats.size(), 4u);
+  EXPECT_EQ(seats[3].machine, kComputerSeat);
+  EXPECT_EQ(seats[3].skill, 2);
+  // Nobody sends the computer player's states; steps run without them.
+  const auto ins = t.Step({{1}, {2}, {3}});
+  for (const auto& in : ins) EXPECT_TRUE(in);
+}
+
 TEST(NetSession, RefusalsNameTheirReason) {
   // A fifth place does not fit; a closed lobby takes no late joiner.
   struct Case {
@@ -101,7 +130,7 @@ TEST(NetSession, RefusalsNameTheirReason) {
     Table t({1});
     FakeEndpoint& other = t.hub.Add();
     t.hub.Connect(other, t.hostLink);
-    other.Send(t.hostLink.Id(), std::string{1, 'Z', 'M', 'X', 'N', 2, 0, 1});
+    other.Send(t.hostLink.Id(), std::string{1, 'Z', 'M', 'X', 'N', 9, 0, 1});
     t.PollAll();
     std::string error;
     ASSERT_FALSE(other.sentLog.empty());
@@ -285,20 +314,21 @@ TEST(NetSession, AMachineSendingForAnotherOrOutOfStepIsDropped) {
     const char* what;
     Message message;
   };
+  auto run = [](uint8_t machine, uint32_t first, size_t count, std::vector<uint8_t> controls) {
+    return StepControls{machine, first, std::vector<MachineStep>(count, MachineStep{controls})};
+  };
   const std::vector<Case> cases = {
-      {"steps in another machine's name", StepControls{2, 2, {1}}},
-      {"a step skipped", StepControls{1, 3, {1}}},
-      {"too many players", StepControls{1, 2, {1, 1}}},
-      {"a step far ahead", StepControls{1, 2, {1}}},  // sent after 2..40 below
-      {"a pause for a step already sent", Pause{1, 0, true}},
+      {"steps in another machine's name", run(2, 2, 1, {1})},
+      {"too many players", run(1, 2, 1, {1, 1})},
+      {"a step far ahead", run(1, 2, 8, {1})},  // steps 2..9 while the host plays step 0
+      {"steps far ahead after a gap", run(1, 20, 1, {1})},
+      {"steps acknowledged that were never sent", Received{1, {3, 0, 2, 0}}},
       {"a checksum far ahead", Checksum{1, 6400, 1}},
   };
   for (size_t k = 0; k < cases.size(); ++k) {
     Table t({1, 1, 1});
     ASSERT_TRUE(t.StartBattle());
-    if (k == 3)
-      for (uint32_t s = 2; s < 40; ++s) t.links[0]->Send(t.hostLink.Id(), Encode(StepControls{1, s, {0}}));
-    else t.links[0]->Send(t.hostLink.Id(), Encode(cases[k].message));
+    t.links[0]->Send(t.hostLink.Id(), Encode(cases[k].message));
     t.PollAll();
     EXPECT_EQ(t.sessions[1]->GetEndReason(), EndReason::Dropped) << cases[k].what;
     EXPECT_EQ(t.sessions[2]->GetPhase(), Phase::Running) << cases[k].what;
@@ -306,6 +336,145 @@ TEST(NetSession, AMachineSendingForAnotherOrOutOfStepIsDropped) {
     ASSERT_FALSE(notices.empty()) << cases[k].what;
     EXPECT_EQ(notices.back(), "Machine 2 sent what this game cannot read: its players are out.") << cases[k].what;
   }
+}
+
+TEST(NetSession, LostDoubledAndLateStepsStillMakeTheSameMatchEverywhere) {
+  // Steps travel unreliably; each Steps message repeats what the receiver
+  // has not acknowledged, so a loss is made up by a later one. Patterns of
+  // fates, from every third packet lost to most of them.
+  using Fate = FakeHub::Fate;
+  struct Case {
+    const char* what;
+    std::function<Fate(uint64_t)> fate;
+    bool loses;
+  };
+  const Case cases[] = {
+      {"every third lost", [](uint64_t n) { return n % 3 == 2 ? Fate::Lose : Fate::Deliver; }, true},
+      {"doubled and late", [](uint64_t n) { return n % 4 == 1 ? Fate::Twice : n % 4 == 3 ? Fate::Late : Fate::Deliver; },
+       false},
+      // At random, so that no one kind of packet is always the one lost.
+      {"four in five lost",
+       [random = std::mt19937(5)](uint64_t) mutable { return random() % 5 == 0 ? Fate::Deliver : Fate::Lose; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table t({1, 2, 1});
+    ASSERT_TRUE(t.StartBattle());
+    t.hub.unreliableFate = c.fate;
+    // Machine i's n-th control states, and a pause asked for by machine 3
+    // at step 30 and lifted by the host at step 60.
+    auto state = [](size_t i, uint32_t n, size_t player) { return uint8_t((n * (3 + i) + player * 7 + i) % 64); };
+    std::vector<uint32_t> submitted(3, 0);
+    std::vector<std::vector<StepInput>> played(3);
+    for (int round = 0; round < 4000 && played[0].size() < 150; ++round) {
+      t.now += 5;
+      for (size_t i = 0; i < 3; ++i) {
+        Session& s = *t.sessions[i];
+        if (s.NextStep() == 30 && i == 2 && submitted[i] == 30) s.RequestPause(true);
+        if (s.NextStep() == 60 && i == 0 && submitted[i] == 60) s.RequestPause(false);
+        if (s.WantsLocal()) {
+          std::vector<uint8_t> controls;
+          for (size_t p = 0; p < s.LocalPlaces().size(); ++p) controls.push_back(state(i, submitted[i], p));
+          s.SubmitLocal(controls);
+          ++submitted[i];
+        }
+        if (auto in = s.TryStep()) played[i].push_back(*in);
+      }
+      t.PollAll(1);
+    }
+    ASSERT_GE(played[0].size(), 150u) << "play stalled";
+    EXPECT_EQ(t.hub.unreliableLost > 0, c.loses);
+    for (size_t i = 0; i < 3; ++i) ASSERT_EQ(t.sessions[i]->GetPhase(), Phase::Running) << t.sessions[i]->EndMessage();
+    const size_t common = std::min({played[0].size(), played[1].size(), played[2].size()});
+    for (size_t n = 0; n < common; ++n) {
+      for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(played[i][n].controls, played[0][n].controls) << "step " << n;
+        EXPECT_EQ(played[i][n].paused, played[0][n].paused) << "step " << n;
+      }
+      // The states of step n are the (n - 2)-th each machine sent.
+      const auto& controls = played[0][n].controls;
+      const uint32_t k = n < 2 ? 0 : uint32_t(n - 2);
+      EXPECT_EQ(controls[1], n < 2 ? 0 : state(0, k, 0)) << "step " << n;
+      EXPECT_EQ(controls[2], n < 2 ? 0 : state(1, k, 0)) << "step " << n;
+      EXPECT_EQ(controls[3], n < 2 ? 0 : state(1, k, 1)) << "step " << n;
+      EXPECT_EQ(controls[4], n < 2 ? 0 : state(2, k, 0)) << "step " << n;
+      EXPECT_EQ(played[0][n].paused, n >= 32 && n < 62) << "step " << n;
+    }
+  }
+}
+
+TEST(NetSession, StepsOfAMachineThatLeftStillReachTheOthersUpToItsLastStep) {
+  // Machine 2's steps reach the host, but none of the host's reach machine
+  // 3; then machine 2 leaves. Machine 3 hears of the leave (reliably) at a
+  // step it has no states of machine 2 for yet: the host keeps sending
+  // them until machine 3 has them, and both play the same steps.
+  Table t({1, 1, 1});
+  ASSERT_TRUE(t.StartBattle());
+  std::vector<StepInput> played[2];  // the host's and machine 3's
+  auto round = [&](bool withSecond) {
+    t.now += 20;
+    t.sessions[0]->SubmitLocal({uint8_t(t.sessions[0]->NextStep() % 64)});
+    if (withSecond) t.sessions[1]->SubmitLocal({uint8_t((t.sessions[1]->NextStep() * 3) % 63 + 1)});
+    t.sessions[2]->SubmitLocal({7});
+    t.PollAll(2);
+    for (size_t i : {size_t(0), size_t(2)})
+      while (auto in = t.sessions[i]->TryStep()) played[i == 0 ? 0 : 1].push_back(*in);
+    if (withSecond) t.sessions[1]->TryStep();
+  };
+  for (int r = 0; r < 5; ++r) round(true);
+  t.hub.unreliableCut = {{t.hostLink.Id(), t.links[1]->Id()}};
+  for (int r = 0; r < 4; ++r) round(true);
+  const size_t thirdBefore = played[1].size();
+  t.sessions[1]->Leave();
+  t.PollAll();
+  t.hub.unreliableCut.clear();
+  for (int r = 0; r < 20; ++r) {
+    t.now += 20;
+    for (size_t i : {size_t(0), size_t(2)}) t.sessions[i]->SubmitLocal({uint8_t(i)});
+    t.PollAll(2);
+    for (size_t i : {size_t(0), size_t(2)})
+      while (auto in = t.sessions[i]->TryStep()) played[i == 0 ? 0 : 1].push_back(*in);
+  }
+  ASSERT_EQ(t.sessions[2]->GetPhase(), Phase::Running) << t.sessions[2]->EndMessage();
+  EXPECT_GT(played[1].size(), thirdBefore + 5) << "machine 3 caught up";
+  uint32_t leftAt[2] = {UINT32_MAX, UINT32_MAX};
+  const size_t common = std::min(played[0].size(), played[1].size());
+  for (size_t n = 0; n < common; ++n) {
+    EXPECT_EQ(played[1][n].controls, played[0][n].controls) << "step " << n;
+    for (int m = 0; m < 2; ++m)
+      if (!played[m][n].placesLeaving.empty()) leftAt[m] = played[m][n].step;
+  }
+  EXPECT_NE(leftAt[0], UINT32_MAX);
+  EXPECT_EQ(leftAt[0], leftAt[1]);
+  EXPECT_GT(leftAt[0], thirdBefore) << "the leave came before machine 3 had machine 2's last steps";
+  // Machine 2's states were played up to where it stopped.
+  EXPECT_NE(played[1][leftAt[1] - 1].controls[2], 0);
+}
+
+TEST(NetSession, AGapInTheStepsWaitsForTheRunThatFillsIt) {
+  Table t({1, 1});
+  ASSERT_TRUE(t.StartBattle());
+  auto run = [](uint32_t first, std::vector<uint8_t> states) {
+    StepControls s{1, first, {}};
+    for (uint8_t c : states) s.steps.push_back(MachineStep{{c}});
+    return Encode(s);
+  };
+  // Steps 3 and 4 come before step 2; then 2..4 again, then a copy.
+  t.Host().SubmitLocal({9});
+  t.links[0]->SendUnreliable(t.hostLink.Id(), run(3, {13, 14}));
+  t.Host().Poll(t.now);
+  ASSERT_TRUE(t.Host().TryStep());  // steps 0 and 1 hold nothing
+  ASSERT_TRUE(t.Host().TryStep());
+  EXPECT_FALSE(t.Host().TryStep()) << "step 2 without machine 2's states";
+  t.links[0]->SendUnreliable(t.hostLink.Id(), run(2, {12, 13, 14}));
+  t.links[0]->SendUnreliable(t.hostLink.Id(), run(2, {12, 13, 14}));
+  t.Host().Poll(t.now);
+  EXPECT_EQ(t.Host().GetPhase(), Phase::Running);
+  const auto in = t.Host().TryStep();
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->step, 2u);
+  EXPECT_EQ(in->controls[1], 9);
+  EXPECT_EQ(in->controls[2], 12);
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ NetworkScreenState& Screen() {
 }
 
 constexpr uint32_t kNoticeMs = 4000;
+// Computer players added in the lobby play as the "normal" ones do.
+constexpr uint8_t kLobbyComputerSkill = uint8_t(PlaceKind::Normal);
 constexpr size_t kMaxAddressLength = 60;
 constexpr uint16_t kFireKeys[] = {vk::Return, vk::Space, 'Z', 'X'};
 
@@ -169,7 +171,11 @@ bool NetworkScreenKey(uint16_t key) {
     return true;
   }
   if (s.typing) {
-    if (key == vk::Back && !s.address.empty()) s.address.pop_back();
+    // Ctrl+V or Shift+Insert pastes.
+    const bool paste = (key == 'V' && KeyHeld(vk::Control)) || (key == vk::Insert && KeyHeld(vk::Shift));
+    if (paste) {
+      if (MainForm) s.address += net::AddressCharacters(MainForm->P.input.ClipboardText(), kMaxAddressLength - s.address.size());
+    } else if (key == vk::Back && !s.address.empty()) s.address.pop_back();
     else if (key == vk::Return && !s.address.empty()) OpenNetworkJoin(s.address);
     else if (const char c = TypedCharacter(key); c && s.address.size() < kMaxAddressLength) s.address += c;
     return true;
@@ -181,14 +187,23 @@ bool NetworkScreenKey(uint16_t key) {
   if (session.GetRole() == net::Role::Host) {
     if (key == 'C') session.SetClosed(!session.Lobby().closed);
     if (key == 'S') s.story = !s.story;
+    // A: one more computer player, up to the places left, then none again.
+    if (key == 'A') {
+      int people = 0;
+      for (const net::LobbyMachine& m : session.Lobby().machines) people += m.players;
+      const int more = session.Lobby().computers + 1;
+      session.SetComputers(uint8_t(more + people > net::kMaxPlaces ? 0 : more));
+    }
     if (fire && session.CanStart()) {
       net::MatchSettings base;
       base.gameKind = s.story ? 1 : 2;
       base.wins = uint8_t(num_of_wins >= 1 && num_of_wins <= 5 ? num_of_wins : 3);
       base.stage = 1;
       base.difficulty = uint8_t(difficulty >= 1 && difficulty <= 3 ? difficulty : 2);
+      // Computer players take part in battles only.
+      const std::vector<uint8_t> computers(s.story ? 0 : session.Lobby().computers, kLobbyComputerSkill);
       // The seed is the host's own to choose; the others get it with the start.
-      session.Start(base, MainForm ? MainForm->P.clock.TickCount() * 2654435761u : 1u);
+      session.Start(base, MainForm ? MainForm->P.clock.TickCount() * 2654435761u : 1u, computers);
     }
   } else if (fire) {
     bool ready = false;
@@ -240,7 +255,7 @@ void DrawNetworkScreen(Surface& t) {
     const bool blink = (TickClock / 400) % 2 == 0;
     Line(t, y, s.address + (blink ? "_" : " "), gold, 16);
     y += 50;
-    Line(t, y, "Enter joins - Backspace takes back - Esc leaves", grey);
+    Line(t, y, "Enter joins - Backspace takes back - Ctrl+V pastes - Esc leaves", grey);
     return;
   }
   if (!s.what.empty()) Line(t, y, s.what, white);
@@ -266,6 +281,12 @@ void DrawNetworkScreen(Surface& t) {
       Line(t, y, row, m.ready ? green : white);
       y += 26;
     }
+    if (lobby.computers > 0) {
+      Line(t, y, std::to_string(lobby.computers) + (lobby.computers == 1 ? " computer player" : " computer players") +
+                     (session.GetRole() == net::Role::Host && s.story ? " (in battles only)" : ""),
+           white);
+      y += 26;
+    }
     y += 14;
     Line(t, y, "Input delay: " + std::to_string(lobby.inputDelay) + " steps" +
                    (lobby.closed ? "   -   closed to late joiners" : ""), grey);
@@ -274,7 +295,8 @@ void DrawNetworkScreen(Surface& t) {
       Line(t, y, s.story ? "Game: story, from stage 1" : "Game: battle, " + std::to_string(num_of_wins) + " wins", white);
       y += 30;
       Line(t, y, session.CanStart() ? "Fire starts the game" : "Waiting for machines to join and be ready", gold);
-      Line(t, 420, "S story or battle - C closes or opens the lobby", grey);
+      Line(t, 400, "A adds a computer player - S story or battle", grey);
+      Line(t, 420, "C closes or opens the lobby", grey);
       Line(t, 440, "Esc ends the lobby", grey);
     } else {
       Line(t, y, "Fire: ready / not ready - the host starts", gold);

@@ -19,6 +19,15 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
+std::string AddressCharacters(const std::string& pasted, size_t room) {
+  std::string out;
+  for (char c : pasted) {
+    if (out.size() >= room) break;
+    if (HostCharacter(c) || c == ':' || c == '[' || c == ']' || c == '%') out += c;
+  }
+  return out;
+}
+
 std::optional<uint16_t> ParsePort(const std::string& text) {
   if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;

@@ -17,6 +17,10 @@ struct HostAddress {
 // are ignored. Without a port the default port is taken. On failure returns
 // nothing and says why in `error`.
 std::optional<HostAddress> ParseHostAddress(const std::string& text, uint16_t defaultPort, std::string& error);
+// Pasted text as it may join an address being typed: only the characters
+// an address can hold (letters, digits and . - _ : [ ] %) are kept, and at
+// most `room` of them.
+std::string AddressCharacters(const std::string& pasted, size_t room);
 // A port number 1..65535 as text.
 std::optional<uint16_t> ParsePort(const std::string& text);
 

@@ -1,6 +1,7 @@
 // The session's match: control states by step, pauses, checksums and the
 // machines that leave.
 #include <algorithm>
+#include <utility>
 
 #include "net/session.h"
 
@@ -17,7 +18,7 @@ void Session::BeginMatch(const MatchSettings& settings) {
   phase_ = Phase::Running;
   next_ = 0;
   paused_ = false;
-  pauses_.clear();
+  pendingPause_ = PauseRequest::None;
   checksums_.clear();
   history_.clear();
   for (int m = 0; m < kMaxMachines; ++m) {
@@ -27,8 +28,14 @@ void Session::BeginMatch(const MatchSettings& settings) {
     machine.firstStep = 0;
     machine.leftAt = UINT32_MAX;
     machine.steps.clear();
-    // Steps 0 .. d-1 are played with nothing held.
-    if (machine.inMatch) machine.steps.assign(settings.inputDelay, std::vector<uint8_t>(players, 0));
+    // Steps 0 .. d-1 are played with nothing held; nobody sends them.
+    if (machine.inMatch) machine.steps.assign(settings.inputDelay, MachineStep{std::vector<uint8_t>(players, 0)});
+    machine.outbox.clear();
+    machine.outboxFirst = settings.inputDelay;
+    machine.acked.fill(settings.inputDelay);
+    machine.sentUpTo.fill(settings.inputDelay);
+    machine.sentAtMs.fill(nowMs_);
+    machine.ackDue = false;
   }
 }
 
@@ -41,31 +48,18 @@ void Session::SubmitLocal(const std::vector<uint8_t>& controls) {
   if (phase_ != Phase::Running) return;
   if (!WantsLocal()) return;
   Machine& self = machines_[local_];
-  const uint32_t step = self.ReceivedUpTo();
-  StepControls s;
-  s.machine = local_;
-  s.step = step;
-  s.controls.assign(PlacesOf(settings_, local_).size(), 0);
-  for (size_t i = 0; i < s.controls.size() && i < controls.size(); ++i) s.controls[i] = controls[i] & kControlBits;
-  self.steps.push_back(s.controls);
-  const std::string bytes = Encode(s);
-  if (role_ == Role::Host) {
-    for (int m = 1; m < kMaxMachines; ++m)
-      if (machines_[size_t(m)].present && machines_[size_t(m)].inMatch) transport_->Send(machines_[size_t(m)].peer, bytes);
-  } else {
-    SendToHost(s);
-  }
+  MachineStep step;
+  step.controls.assign(PlacesOf(settings_, local_).size(), 0);
+  for (size_t i = 0; i < step.controls.size() && i < controls.size(); ++i) step.controls[i] = controls[i] & kControlBits;
+  step.pause = std::exchange(pendingPause_, PauseRequest::None);
+  self.steps.push_back(step);
+  self.outbox.push_back(std::move(step));
+  SendSteps();
 }
 
 void Session::RequestPause(bool paused) {
   if (phase_ != Phase::Running) return;
-  const Pause p{local_, machines_[local_].ReceivedUpTo(), paused};
-  auto [it, fresh] = pauses_.try_emplace(p.step);
-  if (fresh) it->second.fill(-1);
-  it->second[local_] = paused ? 1 : 0;
-  const std::string bytes = Encode(p);
-  if (role_ == Role::Host) Broadcast(bytes);
-  else SendToHost(p);
+  pendingPause_ = paused ? PauseRequest::Pause : PauseRequest::GoOn;
 }
 
 std::optional<StepInput> Session::TryStep() {
@@ -80,16 +74,14 @@ std::optional<StepInput> Session::TryStep() {
     const std::vector<int> places = PlacesOf(settings_, uint8_t(m));
     if (machine.leftAt == next_) in.placesLeaving.insert(in.placesLeaving.end(), places.begin(), places.end());
     if (machine.steps.empty() || machine.firstStep != next_) continue;
-    if (machine.leftAt > next_)
-      for (size_t i = 0; i < places.size(); ++i) in.controls[size_t(places[i])] = machine.steps.front()[i];
+    if (machine.leftAt > next_) {
+      const MachineStep& step = machine.steps.front();
+      for (size_t i = 0; i < places.size(); ++i) in.controls[size_t(places[i])] = step.controls[i];
+      // In machine order: the last request of the step wins.
+      if (step.pause != PauseRequest::None) paused_ = step.pause == PauseRequest::Pause;
+    }
     machine.steps.pop_front();
     ++machine.firstStep;
-  }
-  if (const auto it = pauses_.find(next_); it != pauses_.end()) {
-    // In machine order: the last request of the step wins.
-    for (int8_t p : it->second)
-      if (p >= 0) paused_ = p == 1;
-    pauses_.erase(it);
   }
   in.paused = paused_;
   history_.push_back(in);
@@ -99,20 +91,96 @@ std::optional<StepInput> Session::TryStep() {
 
 bool Session::AcceptSteps(const StepControls& s) {
   Machine& from = machines_[s.machine];
-  const uint32_t latest = next_ + 2u * settings_.inputDelay + 1;
-  if (!from.inMatch || from.leftAt != UINT32_MAX || s.step != from.ReceivedUpTo() || s.step > latest) return false;
-  if (s.controls.size() != PlacesOf(settings_, s.machine).size()) return false;
-  from.steps.push_back(s.controls);
+  if (!from.inMatch) return false;
+  const size_t players = PlacesOf(settings_, s.machine).size();
+  for (const MachineStep& step : s.steps)
+    if (step.controls.size() != players) return false;
+  // No machine can be further ahead than this (see AcceptChecksum); one
+  // that left stops where the host said.
+  const uint64_t end = uint64_t(s.step) + s.steps.size();
+  const bool left = from.leftAt != UINT32_MAX;
+  if (!left && end > uint64_t(next_) + 2u * settings_.inputDelay + 2) return false;
+  const uint64_t limit = left ? from.leftAt : end;
+  const uint32_t have = from.ReceivedUpTo();
+  // A run that starts beyond what is here waits for a later one to fill
+  // the gap; what is here already comes again harmlessly.
+  if (s.step > have) return true;
+  for (uint64_t n = have; n < end && n < limit; ++n) {
+    const MachineStep& step = s.steps[size_t(n - s.step)];
+    from.steps.push_back(step);
+    if (role_ == Role::Host) from.outbox.push_back(step);
+  }
   return true;
 }
 
-bool Session::AcceptPause(const Pause& p) {
-  const Machine& from = machines_[p.machine];
-  if (!from.inMatch || from.leftAt != UINT32_MAX || p.step != from.ReceivedUpTo() || p.step < next_) return false;
-  auto [it, fresh] = pauses_.try_emplace(p.step);
-  if (fresh) it->second.fill(-1);
-  it->second[p.machine] = p.paused ? 1 : 0;
+bool Session::AcceptReceived(int receiver, const Received& r) {
+  Machine& to = machines_[size_t(receiver)];
+  for (int m = 0; m < kMaxMachines; ++m) {
+    // The host hears what a machine has of the others; a joining machine
+    // what the host has of its own.
+    const bool mine = role_ == Role::Host ? m != receiver : m == local_;
+    const Machine& source = machines_[size_t(m)];
+    if (!mine || !source.inMatch) continue;
+    // Nobody can have more than was sent from here.
+    if (r.upTo[size_t(m)] > source.OutboxEnd()) return false;
+    to.acked[size_t(m)] = std::max(to.acked[size_t(m)], r.upTo[size_t(m)]);
+  }
+  TrimOutboxes();
   return true;
+}
+
+void Session::TrimOutboxes() {
+  for (int m = 0; m < kMaxMachines; ++m) {
+    Machine& source = machines_[size_t(m)];
+    uint32_t keepFrom = source.OutboxEnd();
+    for (int k = 0; k < kMaxMachines; ++k) {
+      const Machine& to = machines_[size_t(k)];
+      const bool receiver = role_ == Role::Host ? k != m && k != 0 && to.present && to.inMatch : k == 0 && m == local_;
+      if (receiver) keepFrom = std::min(keepFrom, to.acked[size_t(m)]);
+    }
+    while (source.outboxFirst < keepFrom && !source.outbox.empty()) {
+      source.outbox.pop_front();
+      ++source.outboxFirst;
+    }
+  }
+}
+
+// To each receiver, each machine's steps it has not acknowledged: at once
+// when there are new ones, again every kResendMs while some are missing.
+// A receiver that had steps from here is told what is here.
+void Session::SendSteps() {
+  if (phase_ != Phase::Running) return;
+  for (int k = 0; k < kMaxMachines; ++k) {
+    Machine& to = machines_[size_t(k)];
+    const bool receiver = role_ == Role::Host ? k != 0 && to.present && to.inMatch : k == 0 && hostConnected_;
+    if (!receiver) continue;
+    const PeerId peer = role_ == Role::Host ? to.peer : hostPeer_;
+    for (int m = 0; m < kMaxMachines; ++m) {
+      const Machine& source = machines_[size_t(m)];
+      const bool sent = role_ == Role::Host ? m != k : m == local_;
+      if (!sent || !source.inMatch) continue;
+      const uint32_t from = std::max(to.acked[size_t(m)], source.outboxFirst);
+      const uint32_t end = source.OutboxEnd();
+      if (from >= end) continue;
+      if (end == to.sentUpTo[size_t(m)] && nowMs_ - to.sentAtMs[size_t(m)] < kResendMs) continue;
+      StepControls run;
+      run.machine = uint8_t(m);
+      run.step = from;
+      for (uint32_t n = from; n < end && run.steps.size() < size_t(kMaxStepsPerMessage); ++n)
+        run.steps.push_back(source.outbox[n - source.outboxFirst]);
+      transport_->SendUnreliable(peer, Encode(run));
+      to.sentUpTo[size_t(m)] = end;
+      to.sentAtMs[size_t(m)] = nowMs_;
+    }
+    if (to.ackDue) {
+      to.ackDue = false;
+      Received r;
+      r.machine = local_;
+      for (int m = 0; m < kMaxMachines; ++m)
+        if (machines_[size_t(m)].inMatch) r.upTo[size_t(m)] = machines_[size_t(m)].ReceivedUpTo();
+      transport_->SendUnreliable(peer, Encode(r));
+    }
+  }
 }
 
 bool Session::AcceptChecksum(const Checksum& c) {

@@ -33,6 +33,7 @@ void Put(ByteWriter& w, const LobbyState& m) {
   }
   w.U8(m.inputDelay);
   w.U8(m.closed ? 1 : 0);
+  w.U8(m.computers);
 }
 void Put(ByteWriter& w, const Ready& m) { w.U8(m.ready ? 1 : 0); }
 void Put(ByteWriter& w, const MatchSettings& m) {
@@ -51,18 +52,22 @@ void Put(ByteWriter& w, const MatchSettings& m) {
 void Put(ByteWriter& w, const StepControls& m) {
   w.U8(m.machine);
   w.U32(m.step);
-  w.U8(uint8_t(m.controls.size()));
-  for (uint8_t c : m.controls) w.U8(c);
+  const size_t players = m.steps.empty() ? 0 : m.steps.front().controls.size();
+  w.U8(uint8_t(players));
+  w.U8(uint8_t(m.steps.size()));
+  for (const MachineStep& s : m.steps) {
+    w.U8(uint8_t(s.pause));
+    for (size_t i = 0; i < players; ++i) w.U8(i < s.controls.size() ? s.controls[i] : 0);
+  }
 }
 void Put(ByteWriter& w, const Checksum& m) {
   w.U8(m.machine);
   w.U32(m.step);
   w.U32(m.value);
 }
-void Put(ByteWriter& w, const Pause& m) {
+void Put(ByteWriter& w, const Received& m) {
   w.U8(m.machine);
-  w.U32(m.step);
-  w.U8(m.paused ? 1 : 0);
+  for (uint32_t v : m.upTo) w.U32(v);
 }
 void Put(ByteWriter& w, const Leave& m) {
   w.U8(m.machine);
@@ -139,7 +144,13 @@ bool Get(Reader& r, LobbyState& m) {
       if (other.machine == l.machine) return r.Fail("machine " + std::to_string(l.machine) + " listed twice");
     m.machines.push_back(l);
   }
-  return r.Range(m.inputDelay, "input delay", kMinInputDelay, kMaxInputDelay) && r.Flag(m.closed, "closed");
+  if (!r.Range(m.inputDelay, "input delay", kMinInputDelay, kMaxInputDelay) || !r.Flag(m.closed, "closed") ||
+      !r.Range(m.computers, "computer players", 0, kMaxPlaces - 1))
+    return false;
+  int places = m.computers;
+  for (const LobbyMachine& l : m.machines) places += l.players;
+  if (places > kMaxPlaces) return r.Fail("more than " + std::to_string(kMaxPlaces) + " places");
+  return true;
 }
 bool Get(Reader& r, Ready& m) { return r.Flag(m.ready, "ready"); }
 bool Get(Reader& r, MatchSettings& m) {
@@ -161,13 +172,21 @@ bool Get(Reader& r, MatchSettings& m) {
          r.Range(m.inputDelay, "input delay", kMinInputDelay, kMaxInputDelay);
 }
 bool Get(Reader& r, StepControls& m) {
-  uint8_t count = 0;
-  if (!r.Machine(m.machine) || !r.Word(m.step, "step") || !r.Range(count, "players", 1, kMaxPlaces)) return false;
-  for (uint8_t i = 0; i < count; ++i) {
-    uint8_t c = 0;
-    if (!r.Byte(c, "a control state")) return false;
-    if (c & ~kControlBits) return r.Fail("control state with unknown bits");
-    m.controls.push_back(c);
+  uint8_t players = 0, count = 0;
+  if (!r.Machine(m.machine) || !r.Word(m.step, "step") || !r.Range(players, "players", 1, kMaxPlaces) ||
+      !r.Range(count, "step count", 1, kMaxStepsPerMessage))
+    return false;
+  if (uint64_t(m.step) + count > uint64_t(UINT32_MAX) + 1) return r.Fail("steps beyond the last step number");
+  m.steps.resize(count);
+  for (MachineStep& s : m.steps) {
+    uint8_t pause = 0;
+    if (!r.Range(pause, "pause request", 0, 2)) return false;
+    s.pause = PauseRequest(pause);
+    s.controls.resize(players);
+    for (uint8_t& c : s.controls) {
+      if (!r.Byte(c, "a control state")) return false;
+      if (c & ~kControlBits) return r.Fail("control state with unknown bits");
+    }
   }
   return true;
 }
@@ -176,7 +195,12 @@ bool Get(Reader& r, Checksum& m) {
   if (m.step == 0 || m.step % kChecksumEvery != 0) return r.Fail("checksum at step " + std::to_string(m.step));
   return true;
 }
-bool Get(Reader& r, Pause& m) { return r.Machine(m.machine) && r.Word(m.step, "step") && r.Flag(m.paused, "paused"); }
+bool Get(Reader& r, Received& m) {
+  if (!r.Machine(m.machine)) return false;
+  for (uint32_t& v : m.upTo)
+    if (!r.Word(v, "a step received")) return false;
+  return true;
+}
 bool Get(Reader& r, Leave& m) {
   uint8_t reason = 0;
   if (!r.Machine(m.machine) || !r.Word(m.step, "step") || !r.Range(reason, "leave reason", 0, 2)) return false;

@@ -11,22 +11,31 @@
 //  3 Refused   "ZMXN" u16 version, u8 reason (1..4)          host -> joiner
 //  4 Lobby     u8 machines (1..4), each: u8 machine (0..3), u8 players
 //              (1..4), u16 round trip ms, u8 ready (0/1); then u8 input
-//              delay (2..8), u8 closed (0/1)                 host -> all
+//              delay (2..8), u8 closed (0/1), u8 computer players the
+//              host adds to the places left (0..3)           host -> all
 //  5 Ready     u8 ready (0/1)                                joiner -> host
 //  6 Start     u8 game kind (1 story, 2 battle), u8 places (1..4), each:
 //              u8 machine (0..3, 255 a computer player), u8 skill (0 for a
 //              person, 1..3 for a computer); u8 wins (1..5), u8 stage
 //              (1..64), u8 difficulty (1..3), u32 seed, u8 input delay
 //              (2..8)                                        host -> all
-//  7 Steps     u8 machine, u32 step, u8 players (1..4), a control byte
-//              each (bits 0..5: up, down, left, right, bomb, detonate)
+//  7 Steps     u8 machine, u32 first step, u8 players (1..4), u8 steps
+//              (1..32), then per step: u8 pause request (0 none, 1 pause,
+//              2 go on) and a control byte per player (bits 0..5: up,
+//              down, left, right, bomb, detonate)
 //  8 Checksum  u8 machine, u32 step (a multiple of 64, not 0), u32 value
-//  9 Pause     u8 machine, u32 step, u8 paused (0/1)
+//  9 Received  u8 machine, then for machines 0..3: u32 the first step the
+//              sender does not have from that machine
 // 10 Leave     u8 machine, u32 step (the first step without it), u8 reason
 //
-// Steps, Checksum and Pause go from each machine to the host, which
-// passes them on to the other machines; Leave from the host names the step
-// where a machine's players stop.
+// Steps and Received travel unreliably (they may be lost, or come twice or
+// out of order); everything else reliably and in order. A machine sends
+// its steps to the host, and the host sends every machine's steps to every
+// other machine; each Steps message carries the run of steps the receiver
+// has not acknowledged yet (with Received), so that a lost one is made up
+// by the next. Checksum goes from each machine to the host, which passes it
+// on; Leave from the host names the step where a machine's players stop.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,13 +45,14 @@
 
 namespace zmx::net {
 
-inline constexpr uint16_t kProtocolVersion = 1;
+inline constexpr uint16_t kProtocolVersion = 2;
 inline constexpr uint16_t kDefaultPort = 24680;
 inline constexpr int kMaxMachines = 4;      // the host and three more
 inline constexpr int kMaxPlaces = 4;
 inline constexpr int kMinInputDelay = 2;
 inline constexpr int kMaxInputDelay = 8;
 inline constexpr uint32_t kChecksumEvery = 64;
+inline constexpr int kMaxStepsPerMessage = 32;
 inline constexpr uint8_t kControlBits = 0x3F;
 inline constexpr uint8_t kComputerSeat = 255;
 
@@ -74,6 +84,7 @@ struct LobbyState {
   std::vector<LobbyMachine> machines;
   uint8_t inputDelay = kMinInputDelay;
   bool closed = false;
+  uint8_t computers = 0;
 };
 struct Ready {
   bool ready = false;
@@ -91,20 +102,30 @@ struct MatchSettings {
   uint32_t seed = 0;
   uint8_t inputDelay = kMinInputDelay;
 };
+enum class PauseRequest : uint8_t { None = 0, Pause = 1, GoOn = 2 };
+// One machine's part of one step.
+struct MachineStep {
+  std::vector<uint8_t> controls;  // one per player of the machine
+  PauseRequest pause = PauseRequest::None;
+  bool operator==(const MachineStep&) const = default;
+};
+// A run of one machine's steps, from `step` on. Every step holds the same
+// number of players.
 struct StepControls {
   uint8_t machine = 0;
   uint32_t step = 0;
-  std::vector<uint8_t> controls;  // one per player of the machine
+  std::vector<MachineStep> steps;
 };
 struct Checksum {
   uint8_t machine = 0;
   uint32_t step = 0;
   uint32_t value = 0;
 };
-struct Pause {
+// How far the sender has every machine's steps: upTo[m] is the first step
+// it still lacks from machine m (0 for a machine not in the match).
+struct Received {
   uint8_t machine = 0;
-  uint32_t step = 0;
-  bool paused = false;
+  std::array<uint32_t, kMaxMachines> upTo{};
 };
 struct Leave {
   uint8_t machine = 0;
@@ -113,7 +134,7 @@ struct Leave {
 };
 
 using Message =
-    std::variant<Hello, Welcome, Refused, LobbyState, Ready, MatchSettings, StepControls, Checksum, Pause, Leave>;
+    std::variant<Hello, Welcome, Refused, LobbyState, Ready, MatchSettings, StepControls, Checksum, Received, Leave>;
 
 std::string Encode(const Message& message);
 // Reads one packet; on failure returns nothing and says why in `error`.

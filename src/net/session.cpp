@@ -64,6 +64,9 @@ void Session::RefreshLobby() {
   }
   lobby_.inputDelay = uint8_t(ChooseInputDelay(worst));
   lobby_.closed = closed_;
+  int people = 0;
+  for (const LobbyMachine& l : lobby_.machines) people += l.players;
+  lobby_.computers = uint8_t(std::clamp(kMaxPlaces - people, 0, int(computers_)));
 }
 
 void Session::SendLobby() {
@@ -80,6 +83,7 @@ uint32_t Session::RoundTripMs() const {
 }
 
 void Session::Poll(uint32_t nowMs) {
+  nowMs_ = nowMs;
   if (!keepAliveStarted_) {
     keepAliveStarted_ = true;
     lastKeepAliveMs_ = nowMs;
@@ -98,7 +102,7 @@ void Session::Poll(uint32_t nowMs) {
           SendToHost(hello);
         }
         break;
-      case TransportEvent::Kind::Received: Received(e.peer, e.bytes, nowMs); break;
+      case TransportEvent::Kind::Received: PacketArrived(e.peer, e.bytes, nowMs); break;
       case TransportEvent::Kind::Disconnected:
         if (role_ == Role::Joiner) {
           if (e.peer != hostPeer_ && hostConnected_) break;
@@ -138,10 +142,11 @@ void Session::Poll(uint32_t nowMs) {
     if (role_ == Role::Host) SendLobby();
     else if (phase_ != Phase::Connecting) SendToHost(Ready{machines_[local_].ready});
   }
+  if (phase_ == Phase::Running) SendSteps();
   transport_->Flush();
 }
 
-void Session::Received(PeerId peer, const std::string& bytes, uint32_t nowMs) {
+void Session::PacketArrived(PeerId peer, const std::string& bytes, uint32_t nowMs) {
   std::string error;
   const std::optional<Message> m = Decode(bytes, error);
   if (role_ == Role::Host) {
@@ -212,12 +217,22 @@ void Session::HostReceived(int machine, PeerId, const Message& m, const std::str
     if (leave->machine != machine) return Drop(machine, LeaveReason::ProtocolError);
     return Drop(machine, LeaveReason::Left);
   }
+  // Steps and what arrived travel unreliably: one sent before the start or
+  // the end of the match may come after it.
+  const bool unreliable = std::holds_alternative<StepControls>(m) || std::holds_alternative<Received>(m);
+  if (unreliable && phase_ != Phase::Running) return;
   if (phase_ != Phase::Running) return Drop(machine, LeaveReason::ProtocolError);
   bool ok = false;
-  if (const auto* s = std::get_if<StepControls>(&m)) ok = s->machine == machine && AcceptSteps(*s);
-  else if (const auto* c = std::get_if<Checksum>(&m)) ok = c->machine == machine && AcceptChecksum(*c);
-  else if (const auto* p = std::get_if<Pause>(&m)) ok = p->machine == machine && AcceptPause(*p);
+  if (const auto* s = std::get_if<StepControls>(&m)) {
+    ok = s->machine == machine && AcceptSteps(*s);
+    from.ackDue = true;
+  } else if (const auto* r = std::get_if<Received>(&m)) {
+    ok = r->machine == machine && AcceptReceived(machine, *r);
+  } else if (const auto* c = std::get_if<Checksum>(&m)) {
+    ok = c->machine == machine && AcceptChecksum(*c);
+  }
   if (!ok) return Drop(machine, LeaveReason::ProtocolError);
+  if (unreliable) return;  // steps go on to the others with SendSteps
   // Passed on to the others as it came.
   for (int other = 1; other < kMaxMachines; ++other) {
     const Machine& to = machines_[size_t(other)];
@@ -268,20 +283,29 @@ void Session::JoinerReceived(const Message& m) {
     if (mine.size() != localPlayers_) return protocolError("a seat table without this machine's players");
     return BeginMatch(*start);
   }
+  const bool unreliable = std::holds_alternative<StepControls>(m) || std::holds_alternative<Received>(m);
+  if (unreliable && phase_ != Phase::Running) return;  // sent before the start reached here
   if (phase_ != Phase::Running) return protocolError("play before the start");
   bool ok = true;
-  if (const auto* s = std::get_if<StepControls>(&m)) ok = s->machine != local_ && AcceptSteps(*s);
-  else if (const auto* c = std::get_if<Checksum>(&m)) ok = c->machine != local_ && AcceptChecksum(*c);
-  else if (const auto* p = std::get_if<Pause>(&m)) ok = p->machine != local_ && AcceptPause(*p);
-  else if (const auto* leave = std::get_if<net::Leave>(&m)) {
+  if (const auto* s = std::get_if<StepControls>(&m)) {
+    ok = s->machine != local_ && AcceptSteps(*s);
+    machines_[0].ackDue = true;
+  } else if (const auto* r = std::get_if<Received>(&m)) {
+    ok = r->machine == 0 && AcceptReceived(0, *r);
+  } else if (const auto* c = std::get_if<Checksum>(&m)) {
+    ok = c->machine != local_ && AcceptChecksum(*c);
+  } else if (const auto* leave = std::get_if<net::Leave>(&m)) {
     if (leave->machine == local_) {
       detail_ = leave->reason == LeaveReason::Silent ? "The host heard nothing from this machine for 5 seconds."
                                                      : "The host let this machine go.";
       return End(EndReason::Dropped);
     }
     if (leave->machine == 0) return End(EndReason::HostLeft);
+    // The host may have steps of the machine that have not reached here
+    // yet; it sends them on until they have.
     const Machine& gone = machines_[leave->machine];
-    if (!gone.inMatch || gone.leftAt != UINT32_MAX || leave->step < next_ || leave->step > gone.ReceivedUpTo())
+    if (!gone.inMatch || gone.leftAt != UINT32_MAX || leave->step < next_ ||
+        leave->step > next_ + 2u * settings_.inputDelay + 2)
       return protocolError("a leave at a step out of place");
     MachineLeaves(leave->machine, leave->step, leave->reason);
     return;
@@ -302,6 +326,12 @@ void Session::SetReady(bool ready) {
 void Session::SetClosed(bool closed) {
   if (role_ != Role::Host || closed_ == closed) return;
   closed_ = closed;
+  SendLobby();
+}
+
+void Session::SetComputers(uint8_t computers) {
+  if (role_ != Role::Host || phase_ != Phase::Lobby) return;
+  computers_ = std::min<uint8_t>(computers, kMaxPlaces - 1);
   SendLobby();
 }
 

@@ -3,8 +3,7 @@
 // to three joining machines, in deterministic lockstep.
 //
 // The host is the hub: joining machines talk to the host alone, and the
-// host passes each one's steps, checksums and pauses on to the others, in
-// the order it received them. The host also decides who takes part: who
+// host passes each one's steps and checksums on to the others. The host also decides who takes part: who
 // joins the lobby, which places each machine plays, the seed and the input
 // delay, and the step at which a machine that left or fell silent stops.
 //
@@ -32,6 +31,8 @@ namespace zmx::net {
 
 inline constexpr uint32_t kSilenceLimitMs = 5000;
 inline constexpr uint32_t kKeepAliveMs = 500;
+// Steps not acknowledged are sent again this often while no new ones go.
+inline constexpr uint32_t kResendMs = 16;
 // Game time of one step: 267/16 ms.
 inline constexpr uint32_t kStepSixteenthsMs = 267;
 
@@ -86,6 +87,9 @@ class Session {
   const LobbyState& Lobby() const { return lobby_; }
   void SetReady(bool ready);
   void SetClosed(bool closed);  // host: refuse machines that join late
+  // Host: computer players for the places no person takes (as many of
+  // them as there are such places; people who join later come first).
+  void SetComputers(uint8_t computers);
   // Host: every machine is ready and there are at least two places.
   bool CanStart() const;
   // Host: seats the machines' players in machine order after `computers`
@@ -130,19 +134,32 @@ class Session {
     // Match: steps received (contiguous from firstStep), and where it stops.
     bool inMatch = false;
     uint32_t firstStep = 0;
-    std::deque<std::vector<uint8_t>> steps;
+    std::deque<MachineStep> steps;
     uint32_t leftAt = UINT32_MAX;
     uint32_t ReceivedUpTo() const { return firstStep + uint32_t(steps.size()); }
+    // Its steps still to be sent (the host keeps every machine's, a joining
+    // machine its own), from outboxFirst until every receiver has them.
+    std::deque<MachineStep> outbox;
+    uint32_t outboxFirst = 0;
+    uint32_t OutboxEnd() const { return outboxFirst + uint32_t(outbox.size()); }
+    // As a receiver, per machine whose steps it is sent: the first step it
+    // lacks as far as known here, and the end and time of the last sending.
+    std::array<uint32_t, kMaxMachines> acked{};
+    std::array<uint32_t, kMaxMachines> sentUpTo{};
+    std::array<uint32_t, kMaxMachines> sentAtMs{};
+    bool ackDue = false;  // steps came from it: it is told what is here
   };
 
   Session(ITransport& transport, Role role, uint8_t localPlayers);
-  void Received(PeerId peer, const std::string& bytes, uint32_t nowMs);
+  void PacketArrived(PeerId peer, const std::string& bytes, uint32_t nowMs);
   void HostReceived(int machine, PeerId peer, const Message& m, const std::string& bytes, uint32_t nowMs);
   void JoinerReceived(const Message& m);
   void HelloFromPeer(PeerId peer, const Hello& hello, uint32_t nowMs);
   bool AcceptSteps(const StepControls& s);
+  bool AcceptReceived(int receiver, const Received& r);
   bool AcceptChecksum(const Checksum& c);
-  bool AcceptPause(const Pause& p);
+  void SendSteps();
+  void TrimOutboxes();
   void CompareChecksums(uint32_t step);
   void BeginMatch(const MatchSettings& settings);
   void Drop(int machine, LeaveReason reason);
@@ -163,6 +180,7 @@ class Session {
   std::array<Machine, kMaxMachines> machines_;
   LobbyState lobby_;
   bool closed_ = false;
+  uint8_t computers_ = 0;
   uint32_t lastKeepAliveMs_ = 0;
   bool keepAliveStarted_ = false;
   PeerId hostPeer_ = 0;
@@ -172,7 +190,8 @@ class Session {
   MatchSettings settings_;
   uint32_t next_ = 0;
   bool paused_ = false;
-  std::map<uint32_t, std::array<int8_t, kMaxMachines>> pauses_;  // step -> per machine -1 / 0 / 1
+  PauseRequest pendingPause_ = PauseRequest::None;  // goes with the next step submitted
+  uint32_t nowMs_ = 0;                              // the time of the last poll
   std::map<uint32_t, std::array<std::optional<uint32_t>, kMaxMachines>> checksums_;
   std::optional<uint32_t> desyncStep_;
   std::vector<StepInput> history_;

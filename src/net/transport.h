@@ -1,6 +1,7 @@
 #pragma once
 // What network play needs of a transport: connections to peers, packets
-// delivered reliably and in order per peer, and each peer's round trip.
+// delivered reliably and in order per peer, packets that may be lost (for
+// what is sent again anyway), and each peer's round trip.
 // The platform layer supplies the real one; tests may supply their own.
 #include <cstdint>
 #include <string>
@@ -23,6 +24,9 @@ class ITransport {
   virtual TransportEvent Poll() = 0;
   // Queues a packet for the peer, delivered reliably and in order.
   virtual void Send(PeerId peer, const std::string& bytes) = 0;
+  // Queues a packet for the peer that may be lost, or arrive out of order
+  // with this and the reliable packets; nothing waits for it.
+  virtual void SendUnreliable(PeerId peer, const std::string& bytes) = 0;
   // Sends what is queued now.
   virtual void Flush() = 0;
   // Ends the connection after what is queued; a Disconnected event follows.

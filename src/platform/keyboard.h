@@ -29,6 +29,10 @@ class IInputDevices {
   // Shakes the device in `place` for `ms` milliseconds, `strength` 0 to
   // 65535, where it can.
   virtual void Rumble(int /*place*/, uint16_t /*strength*/, uint32_t /*ms*/) {}
+  // The text on the system clipboard, for pasting; empty when there is none
+  // or it cannot be read. Recordings do not keep it: while one is made or
+  // played this stays empty.
+  virtual std::string ClipboardText() const { return {}; }
 };
 
 }  // namespace zmx

@@ -44,6 +44,7 @@ struct MachinePlan {
   uint16_t port = 0;        // the host listens here; the others connect here
   int machines = 2;         // the host starts once this many are in the lobby
   int players = 1;
+  int computers = 0;        // the host adds these (skill normal) to the battle
   int wins = 1;
   int arena = 13;           // a small arena: rounds are short
   uint32_t speed = 40;      // play runs this many times faster than time
@@ -134,7 +135,7 @@ struct MachinePlan {
         base.gameKind = 2;
         base.wins = uint8_t(plan.wins);
         base.stage = uint8_t(plan.arena);
-        started = s.Start(base, 20261216);
+        started = s.Start(base, 20261216, std::vector<uint8_t>(size_t(plan.computers), 2));
       }
     }
     if (net.Finished() || s.GetPhase() == net::Phase::Ended) break;
@@ -267,6 +268,19 @@ TEST_F(NetGame, FourMachinesPlayABattleToItsResultsInStep) {
   plan.port = FreeUdpPort();
   plan.machines = 4;
   ExpectSameMatch(PlayMachines(plan), true);
+}
+
+TEST_F(NetGame, AComputerPlayerTheHostAddsPlaysTheSameOnEveryMachine) {
+  MachinePlan plan;
+  plan.port = FreeUdpPort();
+  plan.machines = 2;
+  plan.computers = 1;
+  const auto machines = PlayMachines(plan);
+  ExpectSameMatch(machines, true);
+  // Three places: the third is the computer's.
+  const std::string wins = machines[0]["wins"];
+  EXPECT_EQ(std::count(wins.begin(), wins.end(), ' '), 2) << wins;
+  EXPECT_EQ(machines[1]["places"], "2");
 }
 
 TEST_F(NetGame, TenPercentLossAndADelayOf100MsStayInStep) {

@@ -29,6 +29,20 @@ constexpr uint32_t kPeerTimeoutMinimumMs = 5000;
 constexpr uint32_t kPeerTimeoutMaximumMs = 30000;
 constexpr uint32_t kConnectTimeoutMs = 5000;
 
+// Channel 0 carries the reliable, ordered packets; channel 1 the
+// unsequenced ones, which nothing holds back.
+constexpr enet_uint8 kReliableChannel = 0;
+constexpr enet_uint8 kUnreliableChannel = 1;
+constexpr size_t kChannels = 2;
+
+// ENet drops unreliable packets on its own when a peer's round trip grows
+// (its packet throttle). Steps are sent again until acknowledged, so the
+// throttle only delays them: it is kept fully open.
+void KeepThrottleOpen(ENetPeer* peer) {
+  enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+  peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
+}
+
 }  // namespace
 
 struct EnetTransport::Impl {
@@ -71,7 +85,7 @@ std::unique_ptr<EnetTransport> EnetTransport::Listen(uint16_t port, int maxPeers
   address.host = ENET_HOST_ANY;
   address.port = port;
   auto impl = std::make_unique<Impl>();
-  impl->host = enet_host_create(&address, size_t(maxPeers), 1, 0, 0);
+  impl->host = enet_host_create(&address, size_t(maxPeers), kChannels, 0, 0);
   if (!impl->host) return error = "port " + std::to_string(port) + " is taken or cannot be opened", nullptr;
   return std::unique_ptr<EnetTransport>(new EnetTransport(std::move(impl)));
 }
@@ -84,9 +98,9 @@ std::unique_ptr<EnetTransport> EnetTransport::Connect(const net::HostAddress& ta
     return error = "the address " + target.host + " could not be found", nullptr;
   address.port = target.port;
   auto impl = std::make_unique<Impl>();
-  impl->host = enet_host_create(nullptr, 1, 1, 0, 0);
+  impl->host = enet_host_create(nullptr, 1, kChannels, 0, 0);
   if (!impl->host) return error = "the network could not be opened", nullptr;
-  ENetPeer* peer = enet_host_connect(impl->host, &address, 1, 0);
+  ENetPeer* peer = enet_host_connect(impl->host, &address, kChannels, 0);
   if (!peer) return error = "no connection could be started", nullptr;
   impl->Register(peer);
   return std::unique_ptr<EnetTransport>(new EnetTransport(std::move(impl)));
@@ -102,6 +116,7 @@ net::TransportEvent EnetTransport::Poll() {
         net::PeerId id = net::PeerId(reinterpret_cast<uintptr_t>(e.peer->data));
         if (id == 0 || !impl_->Find(id)) id = impl_->Register(e.peer);
         enet_peer_timeout(e.peer, 0, kPeerTimeoutMinimumMs, kPeerTimeoutMaximumMs);
+        KeepThrottleOpen(e.peer);
         return {net::TransportEvent::Kind::Connected, id, {}};
       }
       case ENET_EVENT_TYPE_RECEIVE: {
@@ -128,7 +143,14 @@ void EnetTransport::Send(net::PeerId id, const std::string& bytes) {
   ENetPeer* peer = impl_->Find(id);
   if (!peer) return;
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-  if (packet && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
+  if (packet && enet_peer_send(peer, kReliableChannel, packet) != 0) enet_packet_destroy(packet);
+}
+
+void EnetTransport::SendUnreliable(net::PeerId id, const std::string& bytes) {
+  ENetPeer* peer = impl_->Find(id);
+  if (!peer || peer->state != ENET_PEER_STATE_CONNECTED) return;
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_UNSEQUENCED);
+  if (packet && enet_peer_send(peer, kUnreliableChannel, packet) != 0) enet_packet_destroy(packet);
 }
 
 void EnetTransport::Flush() { enet_host_flush(impl_->host); }

@@ -1,6 +1,7 @@
 #pragma once
-// The network transport on ENet: UDP on one port, packets reliable and in
-// order on one channel. The ENet header stays inside the .cpp.
+// The network transport on ENet: UDP on one port; reliable packets in order
+// on one channel, unsequenced ones on another. The ENet header stays inside
+// the .cpp.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@ class EnetTransport final : public net::ITransport {
 
   net::TransportEvent Poll() override;
   void Send(net::PeerId peer, const std::string& bytes) override;
+  void SendUnreliable(net::PeerId peer, const std::string& bytes) override;
   void Flush() override;
   void Disconnect(net::PeerId peer) override;
   uint32_t RoundTripMs(net::PeerId peer) const override;

@@ -116,6 +116,7 @@ class HeadlessInput final : public IInputDevices, public IEventSource {
     pads[0] = JoystickState{};
   }
   void Rumble(int place, uint16_t strength, uint32_t ms) override { rumbles.push_back({place, strength, ms}); }
+  std::string ClipboardText() const override { return clipboard; }
   void Pump(IEventSink& sink) override;
 
   std::deque<HeadlessEvent> queue;
@@ -131,6 +132,7 @@ class HeadlessInput final : public IInputDevices, public IEventSource {
     bool operator==(const RumbleCall&) const = default;
   };
   std::vector<RumbleCall> rumbles;
+  std::string clipboard;  // what a paste reads
 };
 
 class HeadlessMessageBox final : public IMessageBox {

@@ -191,3 +191,16 @@ JoystickState SdlInput::Pad(int place) {
 }
 
 }  // namespace zmx
+
+namespace zmx {
+
+std::string SdlInput::ClipboardText() const {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || !SDL_HasClipboardText()) return {};
+  char* text = SDL_GetClipboardText();
+  if (!text) return {};
+  std::string out(text);
+  SDL_free(text);
+  return out;
+}
+
+}  // namespace zmx

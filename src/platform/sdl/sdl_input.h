@@ -35,6 +35,7 @@ class SdlInput final : public IInputDevices {
   std::string PadName(int place) const override;
   void SwapPads(int a, int b) override;
   void Rumble(int place, uint16_t strength, uint32_t ms) override;
+  std::string ClipboardText() const override;
 
   // A joystick or game controller was attached or detached.
   void DevicesChanged();
