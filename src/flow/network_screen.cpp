@@ -232,9 +232,10 @@ void DrawNetworkScreen(Surface& t) {
   NetworkScreenState& s = Screen();
   const uint32_t white = Rgb(255, 255, 255), grey = Rgb(190, 190, 190), gold = Rgb(255, 210, 90);
   const uint32_t red = Rgb(255, 110, 110), green = Rgb(120, 230, 120);
-  int y = 40;
+  // The title sits under the backdrop's logo, not on it.
+  int y = 104;
   Line(t, y, "NETWORK GAME", gold, 20);
-  y += 50;
+  y += 40;
   if (s.choosing) {
     const std::string host = "Host a game on UDP port " + std::to_string(net::kDefaultPort);
     const std::string join = "Join a game: type the address of the host";
