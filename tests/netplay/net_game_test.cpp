@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -192,7 +193,10 @@ uint16_t FreeUdpPort() {
 }
 
 // Starts the machines (the host first), waits for all, reads their reports.
-std::vector<Report> PlayMachines(MachinePlan plan, uint16_t joinPort = 0) {
+// `afterForks` runs once every machine is forked: threads of the test
+// process must start there, never before a fork.
+std::vector<Report> PlayMachines(MachinePlan plan, uint16_t joinPort = 0,
+                                 const std::function<void()>& afterForks = {}) {
   test::TempFolder reports;
   plan.reportFolder = reports.Path();
   std::vector<pid_t> children;
@@ -205,6 +209,7 @@ std::vector<Report> PlayMachines(MachinePlan plan, uint16_t joinPort = 0) {
     if (pid == 0) RunMachine(mine);
     children.push_back(pid);
   }
+  if (afterForks) afterForks();
   std::vector<Report> out;
   for (size_t i = 0; i < children.size(); ++i) {
     int status = 0;
@@ -289,8 +294,8 @@ TEST_F(NetGame, TenPercentLossAndADelayOf100MsStayInStep) {
   plan.machines = 2;
   plan.speed = 1;  // played in time: the delay is felt as a player would
   plan.stopAfterSteps = 64 * 12;
-  test::LossyRelay relay(plan.port, 0.10, 100);
-  const auto machines = PlayMachines(plan, relay.Port());
+  test::LossyRelay relay(plan.port, 0.10, 100, 7, false);
+  const auto machines = PlayMachines(plan, relay.Port(), [&relay] { relay.Start(); });
   // Either the battle was decided (then every machine shows the same
   // results) or every machine stopped after the same number of steps.
   ExpectSameMatch(machines, machines[0]["finished"] == "1");

@@ -23,18 +23,25 @@ namespace zmx::test {
 
 class LossyRelay {
  public:
-  LossyRelay(uint16_t hostPort, double lossChance, int delayMs, uint32_t seed = 7)
+  // A relay made with `startNow` false listens at once but passes nothing
+  // on until Start(): a test that forks must do so before the relay's
+  // thread runs, since a child forked while that thread holds a lock (the
+  // allocator's, say) would wait for it forever.
+  LossyRelay(uint16_t hostPort, double lossChance, int delayMs, uint32_t seed = 7, bool startNow = true)
       : hostPort_(hostPort), loss_(lossChance), delay_(delayMs), random_(seed) {
     front_ = Bind(0);
     sockaddr_in a{};
     socklen_t len = sizeof a;
     getsockname(front_, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { Run(); });
+    if (startNow) Start();
+  }
+  void Start() {
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   }
   ~LossyRelay() {
     stop_ = true;
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     ::close(front_);
     for (auto& [key, link] : links_) ::close(link.socket);
   }
