@@ -66,10 +66,11 @@ class Hash {
   void Add(const T& v) {
     unsigned char bytes[sizeof(T)];
     std::memcpy(bytes, &v, sizeof(T));
-    for (unsigned char b : bytes) h_ = (h_ ^ b) * 16777619u;
+    AddBytes(bytes, sizeof(T));
   }
-  void AddBytes(const std::string& bytes) {
-    for (char b : bytes) h_ = (h_ ^ uint8_t(b)) * 16777619u;
+  void AddBytes(const void* data, size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h_ = (h_ ^ bytes[i]) * 16777619u;
   }
   uint32_t Value() const { return h_; }
 
@@ -149,7 +150,7 @@ void CopyGridAndSprites(std::string& bytes) {
 
 uint32_t GridAndSpritesChecksum(const std::string& copied) {
   Hash h;
-  h.AddBytes(copied);
+  h.AddBytes(copied.data(), copied.size());
   return h.Value();
 }
 
