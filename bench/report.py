@@ -24,10 +24,21 @@ def load_bench(path):
     except (OSError, ValueError):
         return {}, {}
     out = {}
+    medians = set()
     for b in data.get("benchmarks", []):
         if b.get("error_occurred"):
             continue
-        out[b["name"].split("/")[0] + ("/" + b["name"].split("/")[1] if "mode3d" in b["name"] else "")] = b
+        # Run with repetitions, a benchmark counts by the median of its
+        # repetitions (every counter of it the median too).
+        aggregate = b.get("run_type") == "aggregate"
+        if aggregate and b.get("aggregate_name") != "median":
+            continue
+        key = b["name"].split("/")[0] + ("/" + b["name"].split("/")[1] if "mode3d" in b["name"] else "")
+        if key in medians:
+            continue
+        if aggregate:
+            medians.add(key)
+        out[key] = b
     return out, data.get("context", {})
 
 

@@ -41,12 +41,15 @@ echo "== drawing, logic, packs, start-up, music"
 "${pin[@]}" "$build/bench/zmx_bench" --benchmark_out="$results/zmx_bench.json" --benchmark_out_format=json
 
 echo "== 3D presentation"
+# Three repetitions, counted by their median: a single run of the llvmpipe
+# frame swings by a fifth with whatever else the machine's cores are doing.
+glreps=(--benchmark_repetitions=3)
 if command -v xvfb-run >/dev/null; then
-  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1024x768x24" "${pin[@]}" "$build/bench/zmx_gl_bench" \
+  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1024x768x24" "${pin[@]}" "$build/bench/zmx_gl_bench" "${glreps[@]}" \
     --benchmark_out="$results/gl_xvfb.json" --benchmark_out_format=json || echo "(Xvfb run failed)"
 fi
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 "${pin[@]}" \
-  "$build/bench/zmx_gl_bench" --benchmark_out="$results/gl_offscreen.json" --benchmark_out_format=json ||
+  "$build/bench/zmx_gl_bench" "${glreps[@]}" --benchmark_out="$results/gl_offscreen.json" --benchmark_out_format=json ||
   echo "(offscreen run failed)"
 
 echo "== long session"
