@@ -3,10 +3,13 @@
 // control states, kept when the machines went out of step so that the
 // match can be played again and the step where it diverged looked at.
 //
-// File layout (version 1): the 8 bytes "ZMXNETRC", u16 version, u32 the
-// step where the checksums differed, u16 length and the settings as a
-// Start message, u32 steps, then per step: a pause byte (0/1) and four
-// control bytes (places 1..4). Little-endian.
+// File layout (version 2): the 8 bytes "ZMXNETRC", u16 version, u32 the
+// step where the checksums differed (a checkpoint: a multiple of 64), u16
+// length and the settings as a Start message, u32 steps, then per step: a
+// flags byte (bit 0 paused, bit p the players of place p stop here, for p
+// 1..4) and four control bytes (places 1..4). Little-endian. Version 1
+// records, written before players who left were kept, are read too: their
+// flags byte is the pause alone.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,12 +20,12 @@
 
 namespace zmx::net {
 
-inline constexpr uint16_t kMatchRecordVersion = 1;
+inline constexpr uint16_t kMatchRecordVersion = 2;
 
 struct MatchRecord {
   MatchSettings settings;
   uint32_t divergedAt = 0;
-  std::vector<StepInput> steps;  // step numbers 0, 1, ...; placesLeaving is not kept
+  std::vector<StepInput> steps;  // step numbers 0, 1, ...
 };
 
 std::string EncodeMatchRecord(const MatchRecord& record);
