@@ -8,8 +8,10 @@
 #include "app/replay.h"
 #include "app/screen_modes.h"
 #include "app/settings.h"
+#include "flow/screens.h"
 #include "world/player.h"
 #include "world/player_state.h"
+#include "world/playfield.h"
 #include "world/stage_build.h"
 
 namespace zmx {

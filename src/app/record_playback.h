@@ -18,7 +18,7 @@ namespace zmx {
 
 class RecordPlayback final : private IStepSource {
  public:
-  struct Checkpoint {
+  struct StepChecksum {
     uint32_t step = 0;
     uint32_t checksum = 0;
   };
@@ -37,7 +37,7 @@ class RecordPlayback final : private IStepSource {
   // or game over) before its last step.
   bool Ended() const { return next_ >= record_.steps.size() || play_.Finished(); }
   uint32_t StepsPlayed() const { return play_.StepsPlayed(); }
-  const std::vector<Checkpoint>& Checkpoints() const { return checkpoints_; }
+  const std::vector<StepChecksum>& Checkpoints() const { return checkpoints_; }
   // Where the playback stopped and where the machines differed, as a
   // sentence for the player.
   std::string EndNotice() const;
@@ -48,7 +48,7 @@ class RecordPlayback final : private IStepSource {
 
   net::MatchRecord record_;
   size_t next_ = 0;
-  std::vector<Checkpoint> checkpoints_;
+  std::vector<StepChecksum> checkpoints_;
   LockstepPlay play_{*this};
 };
 

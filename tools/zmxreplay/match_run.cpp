@@ -67,7 +67,7 @@ std::string MatchPlaybackText(const MatchPlaybackResult& r) {
   out << (s.gameKind == 2 ? "battle in arena " : "story from stage ") << int(s.stage) << ", wins " << int(s.wins)
       << ", difficulty " << int(s.difficulty) << ", seed " << s.seed << ", input delay " << int(s.inputDelay) << "\n";
   for (size_t i = 0; i < s.seats.size(); ++i) out << "place " << i + 1 << ": " << SeatText(s.seats[i]) << "\n";
-  for (const RecordPlayback::Checkpoint& c : r.checkpoints)
+  for (const RecordPlayback::StepChecksum& c : r.checkpoints)
     out << "checkpoint " << c.step << ' ' << Hex(c.checksum)
         << (c.step == r.record.divergedAt ? "  <- the machines differed here" : "") << "\n";
   out << "played " << r.stepsPlayed << " of " << r.record.steps.size() << " steps\n";

@@ -13,7 +13,7 @@ struct MatchPlaybackResult {
   std::string error;  // the record could not be read or played
   net::MatchRecord record;
   uint32_t stepsPlayed = 0;
-  std::vector<RecordPlayback::Checkpoint> checkpoints;
+  std::vector<RecordPlayback::StepChecksum> checkpoints;
   std::string endNotice;
 };
 
