@@ -16,11 +16,11 @@ TEST(CommandLine, NetworkOptions) {
     std::string file;
   };
   const Case good[] = {
-      {{}, StartAction::Kind::Menu, 0, ""},
-      {{"--host"}, StartAction::Kind::Host, 24680, ""},
-      {{"--host", "3000"}, StartAction::Kind::Host, 3000, ""},
-      {{"--join", "127.0.0.1"}, StartAction::Kind::Join, 0, "127.0.0.1"},
-      {{"--join", "box.lan:4000"}, StartAction::Kind::Join, 0, "box.lan:4000"},
+      {{}, StartAction::Kind::Menu, 0, "", ""},
+      {{"--host"}, StartAction::Kind::Host, 24680, "", ""},
+      {{"--host", "3000"}, StartAction::Kind::Host, 3000, "", ""},
+      {{"--join", "127.0.0.1"}, StartAction::Kind::Join, 0, "127.0.0.1", ""},
+      {{"--join", "box.lan:4000"}, StartAction::Kind::Join, 0, "box.lan:4000", ""},
       {{"--watch-match", "netmatch-out-of-step-64.zmxnet"}, StartAction::Kind::WatchMatch, 0, "",
        "netmatch-out-of-step-64.zmxnet"},
   };

@@ -62,7 +62,7 @@ TEST_F(MatchPlayback, RecordsTheGameCannotPlayAreRefusedWithTheReason) {
   };
   const Case cases[] = {
       {"not a record", "ZMXREPLAY and more", "not a match record"},
-      {"cut short", net::EncodeMatchRecord(Record(2, 1, two, 20)).substr(0, 60), "cut short"},
+      {"cut short", net::EncodeMatchRecord(Record(2, 1, two, 20)).substr(0, 60), "fewer steps than it says"},
       {"an arena the level file lacks", net::EncodeMatchRecord(Record(2, 17, two, 20)), "arena 17 is not in"},
       {"a computer in a story game", net::EncodeMatchRecord(Record(1, 1, {{0, 0}, {net::kComputerSeat, 2}}, 20)),
        "battles only"},

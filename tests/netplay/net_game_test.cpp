@@ -152,6 +152,8 @@ struct MachinePlan {
     }
     if (net.StepsPlayed() == stepsBefore) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
+  // The tick after the end notes it (and writes a record) in the game.
+  net.Poll(hp.clock.now);
   report << "steps " << net.StepsPlayed() << "\n";
   report << "leaving";
   for (const auto& in : net.Session().History())
