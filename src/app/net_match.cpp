@@ -101,6 +101,7 @@ void NetMatch::WriteDesyncRecord() {
   record.settings = session_.Settings();
   record.divergedAt = session_.DesyncStep().value_or(0);
   record.steps = session_.History();
+  record.checksums = play_.Checksums();
   const std::string name = "netmatch-out-of-step-" + std::to_string(record.divergedAt) + ".zmxnet";
   std::ofstream out(GamePath(name), std::ios::binary);
   out << net::EncodeMatchRecord(record);

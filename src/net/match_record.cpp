@@ -24,6 +24,8 @@ std::string EncodeMatchRecord(const MatchRecord& record) {
     w.U8(flags);
     for (int p = 1; p <= kMaxPlaces; ++p) w.U8(s.controls[size_t(p)]);
   }
+  w.U32(uint32_t(record.checksums.size()));
+  for (uint32_t c : record.checksums) w.U32(c);
   return w.Take();
 }
 
@@ -64,6 +66,14 @@ std::optional<MatchRecord> DecodeMatchRecord(std::string_view bytes, std::string
       if (s.controls[size_t(p)] & ~kControlBits)
         return error = "match record step " + std::to_string(i) + " has unknown control bits", std::nullopt;
     }
+  }
+  if (version >= 2) {
+    uint32_t sums = 0;
+    if (!in.U32(sums)) return error = "match record cut short before its checksums", std::nullopt;
+    if (sums > count / kChecksumEvery) return error = "match record holds more checksums than checkpoints", std::nullopt;
+    if (in.Left() / 4 < sums) return error = "match record holds fewer checksums than it says", std::nullopt;
+    r.checksums.resize(sums);
+    for (uint32_t& c : r.checksums) in.U32(c);
   }
   if (!in.AtEnd()) return error = "bytes after the match record", std::nullopt;
   return r;

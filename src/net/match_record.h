@@ -7,9 +7,11 @@
 // step where the checksums differed (a checkpoint: a multiple of 64), u16
 // length and the settings as a Start message, u32 steps, then per step: a
 // flags byte (bit 0 paused, bit p the players of place p stop here, for p
-// 1..4) and four control bytes (places 1..4). Little-endian. Version 1
-// records, written before players who left were kept, are read too: their
-// flags byte is the pause alone.
+// 1..4) and four control bytes (places 1..4); then u32 count and the
+// checksums the writing machine took at steps 64, 128, ... (at most one
+// per 64 steps held). Little-endian. Version 1 records (no leaving
+// players, no checksums) are read too: their flags byte is the pause
+// alone.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +28,8 @@ struct MatchRecord {
   MatchSettings settings;
   uint32_t divergedAt = 0;
   std::vector<StepInput> steps;  // step numbers 0, 1, ...
+  // The writing machine's own checksums at steps 64, 128, ...
+  std::vector<uint32_t> checksums;
 };
 
 std::string EncodeMatchRecord(const MatchRecord& record);

@@ -388,6 +388,13 @@ TEST_F(NetGame, AMachineDisturbedAtAKnownStepGoesOutOfStepAndBothRecordsPlayBack
       replayed.push_back(Hex(c.checksum));
     }
     EXPECT_EQ(replayed, sent);
+    // The record keeps what its machine sent: the disturbed one's last
+    // checksum is not the playback's.
+    std::vector<std::string> written;
+    for (uint32_t c : played.record.checksums) written.push_back(Hex(c));
+    EXPECT_EQ(written, m == 0 ? sent : disturbedSent);
+    const std::string text = replay::MatchPlaybackText(played);
+    EXPECT_EQ(text.find("went its own way before step 256") != std::string::npos, m == 1) << text;
   }
 }
 

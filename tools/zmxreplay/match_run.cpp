@@ -1,6 +1,7 @@
 #include "match_run.h"
 
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "app/game_state.h"
@@ -67,11 +68,28 @@ std::string MatchPlaybackText(const MatchPlaybackResult& r) {
   out << (s.gameKind == 2 ? "battle in arena " : "story from stage ") << int(s.stage) << ", wins " << int(s.wins)
       << ", difficulty " << int(s.difficulty) << ", seed " << s.seed << ", input delay " << int(s.inputDelay) << "\n";
   for (size_t i = 0; i < s.seats.size(); ++i) out << "place " << i + 1 << ": " << SeatText(s.seats[i]) << "\n";
-  for (const RecordPlayback::StepChecksum& c : r.checkpoints)
-    out << "checkpoint " << c.step << ' ' << Hex(c.checksum)
-        << (c.step == r.record.divergedAt ? "  <- the machines differed here" : "") << "\n";
+  // The checksums the machine that wrote the record took beside the
+  // playback's: the first that differs is where its play went its own way.
+  const std::vector<uint32_t>& sent = r.record.checksums;
+  std::optional<uint32_t> ownWayAt;
+  for (size_t i = 0; i < r.checkpoints.size(); ++i) {
+    const RecordPlayback::StepChecksum& c = r.checkpoints[i];
+    out << "checkpoint " << c.step << ' ' << Hex(c.checksum);
+    if (i < sent.size()) {
+      out << " written " << Hex(sent[i]);
+      if (sent[i] != c.checksum) {
+        out << " differs";
+        if (!ownWayAt) ownWayAt = c.step;
+      }
+    }
+    out << (c.step == r.record.divergedAt ? "  <- the machines differed here" : "") << "\n";
+  }
   out << "played " << r.stepsPlayed << " of " << r.record.steps.size() << " steps\n";
-  out << "the machines differed at step " << r.record.divergedAt << "\n";
+  if (ownWayAt)
+    out << "the machine that wrote the record went its own way before step " << *ownWayAt << "\n";
+  else if (!sent.empty())
+    out << "the machine that wrote the record played as the playback does (up to step " << net::kChecksumEvery * sent.size()
+        << ")\n";
   out << r.endNotice << "\n";
   return out.str();
 }

@@ -19,8 +19,10 @@ struct MatchPlaybackResult {
 
 MatchPlaybackResult PlayMatchRecord(const std::string& recordPath, const std::string& resourcePath);
 
-// The settings, a line per checkpoint ("checkpoint STEP CHECKSUM", the one
-// where the machines differed marked), the steps played and the end.
+// The settings, a line per checkpoint ("checkpoint STEP CHECKSUM", then
+// "written CHECKSUM" and "differs" for the writing machine's own; the one
+// where the machines differed marked), the steps played, whether the
+// writing machine went its own way, and the end.
 std::string MatchPlaybackText(const MatchPlaybackResult& result);
 
 }  // namespace zmx::replay
