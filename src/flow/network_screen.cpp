@@ -331,7 +331,8 @@ void DrawRecordWatchNotices(Surface& t) {
     const std::string text = "Record: step " + std::to_string(watched->StepsPlayed()) + " of " +
                              std::to_string(record.steps.size()) + " - the machines differed at step " +
                              std::to_string(record.divergedAt);
-    TextOut(t, 4, kScreenHeight - 12, text, Rgb(200, 200, 200), 8);
+    t.FillRect({0, kScreenHeight - 14, TextWidth(text, 8) + 8, 14}, Rgb(10, 10, 30));
+    TextOut(t, 4, kScreenHeight - 11, text, Rgb(200, 200, 200), 8);
     return;
   }
   const int y = 360;
