@@ -38,10 +38,13 @@ std::optional<net::StepInput> RecordPlayback::NextStep(TMainForm&) {
 std::string RecordPlayback::EndNotice() const {
   const std::string differed = std::to_string(record_.divergedAt);
   const std::string played = std::to_string(StepsPlayed());
+  // A match decided is played no further: a record that goes on did not
+  // play this way.
+  if (next_ < record_.steps.size())
+    return "The match was decided at step " + played + ", yet the record goes on to step " +
+           std::to_string(record_.steps.size()) + "; the machines differed at step " + differed;
   if (StepsPlayed() < record_.divergedAt)
     return "The record ends at step " + played + ", before step " + differed + " where the machines differed";
-  if (next_ < record_.steps.size())
-    return "The match was decided at step " + played + "; the machines differed at step " + differed;
   return "End of the record: the machines differed at step " + differed;
 }
 
