@@ -64,8 +64,8 @@ bool TMainForm::DXTimerTimer() {
   TickClock = P.clock.TickCount();
   RenderMusic();
   TickClock = P.clock.TickCount();
-  // Frames are paced by the tick clock; in a network match play sees the
-  // step clock as its tick clock.
+  // Frames are paced by the tick clock; in a network match (or a watched
+  // record of one) play sees the step clock as its tick clock.
   const uint32_t frameClock = TickClock;
   NetMatch* const net = ActiveNetMatch();
   if (net) net->Poll(frameClock);

@@ -82,7 +82,8 @@ class LockstepPlay {
 };
 
 // The match on the step clock in this game, over the network or from a
-// record; nullptr in local play.
+// record; nullptr in local play. (Defined beside the record playback, which
+// knows both.)
 LockstepPlay* ActiveLockstepPlay();
 
 }  // namespace zmx
