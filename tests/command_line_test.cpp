@@ -1,4 +1,5 @@
-// The game's command line: the network options and their mistakes.
+// The game's command line: the network options, watching a match record,
+// and their mistakes.
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
@@ -12,13 +13,16 @@ TEST(CommandLine, NetworkOptions) {
     StartAction::Kind kind;
     uint16_t port;
     std::string address;
+    std::string file;
   };
   const Case good[] = {
-      {{}, StartAction::Kind::Menu, 0, ""},
-      {{"--host"}, StartAction::Kind::Host, 24680, ""},
-      {{"--host", "3000"}, StartAction::Kind::Host, 3000, ""},
-      {{"--join", "127.0.0.1"}, StartAction::Kind::Join, 0, "127.0.0.1"},
-      {{"--join", "box.lan:4000"}, StartAction::Kind::Join, 0, "box.lan:4000"},
+      {{}, StartAction::Kind::Menu, 0, "", ""},
+      {{"--host"}, StartAction::Kind::Host, 24680, "", ""},
+      {{"--host", "3000"}, StartAction::Kind::Host, 3000, "", ""},
+      {{"--join", "127.0.0.1"}, StartAction::Kind::Join, 0, "127.0.0.1", ""},
+      {{"--join", "box.lan:4000"}, StartAction::Kind::Join, 0, "box.lan:4000", ""},
+      {{"--watch-match", "netmatch-out-of-step-64.zmxnet"}, StartAction::Kind::WatchMatch, 0, "",
+       "netmatch-out-of-step-64.zmxnet"},
   };
   for (const Case& c : good) {
     std::string error;
@@ -27,9 +31,11 @@ TEST(CommandLine, NetworkOptions) {
     EXPECT_EQ(a->kind, c.kind);
     EXPECT_EQ(a->port, c.port);
     EXPECT_EQ(a->address, c.address);
+    EXPECT_EQ(a->file, c.file);
   }
   const std::vector<std::string> bad[] = {
-      {"--host", "0"}, {"--host", "70000"}, {"--host", "1", "2"}, {"--join"}, {"--join", "a:b"}, {"--play"}};
+      {"--host", "0"}, {"--host", "70000"}, {"--host", "1", "2"}, {"--join"}, {"--join", "a:b"}, {"--play"},
+      {"--watch-match"}, {"--watch-match", ""}, {"--watch-match", "a", "b"}};
   for (const auto& args : bad) {
     std::string error;
     EXPECT_FALSE(ParseCommandLine(args, error)) << args[0];

@@ -143,25 +143,91 @@ TEST(NetMessages, AMatchRecordComesBackAndACutOneIsRefused) {
     s.step = i;
     s.paused = i % 50 == 7;
     for (int p = 1; p <= 4; ++p) s.controls[size_t(p)] = uint8_t((i * p) & kControlBits);
+    if (i == 90) s.placesLeaving = {2};
+    if (i == 91) s.placesLeaving = {1, 4};
     record.steps.push_back(s);
   }
+  record.checksums = {0x12345678, 0x9ABCDEF0};
   const std::string bytes = EncodeMatchRecord(record);
   std::string error;
   const auto back = DecodeMatchRecord(bytes, error);
   ASSERT_TRUE(back) << error;
   EXPECT_EQ(back->divergedAt, 128u);
+  EXPECT_EQ(back->checksums, record.checksums);
   EXPECT_EQ(Encode(back->settings), Encode(record.settings));
   ASSERT_EQ(back->steps.size(), record.steps.size());
   for (size_t i = 0; i < record.steps.size(); ++i) {
     EXPECT_EQ(back->steps[i].controls, record.steps[i].controls);
     EXPECT_EQ(back->steps[i].paused, record.steps[i].paused);
+    EXPECT_EQ(back->steps[i].placesLeaving, record.steps[i].placesLeaving);
   }
   for (size_t n : {size_t(0), size_t(8), size_t(20), bytes.size() - 1})
     EXPECT_FALSE(DecodeMatchRecord(bytes.substr(0, n), error)) << "cut to " << n;
   std::string badBits = bytes;
-  badBits[bytes.size() - 1] = char(0x40);
+  badBits[bytes.size() - 1 - 4 - 2 * 4] = char(0x40);  // place 4 of the last step, before the checksums
   EXPECT_FALSE(DecodeMatchRecord(badBits, error));
   EXPECT_FALSE(DecodeMatchRecord(bytes + "x", error));
+}
+
+// A record of one step with the sample settings: version `version`, the
+// flags byte `flags`, and (from version 2) `checksums` checksums.
+std::string OneStepRecord(uint16_t version, uint32_t divergedAt, uint8_t flags, uint32_t checksums = 0) {
+  const std::string settings = Encode(SampleSettings());
+  std::string b = "ZMXNETRC";
+  auto put = [&b](uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b += char((v >> (8 * i)) & 0xFF);
+  };
+  put(version, 2);
+  put(divergedAt, 4);
+  put(settings.size(), 2);
+  b += settings;
+  put(1, 4);
+  put(flags, 1);
+  put(0x0F, 1);
+  put(0, 3);
+  if (version >= 2) {
+    put(checksums, 4);
+    for (uint32_t i = 0; i < checksums; ++i) put(0xC0FFEE, 4);
+  }
+  return b;
+}
+
+TEST(NetMessages, MatchRecordHeadsAndFlags) {
+  struct Case {
+    std::string bytes;
+    const char* error;  // "" when it decodes
+    bool paused;
+    std::vector<int> leaving;
+  };
+  const Case cases[] = {
+      // Version 1 had a pause byte where the flags are now.
+      {OneStepRecord(1, 64, 1), "", true, {}},
+      {OneStepRecord(1, 64, 2), "unknown flags", false, {}},
+      {OneStepRecord(2, 128, 0b10101), "", true, {2, 4}},
+      {OneStepRecord(2, 64, 0b100000), "unknown flags", false, {}},
+      {OneStepRecord(0, 64, 0), "version 0 is not known", false, {}},
+      {OneStepRecord(3, 64, 0), "version 3 is not known", false, {}},
+      {OneStepRecord(2, 64, 0, 1), "more checksums than checkpoints", false, {}},
+      {OneStepRecord(2, 64, 0).substr(0, OneStepRecord(2, 64, 0).size() - 1), "before its checksums", false, {}},
+      {OneStepRecord(2, 0, 0), "no checkpoint", false, {}},
+      {OneStepRecord(2, 100, 0), "no checkpoint", false, {}},
+      {"ZMXREPLY" + OneStepRecord(2, 64, 0).substr(8), "not a match record", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::string error;
+    const auto record = DecodeMatchRecord(c.bytes, error);
+    if (*c.error) {
+      EXPECT_FALSE(record);
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(record) << error;
+    ASSERT_EQ(record->steps.size(), 1u);
+    EXPECT_EQ(record->steps[0].paused, c.paused);
+    EXPECT_EQ(record->steps[0].placesLeaving, c.leaving);
+    EXPECT_EQ(record->steps[0].controls[1], 0x0F);
+  }
 }
 
 TEST(NetAddress, TypedAddressesWithAndWithoutPort) {

@@ -26,6 +26,12 @@ std::optional<StartAction> ParseCommandLine(const std::vector<std::string>& args
     a.address = args[1];
     return a;
   }
+  if (args[0] == "--watch-match") {
+    if (args.size() != 2 || args[1].empty()) return error = "--watch-match takes a match record file", std::nullopt;
+    a.kind = StartAction::Kind::WatchMatch;
+    a.file = args[1];
+    return a;
+  }
   error = "unknown option " + args[0];
   return std::nullopt;
 }

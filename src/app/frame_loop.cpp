@@ -8,6 +8,7 @@
 #include "app/main_form.h"
 #include "app/menu_frame.h"
 #include "app/net_match.h"
+#include "app/record_playback.h"
 #include "app/screen_modes.h"
 #include "app/settings.h"
 #include "assets/packs.h"
@@ -63,14 +64,13 @@ bool TMainForm::DXTimerTimer() {
   TickClock = P.clock.TickCount();
   RenderMusic();
   TickClock = P.clock.TickCount();
-  // Frames are paced by the tick clock; in a network match play sees the
-  // step clock as its tick clock.
+  // Frames are paced by the tick clock; in a network match (or a watched
+  // record of one) play sees the step clock as its tick clock.
   const uint32_t frameClock = TickClock;
   NetMatch* const net = ActiveNetMatch();
-  if (net) {
-    net->Poll(frameClock);
-    if (net->Playing()) TickClock = net->StepClock();
-  }
+  if (net) net->Poll(frameClock);
+  LockstepPlay* const lockstep = ActiveLockstepPlay();
+  if (lockstep && lockstep->Playing()) TickClock = lockstep->StepClock();
   Pads.Tick(*this);
   if (closed_) return false;
   // 5
@@ -102,8 +102,8 @@ bool TMainForm::DXTimerTimer() {
       }
       // Signed comparison of the unsigned difference keeps this right across
       // a wrap of the tick counter.
-      if (net && net->Playing()) {
-        if (StagePhase == 2) net->RunSteps(*this, frameClock);
+      if (lockstep && lockstep->Playing()) {
+        if (StagePhase == 2) lockstep->RunSteps(*this, frameClock);
       } else if (StagePhase == 2 && int32_t(GameClock - StepBase) > 0) {
         RunFixedSteps();
       }
@@ -197,6 +197,7 @@ void TMainForm::DrawFrame() {
         DrawPlayOverlays(back);
       }
       if (ActiveNetMatch()) DrawNetworkNotices(back);
+      else if (ActiveRecordPlayback()) DrawRecordWatchNotices(back);
       break;
     case kNetworkScreenMode:
       DrawNetworkScreen(back);

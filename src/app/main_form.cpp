@@ -11,6 +11,7 @@
 #include "app/game_state.h"
 #include "app/menu_frame.h"
 #include "app/net_match.h"
+#include "app/record_playback.h"
 #include "app/random.h"
 #include "app/replay.h"
 #include "app/screen_modes.h"
@@ -168,9 +169,10 @@ void TMainForm::FormDestroy() { FormClose(); }
 void TMainForm::AppActivate() { AppActive = true; }
 
 void TMainForm::AppDeactivate() {
-  // A network match goes on: pauses are every machine's.
-  const NetMatch* net = ActiveNetMatch();
-  if (ScreenMode == 2 && !(net && net->Playing()) && ScreenReady && PlayOverlay == 0 && !Paused) {
+  // A network match goes on: pauses are every machine's (a record's pauses
+  // are its own).
+  const LockstepPlay* lockstep = ActiveLockstepPlay();
+  if (ScreenMode == 2 && !(lockstep && lockstep->Playing()) && ScreenReady && PlayOverlay == 0 && !Paused) {
     Paused = true;
     PauseStart = TickClock;
     PausedByKey = true;
@@ -275,10 +277,19 @@ int RunGame(Platform& platform, const StartAction& action) {
   form.FormCreate();
   if (!form.Closed() && action.kind == StartAction::Kind::Host) OpenNetworkHost(action.port);
   if (!form.Closed() && action.kind == StartAction::Kind::Join) OpenNetworkJoin(action.address);
+  if (!form.Closed() && action.kind == StartAction::Kind::WatchMatch) {
+    std::string error;
+    if (!WatchMatchRecord(action.file, error)) {
+      std::fprintf(stderr, "zmx: %s: %s\n", action.file.c_str(), error.c_str());
+      form.ExitCode = 2;
+      form.Close();
+    }
+  }
   while (!form.Closed() && RunMessageLoopOnce(form)) {
   }
   // The network game ends with the window: a last leave goes out.
   SetActiveNetMatch(nullptr);
+  EndRecordWatch();
   return form.ExitCode;
 }
 

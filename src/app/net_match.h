@@ -1,22 +1,15 @@
 #pragma once
 // Network play inside the game: the session from the lobby to the end of
-// the match, the game it sets up from the host's settings, and the steps of
-// play it runs.
-//
-// In a match the play logic sees a step clock instead of the tick clock:
-// it starts at the same value on every machine and moves on by 267/16 ms
-// with each step played, so that no machine's own clock reaches play. Each
-// step sets every place's six control states from the session (computer
-// places from their brains, as in local play), then moves the sprites and
-// the stage as a fixed step of local play does. Pauses and players who
-// leave take effect at a step too. Frames are still paced by the tick
-// clock.
+// the match, and the steps of play it feeds to the game (see
+// app/lockstep_play.h for how they are played).
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/lockstep_play.h"
 #include "net/session.h"
 #include "net/transport.h"
 #include "platform/clock.h"
@@ -25,10 +18,7 @@ namespace zmx {
 
 class TMainForm;
 
-// The step clock's value at the start of a match.
-inline constexpr uint32_t kStepClockStart = 1000000;
-
-class NetMatch {
+class NetMatch final : private IStepSource {
  public:
   NetMatch(std::unique_ptr<net::ITransport> transport, net::Session session);
   ~NetMatch();
@@ -51,18 +41,16 @@ class NetMatch {
   // up when the host has started the match.
   void Poll(uint32_t nowMs);
   // The game is set up and play runs on the step clock.
-  bool Playing() const { return playing_; }
-  uint32_t StepClock() const { return stepClock_; }
+  bool Playing() const { return play_.Playing(); }
+  uint32_t StepClock() const { return play_.StepClock(); }
   // Runs the steps that are due (by the tick clock) and have arrived.
-  void RunSteps(TMainForm& form, uint32_t nowMs);
-  // After the play set-up has read config.ini: the host's wins, difficulty
-  // and places again, and no local key or controller steering a place.
-  void ReapplySettings(TMainForm& form) const;
-  // Results or game over are shown: no more steps.
-  bool Finished() const { return finished_; }
+  void RunSteps(TMainForm& form, uint32_t nowMs) { play_.RunSteps(form, nowMs); }
+  // Results or game over are shown, or the session ended: no more steps.
+  bool Finished() const { return play_.Finished(); }
   // Every step played matched on every machine up to here (for tests).
-  uint32_t StepsPlayed() const { return stepsPlayed_; }
-  const std::vector<uint32_t>& Checksums() const { return checksums_; }
+  uint32_t StepsPlayed() const { return play_.StepsPlayed(); }
+  const std::vector<uint32_t>& Checksums() const { return play_.Checksums(); }
+  LockstepPlay& Play() { return play_; }
 
   // Pause key: asks every machine to pause or go on.
   void TogglePause();
@@ -74,24 +62,16 @@ class NetMatch {
   const std::string& DesyncRecord() const { return desyncRecord_; }
 
  private:
-  void SetUpGame();
-  void PlayStep(const net::StepInput& in, TMainForm& form);
+  std::optional<net::StepInput> NextStep(TMainForm& form) override;
+  void Checkpoint(uint32_t step, uint32_t checksum) override;
+  void StepsDone() override;
   std::vector<uint8_t> KeyControls(TMainForm& form, const std::vector<int>& places) const;
   void WriteDesyncRecord();
 
   std::unique_ptr<net::ITransport> transport_;
   net::Session session_;
-  bool playing_ = false;
-  bool finished_ = false;
+  LockstepPlay play_{*this};
   bool endNoted_ = false;
-  uint32_t stepClock_ = kStepClockStart;
-  uint32_t stepSixteenths_ = 0;
-  bool paceStarted_ = false;
-  uint32_t paceStart_ = 0;
-  uint32_t paceSteps_ = 0;
-  uint32_t stepsPlayed_ = 0;
-  std::vector<int> placesGone_;
-  std::vector<uint32_t> checksums_;
   std::vector<std::string> messages_;
   std::string desyncRecord_;
 };
@@ -101,6 +81,10 @@ NetMatch* ActiveNetMatch();
 void SetActiveNetMatch(std::unique_ptr<NetMatch> match);  // nullptr ends it
 // Leaves the network game (lobby or match) and shows the top menu page.
 void EndNetworkGame();
+// For tests and developers (ZMX_DISTURB_STEP): every network match of this
+// game disturbs its play state after this step (see
+// LockstepPlay::disturbAfterStep); unset, never.
+extern std::optional<uint32_t> DisturbNetPlayAfterStep;
 // The maker of transports the game uses (set by the program; nullptr: no
 // network play).
 extern net::INetwork* Network;

@@ -36,11 +36,11 @@ void PadCommands::Tick(TMainForm& form) {
       if (waitingPlayer_ == player) Resume();
       continue;
     }
-    // In a network match a pause is every machine's: a lost controller does
-    // not pause this one alone.
-    const NetMatch* net = ActiveNetMatch();
+    // In a network match a pause is every machine's (and a record's pauses
+    // are its own): a lost controller does not pause this one alone.
+    const LockstepPlay* lockstep = ActiveLockstepPlay();
     if (!now.present && before.present && Playing() && player <= PlayerCount && PlayOverlay == 0 &&
-        !(net && net->Playing())) {
+        !(lockstep && lockstep->Playing())) {
       if (!Paused) {
         Paused = true;
         PauseStart = TickClock;

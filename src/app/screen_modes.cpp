@@ -2,7 +2,7 @@
 
 #include "app/game_state.h"
 #include "app/main_form.h"
-#include "app/net_match.h"
+#include "app/lockstep_play.h"
 #include "app/settings.h"
 #include "assets/packs.h"
 #include "flow/controls.h"
@@ -52,7 +52,8 @@ void SetUpPlay() {
   StagePhase = 0;
   LoadSaveSettings(1);
   BindControlKeys();
-  if (NetMatch* net = ActiveNetMatch(); net && net->Playing()) net->ReapplySettings(*MainForm);
+  if (LockstepPlay* lockstep = ActiveLockstepPlay(); lockstep && lockstep->Playing())
+    lockstep->ReapplySettings(*MainForm);
 }
 
 }  // namespace

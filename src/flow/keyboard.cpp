@@ -2,6 +2,7 @@
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "app/net_match.h"
+#include "app/record_playback.h"
 #include "app/settings.h"
 #include "audio/sound_effects.h"
 #include "flow/controls.h"
@@ -49,6 +50,15 @@ void DispatchKeyDown(uint16_t& key) {
       key = 0;
     } else if (key == vk::Pause && PlayOverlay == 0 && !net->Finished()) {
       net->TogglePause();
+    }
+    return;
+  }
+  // A watched match record: Esc returns to the menu; the record alone
+  // steers play and pauses it.
+  if (ActiveRecordPlayback() && ScreenMode == 2) {
+    if (key == vk::Escape) {
+      EndRecordWatch();
+      key = 0;
     }
     return;
   }

@@ -7,6 +7,7 @@
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "app/net_match.h"
+#include "app/record_playback.h"
 #include "app/settings.h"
 #include "net/address.h"
 #include "net/messages.h"
@@ -320,6 +321,24 @@ void DrawNetworkNotices(Surface& t) {
   if (ScreenMode == 2 && ActiveNetMatch() && ActiveNetMatch()->Session().GetPhase() == net::Phase::Ended &&
       !s.notices.empty() && s.notices.back().until == 0)
     Line(t, y + 4, "Esc leaves", Rgb(200, 200, 200));
+}
+
+void DrawRecordWatchNotices(Surface& t) {
+  const RecordPlayback* watched = ActiveRecordPlayback();
+  if (!watched || ScreenMode != 2) return;
+  const net::MatchRecord& record = watched->Record();
+  if (!watched->Ended()) {
+    const std::string text = "Record: step " + std::to_string(watched->StepsPlayed()) + " of " +
+                             std::to_string(record.steps.size()) + " - the machines differed at step " +
+                             std::to_string(record.divergedAt);
+    t.FillRect({0, kScreenHeight - 14, TextWidth(text, 8) + 8, 14}, Rgb(10, 10, 30));
+    TextOut(t, 4, kScreenHeight - 11, text, Rgb(200, 200, 200), 8);
+    return;
+  }
+  const int y = 360;
+  t.FillRect({0, y - 6, kScreenWidth, 54}, Rgb(10, 10, 30));
+  Line(t, y, watched->EndNotice(), Rgb(255, 110, 110));
+  Line(t, y + 24, "Esc returns to the menu", Rgb(200, 200, 200));
 }
 
 }  // namespace zmx

@@ -28,5 +28,8 @@ void NetworkScreenTick();
 void DrawNetworkScreen(Surface& target);
 // Who left, why the match ended: over play, for a while or (an end) until Esc.
 void DrawNetworkNotices(Surface& target);
+// Over the play of a watched match record: the step played, and at the end
+// where the machines differed.
+void DrawRecordWatchNotices(Surface& target);
 
 }  // namespace zmx

@@ -1,6 +1,7 @@
 #include "world/stage_build.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,11 @@ int32_t ObjectClass(int32_t code) { return code >= 1 ? code / 1000 : -1; }
 std::string CutAndTrim(std::string_view line) {
   const size_t semicolon = line.find(';');
   return TrimBlanks(line.substr(0, semicolon));
+}
+
+// The number of a section header line ("#3", "! 12 ..."), cut and trimmed.
+std::optional<int32_t> SectionNumber(const std::string& line) {
+  return ParseDecimal(TrimBlanks(std::string_view(GetField(line, 1)).substr(1)));
 }
 
 int32_t ExtraPoints(int32_t code, int32_t unchanged) {
@@ -311,6 +317,15 @@ TWall* CreatePointer(const char* picture, int32_t i, int32_t j) {
 
 }  // namespace
 
+bool StageSectionExists(bool battle, int32_t stage) {
+  const char mark = battle ? '!' : '#';
+  for (const std::string& raw : LevelLines) {
+    const std::string line = CutAndTrim(raw);
+    if (!line.empty() && line[0] == mark && SectionNumber(line) == stage) return true;
+  }
+  return false;
+}
+
 bool StageBuild() {
   if (!MainForm) return false;
   TSpriteEngine& engine = Engine();
@@ -355,7 +370,7 @@ bool StageBuild() {
     if (line[0] == mark) {
       // Headers of the kind in use are never lines of a section. Only the
       // first section with the number is used.
-      const auto number = ParseDecimal(TrimBlanks(std::string_view(GetField(line, 1)).substr(1)));
+      const auto number = SectionNumber(line);
       if (!found && number && *number == StageNumber) {
         found = true;
         counter = 1;

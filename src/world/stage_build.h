@@ -22,6 +22,8 @@ extern int32_t DroppedPlacements;
 // section is missing it shows "Level not found!" and closes the form.
 // Returns whether the section was found.
 bool StageBuild();
+// Whether the level file has the section StageBuild would build.
+bool StageSectionExists(bool battle, int32_t stage);
 
 // The exit "5555" on cell (i, j) as the build places it; it becomes
 // ExitWall, ExitCol and ExitRow.

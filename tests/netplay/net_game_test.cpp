@@ -3,7 +3,8 @@
 // platform, over ENet on loopback. Computer players steer each machine's
 // places from that machine's view and their control states travel as a
 // person's would. Play runs faster than time (the step pacing reads a
-// clock that runs ahead); the silence rules read real time.
+// clock that runs ahead); the silence rules read real time. A match that
+// went out of step is played again from each machine's record.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include "net_lossy_relay.h"
 #include "platform/enet/enet_network.h"
 #include "platform/enet/enet_transport.h"
+#include "match_run.h"
 #include "replay_run.h"
 #include "test_support.h"
 
@@ -52,6 +54,8 @@ struct MachinePlan {
   uint32_t stopAfterSteps = 0;  // 0: play the battle to its results
   int vanishing = -1;           // this machine ends without a word ...
   uint32_t vanishAfterSteps = 0;  // ... after this many steps
+  int disturbing = -1;            // this machine's play state is changed ...
+  uint32_t disturbAfterStep = 0;  // ... after this step
   std::string reportFolder;
   int index = 0;
 };
@@ -102,6 +106,7 @@ struct MachinePlan {
                                       : net::Session::Join(link, uint8_t(plan.players))));
   NetMatch& net = *ActiveNetMatch();
   net.sessionClock = RealMs;
+  if (plan.index == plan.disturbing) net.Play().disturbAfterStep = plan.disturbAfterStep;
   // Computer players at this machine's places.
   ai::FieldView view;
   std::map<int, std::unique_ptr<ai::Brain>> brains;
@@ -147,6 +152,8 @@ struct MachinePlan {
     }
     if (net.StepsPlayed() == stepsBefore) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
+  // The tick after the end notes it (and writes a record) in the game.
+  net.Poll(hp.clock.now);
   report << "steps " << net.StepsPlayed() << "\n";
   report << "leaving";
   for (const auto& in : net.Session().History())
@@ -163,12 +170,19 @@ struct MachinePlan {
   report << "\nchecksums";
   for (uint32_t c : net.Checksums()) report << ' ' << std::hex << c << std::dec;
   report << "\n";
+  // The record of a match that went out of step goes beside the report.
+  if (!net.DesyncRecord().empty()) {
+    std::error_code ec;
+    std::filesystem::copy_file(net.DesyncRecord(), plan.reportFolder + "/record" + std::to_string(plan.index), ec);
+    report << "record " << (ec ? "not copied" : "copied") << "\n";
+  }
   finish(0);
   std::abort();  // finish never returns
 }
 
 struct Report {
   std::map<std::string, std::string> lines;
+  std::string record;  // the match record the machine wrote, if any
   std::string operator[](const std::string& key) const {
     const auto it = lines.find(key);
     return it == lines.end() ? "" : it->second;
@@ -216,6 +230,8 @@ std::vector<Report> PlayMachines(MachinePlan plan, uint16_t joinPort = 0,
     waitpid(children[i], &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "machine " << i + 1 << " status " << status;
     out.push_back(ReadReport(reports.File("machine" + std::to_string(i))));
+    std::ifstream record(reports.File("record" + std::to_string(i)), std::ios::binary);
+    out.back().record.assign(std::istreambuf_iterator<char>(record), std::istreambuf_iterator<char>());
   }
   return out;
 }
@@ -322,6 +338,64 @@ TEST_F(NetGame, AMachineThatFallsSilentIsDroppedAndTheOthersFinishInStep) {
   // Its place is the one of 2 and 3 the second machine does not play.
   const std::string gonePlace = machines[1]["places"] == "2" ? "3" : "2";
   EXPECT_EQ(machines[0]["leaving"].substr(0, 2), gonePlace + "@");
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+std::string Hex(uint32_t v) {
+  std::ostringstream out;
+  out << std::hex << v;
+  return out.str();
+}
+
+TEST_F(NetGame, AMachineDisturbedAtAKnownStepGoesOutOfStepAndBothRecordsPlayBackAsTheOtherPlayed) {
+  MachinePlan plan;
+  plan.port = FreeUdpPort();
+  plan.machines = 2;
+  plan.disturbing = 1;
+  plan.disturbAfterStep = 200;
+  const uint32_t firstCheckpointAfter = 256;
+  const auto machines = PlayMachines(plan);
+  ASSERT_EQ(machines.size(), 2u);
+  const std::vector<std::string> sent = Words(machines[0]["checksums"]);
+  const std::vector<std::string> disturbedSent = Words(machines[1]["checksums"]);
+  ASSERT_EQ(sent.size(), firstCheckpointAfter / 64) << "the undisturbed machine's checkpoints";
+  ASSERT_EQ(disturbedSent.size(), sent.size());
+  EXPECT_EQ(std::vector<std::string>(disturbedSent.begin(), disturbedSent.end() - 1),
+            std::vector<std::string>(sent.begin(), sent.end() - 1));
+  EXPECT_NE(disturbedSent.back(), sent.back());
+  for (size_t m = 0; m < machines.size(); ++m) {
+    SCOPED_TRACE("record of machine " + std::to_string(m + 1));
+    EXPECT_NE(machines[m]["ended"].find("out of step"), std::string::npos) << machines[m]["ended"];
+    ASSERT_EQ(machines[m]["record"], "copied");
+    test::TempFolder folder;
+    const std::string path = folder.File("match.zmxnet");
+    std::ofstream(path, std::ios::binary) << machines[m].record;
+    const replay::MatchPlaybackResult played = replay::PlayMatchRecord(path, Archive());
+    ASSERT_EQ(played.error, "");
+    EXPECT_EQ(played.record.divergedAt, firstCheckpointAfter);
+    EXPECT_EQ(played.stepsPlayed, played.record.steps.size()) << "the whole record is played";
+    // Every checkpoint, the one where the machines differed included, has
+    // the checksum the undisturbed machine sent.
+    std::vector<std::string> replayed;
+    for (const RecordPlayback::StepChecksum& c : played.checkpoints) {
+      EXPECT_EQ(c.step, 64 * (replayed.size() + 1));
+      replayed.push_back(Hex(c.checksum));
+    }
+    EXPECT_EQ(replayed, sent);
+    // The record keeps what its machine sent: the disturbed one's last
+    // checksum is not the playback's.
+    std::vector<std::string> written;
+    for (uint32_t c : played.record.checksums) written.push_back(Hex(c));
+    EXPECT_EQ(written, m == 0 ? sent : disturbedSent);
+    const std::string text = replay::MatchPlaybackText(played);
+    EXPECT_EQ(text.find("went its own way before step 256") != std::string::npos, m == 1) << text;
+  }
 }
 
 }  // namespace

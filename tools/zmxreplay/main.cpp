@@ -6,6 +6,8 @@
 //   zmxreplay check FILE EXPECTED RESOURCE plays FILE and compares the
 //                                          summary with EXPECTED
 //   zmxreplay list                         names the scripted sessions
+//   zmxreplay match RECORD RESOURCE        plays a network match's record
+//                                          and prints its checksums
 //
 // With ZMX_UPDATE_REPLAYS=1, check records the session named by FILE's
 // base name anew and rewrites FILE and EXPECTED.
@@ -17,6 +19,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "match_run.h"
 #include "replay_run.h"
 #include "sessions.h"
 
@@ -91,6 +94,20 @@ int Check(const std::string& file, const std::string& expectedPath, const std::s
   return 1;
 }
 
+int Match(const std::string& record, const std::string& resource) {
+  const MatchPlaybackResult r = PlayMatchRecord(record, resource);
+  if (!r.error.empty() && r.checkpoints.empty() && r.stepsPlayed == 0) {
+    std::cerr << "zmxreplay: " << record << ": " << r.error << "\n";
+    return 2;
+  }
+  std::cout << MatchPlaybackText(r);
+  if (!r.error.empty()) {
+    std::cerr << "zmxreplay: " << record << ": " << r.error << "\n";
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,10 +115,11 @@ int main(int argc, char** argv) {
   if (cmd == "play" && argc == 4) return Play(argv[2], argv[3]);
   if (cmd == "record" && argc == 5) return Record(argv[2], argv[3], argv[4]);
   if (cmd == "check" && argc == 5) return Check(argv[2], argv[3], argv[4]);
+  if (cmd == "match" && argc == 4) return Match(argv[2], argv[3]);
   if (cmd == "list" && argc == 2) {
     for (const std::string& n : SessionNames()) std::cout << n << "\n";
     return 0;
   }
-  std::cerr << "usage: zmxreplay play FILE RESOURCE | record NAME FILE RESOURCE | check FILE EXPECTED RESOURCE | list\n";
+  std::cerr << "usage: zmxreplay play FILE RESOURCE | record NAME FILE RESOURCE | check FILE EXPECTED RESOURCE | list | match RECORD RESOURCE\n";
   return 2;
 }
