@@ -225,6 +225,8 @@ TEST(NetSession, DifferingChecksumsEndTheMatchOnEveryMachineAtThatStep) {
     EXPECT_EQ(s->GetEndReason(), EndReason::Desync);
     EXPECT_EQ(s->DesyncStep(), 128u);
     EXPECT_EQ(s->EndMessage(), "The machines went out of step at step 128.");
+    // The end message says it; a notice saying it again would show twice.
+    for (const std::string& notice : s->TakeNotices()) EXPECT_EQ(notice.find("out of step"), std::string::npos);
     EXPECT_EQ(s->History().size(), 128u);
   }
 }

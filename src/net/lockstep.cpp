@@ -219,7 +219,6 @@ void Session::CompareChecksums(uint32_t step) {
     }
     if (first && *first != *v) {
       desyncStep_ = step;
-      notices_.push_back("The machines went out of step at step " + std::to_string(step) + ".");
       End(EndReason::Desync);
       return;
     }
