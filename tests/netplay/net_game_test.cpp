@@ -63,6 +63,13 @@ struct MachinePlan {
 // One machine, in a child process: plays, then writes what it saw.
 [[noreturn]] void RunMachine(const MachinePlan& plan) {
   std::ostringstream report;
+  // The machine ends with _Exit, which runs no destructor: its game folder
+  // is removed by hand.
+  std::string gameFolder;
+  auto removeGameFolder = [&] {
+    std::error_code ec;
+    if (!gameFolder.empty()) std::filesystem::remove_all(gameFolder, ec);
+  };
   auto finish = [&](int code) {
     std::ofstream(plan.reportFolder + "/machine" + std::to_string(plan.index)) << report.str();
     // Stays on the network until every machine has reported, so that no
@@ -76,12 +83,14 @@ struct MachinePlan {
       if (NetMatch* net = ActiveNetMatch()) net->Session().Poll(RealMs());
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    removeGameFolder();
     std::_Exit(code);
   };
   replay::GameFolderCopy folder(Archive(), replay::DefaultSessionSettings() + "fps_max=1\r\n");
   ResetGameState();
   HeadlessInstanceMarker::ClearAll();
   GameFolder = folder.Path();
+  gameFolder = folder.Path();
   HeadlessPlatform hp;
   const uint32_t start = RealMs();
   auto fastNow = [&] { return 1000 + (RealMs() - start) * plan.speed; };
@@ -148,6 +157,7 @@ struct MachinePlan {
     if (plan.stopAfterSteps && net.StepsPlayed() >= plan.stopAfterSteps) break;
     if (plan.index == plan.vanishing && net.StepsPlayed() >= plan.vanishAfterSteps) {
       std::ofstream(plan.reportFolder + "/machine" + std::to_string(plan.index)) << "vanished\n";
+      removeGameFolder();
       std::_Exit(0);  // no leave message, no disconnect: silence
     }
     if (net.StepsPlayed() == stepsBefore) std::this_thread::sleep_for(std::chrono::microseconds(200));
