@@ -46,10 +46,13 @@ struct MachinePlan {
   int machines = 2;         // the host starts once this many are in the lobby
   int players = 1;
   int computers = 0;        // the host adds these (skill normal) to the battle
+  int gameKind = 2;         // 1: a story game from stage 1
+  ai::SkillLevel skill = ai::SkillLevel::Easy;  // of the brains at this machine's places
   int wins = 1;
   int arena = 13;           // a small arena: rounds are short
   uint32_t speed = 40;      // play runs this many times faster than time
   uint32_t stopAfterSteps = 0;  // 0: play the battle to its results
+  int stopAtStage = 0;          // a story game stops once this stage is reached
   int vanishing = -1;           // this machine ends without a word ...
   uint32_t vanishAfterSteps = 0;  // ... after this many steps
   std::string reportFolder;
@@ -113,7 +116,7 @@ struct MachinePlan {
     std::vector<uint8_t> out;
     for (int p : places) {
       auto& brain = brains[p];
-      if (!brain) brain = std::make_unique<ai::Brain>(p, ai::SkillLevel::Easy, 77 + uint64_t(p) * 1000 + plan.index);
+      if (!brain) brain = std::make_unique<ai::Brain>(p, plan.skill, 77 + uint64_t(p) * 1000 + plan.index);
       if (newStage) brain->Forget();
       ai::Controls c;
       if (PlayOverlay == 0) c = brain->Pass(view);
@@ -133,14 +136,15 @@ struct MachinePlan {
       s.SetReady(true);
       if (plan.host && !started && s.CanStart() && int(s.Lobby().machines.size()) == plan.machines) {
         net::MatchSettings base;
-        base.gameKind = 2;
+        base.gameKind = uint8_t(plan.gameKind);
         base.wins = uint8_t(plan.wins);
-        base.stage = uint8_t(plan.arena);
+        base.stage = uint8_t(plan.gameKind == 1 ? 1 : plan.arena);
         started = s.Start(base, 20261216, std::vector<uint8_t>(size_t(plan.computers), 2));
       }
     }
     if (net.Finished() || s.GetPhase() == net::Phase::Ended) break;
     if (plan.stopAfterSteps && net.StepsPlayed() >= plan.stopAfterSteps) break;
+    if (plan.stopAtStage && net.Playing() && StageNumber >= plan.stopAtStage) break;
     if (plan.index == plan.vanishing && net.StepsPlayed() >= plan.vanishAfterSteps) {
       std::ofstream(plan.reportFolder + "/machine" + std::to_string(plan.index)) << "vanished\n";
       std::_Exit(0);  // no leave message, no disconnect: silence
@@ -156,6 +160,9 @@ struct MachinePlan {
   report << "overlay " << PlayOverlay << "\n";
   report << "ended " << (net.Session().GetPhase() == net::Phase::Ended ? net.Session().EndMessage() : "") << "\n";
   report << "delay " << int(net.Session().Settings().inputDelay) << "\n";
+  report << "stage " << StageNumber << "\n";
+  report << "lives " << Lives << "\n";
+  report << "timeleft " << TimeLeft << "\n";
   report << "places";
   for (int p : net.Session().LocalPlaces()) report << ' ' << p;
   report << "\nwins";
@@ -322,6 +329,33 @@ TEST_F(NetGame, AMachineThatFallsSilentIsDroppedAndTheOthersFinishInStep) {
   // Its place is the one of 2 and 3 the second machine does not play.
   const std::string gonePlace = machines[1]["places"] == "2" ? "3" : "2";
   EXPECT_EQ(machines[0]["leaving"].substr(0, 2), gonePlace + "@");
+}
+
+// A story game over the network: each machine's one player is a computer
+// brain steering as a person would, and together they clear the first
+// stage (every enemy, then the exit) in step.
+TEST_F(NetGame, TwoMachinesClearTheFirstStoryStageInStep) {
+  MachinePlan plan;
+  plan.port = FreeUdpPort();
+  plan.machines = 2;
+  plan.gameKind = 1;
+  plan.skill = ai::SkillLevel::Normal;
+  plan.stopAtStage = 2;
+  const auto machines = PlayMachines(plan);
+  ASSERT_EQ(machines.size(), 2u);
+  std::printf("story: %s steps, lives %s, time left %s\n", machines[0]["steps"].c_str(), machines[0]["lives"].c_str(),
+              machines[0]["timeleft"].c_str());
+  for (size_t i = 0; i < machines.size(); ++i) {
+    SCOPED_TRACE("machine " + std::to_string(i + 1));
+    const Report& m = machines[i];
+    EXPECT_EQ(m["error"], "");
+    EXPECT_EQ(m["ended"], "") << "the match ended early";
+    EXPECT_EQ(m["stage"], "2") << "lives " << m["lives"] << ", time left " << m["timeleft"];
+    EXPECT_EQ(m["places"], i == 0 ? "1" : "2");
+    EXPECT_NE(m["checksums"], "") << "no checkpoint was reached";
+    EXPECT_EQ(m["checksums"], machines[0]["checksums"]);
+    EXPECT_EQ(m["lives"], machines[0]["lives"]);
+  }
 }
 
 }  // namespace
