@@ -316,11 +316,12 @@ void DrawNetworkScreen(Surface& t) {
   } else if (session.GetPhase() == net::Phase::Lobby) {
     const net::LobbyState& lobby = session.Lobby();
     for (const net::LobbyMachine& m : lobby.machines) {
-      std::string row = "Machine " + std::to_string(m.machine + 1) + (m.machine == 0 ? " (host)" : "") + "   " +
-                        std::to_string(m.players) + (m.players == 1 ? " player" : " players") + "   ";
-      row += m.machine == 0 ? "        " : std::to_string(m.roundTripMs) + " ms   ";
+      // Kept narrow enough for the full size with four people at a machine.
+      std::string row = "Machine " + std::to_string(m.machine + 1) + (m.machine == 0 ? " (host)" : "") + "  " +
+                        std::to_string(m.players) + (m.players == 1 ? " player" : " players") + "  ";
+      if (m.machine != 0) row += std::to_string(m.roundTripMs) + " ms  ";
       row += m.ready ? "ready" : "not ready";
-      if (m.machine == session.LocalMachine()) row += "   <- you";
+      if (m.machine == session.LocalMachine()) row += "  <- you";
       Line(t, y, row, m.ready ? green : white);
       y += 26;
     }
@@ -336,8 +337,8 @@ void DrawNetworkScreen(Surface& t) {
     y += 40;
     // The help names a controller's buttons only while one is plugged in.
     const bool pad = AnyPad();
-    const std::string players = pad ? "+ or pad X adds a player at this machine - minus or pad Y takes one away"
-                                    : "+ adds a player at this machine - minus takes one away";
+    const std::string players = pad ? "+ (pad X) adds a player here - minus (pad Y) takes one away"
+                                    : "+ adds a player here - minus takes one away";
     if (session.GetRole() == net::Role::Host) {
       Line(t, y, s.story ? "Game: story, from stage 1" : "Game: battle, " + std::to_string(num_of_wins) + " wins", white);
       y += 30;
