@@ -1,6 +1,6 @@
-// Whole network games (battles, and a story stage): each machine a game of its own in a child process
-// (the game state is per process) with its own game folder, on the headless
-// platform, over ENet on loopback. Computer players steer each machine's
+// Whole network games (battles, and a story stage): each machine a game of
+// its own in a child process (the game state is per process) with its own
+// game folder, on the headless platform, over ENet on loopback. Computer players steer each machine's
 // places from that machine's view and their control states travel as a
 // person's would. Play runs faster than time (the step pacing reads a
 // clock that runs ahead); the silence rules read real time.
