@@ -166,6 +166,31 @@ TEST_F(NetworkLobbyTest, AControllerReadiesAJoiningMachineAndBLeavesTheLobby) {
   EXPECT_EQ(host.Lobby().machines.size(), 1u) << "the joining machine left the host's lobby";
 }
 
+TEST_F(NetworkLobbyTest, AJoiningMachineThatGainsAPlayerWithoutAllKeysIsNoLongerReady) {
+  net::Session host = net::Session::Host(network.other, 1);
+  OpenNetworkJoin("host.example");
+  auto poll = [&](int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      Run(20);
+      host.Poll(TickClock);
+    }
+  };
+  poll(5);
+  ASSERT_EQ(GameSession().GetPhase(), net::Phase::Lobby);
+  Tap(vk::Return);
+  poll(3);
+  ASSERT_TRUE(host.Lobby().machines[1].ready);
+  ControlKeys[3][6] = 0;
+  // Both presses read before the host's answer to the first: the check of
+  // the third player's keys is passed over.
+  game->hp.input.Tap(vk::Add);
+  game->hp.input.Tap(vk::Add);
+  poll(5);
+  EXPECT_EQ(GameSession().LocalPlayerCount(), 3);
+  EXPECT_FALSE(host.Lobby().machines[1].ready);
+  EXPECT_FALSE(host.CanStart());
+}
+
 // Each player at a machine plays with the keys of its number there, and as
 // in local play every action needs a key: a player is not added, and the
 // machine neither readies nor starts, while one has none.

@@ -258,7 +258,12 @@ void NetworkScreenTick() {
   CollectNotices(TickClock);
   NetworkScreenState& s = Screen();
   std::erase_if(s.heldFire, [](uint16_t key) { return !KeyHeld(key); });
-  const NetMatch* net = ActiveNetMatch();
+  NetMatch* net = ActiveNetMatch();
+  // Two quick + on a joining machine can bring in a player whose keys are
+  // not all set before the lobby shows the first: such a machine is not ready.
+  if (net && net->Session().GetPhase() == net::Phase::Lobby && net->Session().GetRole() == net::Role::Joiner &&
+      net->Session().LocalReady() && !LocalKeysComplete(net->Session()))
+    net->Session().SetReady(false);
   if (ScreenMode == kNetworkScreenMode && net && !net->Playing() && net->Session().GetPhase() == net::Phase::Ended &&
       s.problem.empty())
     s.problem = net->Session().EndMessage();

@@ -98,6 +98,7 @@ class Session {
   bool RemoveLocalPlayer();
   // This machine's players as the lobby has them.
   uint8_t LocalPlayerCount() const { return machines_[local_].players; }
+  bool LocalReady() const { return machines_[local_].ready; }
   // Places that no machine's players take (computer players may fill them).
   int FreePlaces() const;
   // Host: every machine is ready and there are at least two places.
