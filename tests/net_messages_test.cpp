@@ -36,7 +36,8 @@ TEST(NetMessages, EveryKindComesBackAsItWent) {
       StepControls{2, 0xFFFFFFFF, {{{0x3F, 0, 0x15}, PauseRequest::GoOn}}},
       StepControls{1, 70, std::vector<MachineStep>(kMaxStepsPerMessage, {{0x21}, PauseRequest::Pause})},
       Checksum{1, 128, 0x12345678},        Received{3, {0, 9, 0xFFFFFFFF, 77}},
-      Leave{2, 900, LeaveReason::Silent}};
+      Leave{2, 900, LeaveReason::Silent},  Players{true},
+      Players{false}};
   for (const Message& m : messages) {
     std::string error;
     const auto back = Decode(Encode(m), error);
@@ -65,7 +66,7 @@ TEST(NetMessages, FieldsOutOfRangeAreRefused) {
   };
   const std::vector<Case> cases = {
       {"empty", ""},
-      {"unknown type", bytes({11})},
+      {"unknown type", bytes({12})},
       {"type zero", bytes({0})},
       {"hello without magic", bytes({1, 'Z', 'M', 'X', 'X', kProtocolVersion, 0, 1})},
       {"hello with five players", bytes({1, 'Z', 'M', 'X', 'N', kProtocolVersion, 0, 5})},
@@ -100,6 +101,8 @@ TEST(NetMessages, FieldsOutOfRangeAreRefused) {
       {"checksum at step 0", bytes({8, 1, 0, 0, 0, 0, 1, 2, 3, 4})},
       {"checksum at step 65", bytes({8, 1, 65, 0, 0, 0, 1, 2, 3, 4})},
       {"leave for reason 3", bytes({10, 1, 0, 0, 0, 0, 3})},
+      {"player change 2", bytes({11, 2})},
+      {"player change cut short", bytes({11})},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -479,5 +479,123 @@ TEST(NetSession, AGapInTheStepsWaitsForTheRunThatFillsIt) {
   EXPECT_EQ(in->controls[2], 12);
 }
 
+// Players added and taken away in the lobby: the host decides against the
+// free places, every machine's lobby shows the counts, and the seat table
+// gives each machine that many places in machine order.
+TEST(NetSession, PlayersAddedInTheLobbyTakeTheFreePlacesAndTheSeats) {
+  struct Change {
+    size_t machine;
+    bool more;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> players;  // at the start, per machine
+    std::vector<Change> changes;
+    bool together;                 // all asked before the host reads any
+    std::vector<uint8_t> expected;
+    std::vector<std::vector<int>> places;
+  };
+  const Case cases[] = {
+      {"a second player at the joining machine", {1, 1}, {{1, true}}, false, {1, 2}, {{1}, {2, 3}}},
+      {"three asked for at once, two places free", {1, 1}, {{1, true}, {1, true}, {1, true}}, true, {1, 3},
+       {{1}, {2, 3, 4}}},
+      {"the host's own players too", {1, 1}, {{0, true}, {0, true}, {0, true}}, false, {3, 1}, {{1, 2, 3}, {4}}},
+      {"never fewer than one", {2, 1}, {{1, false}, {0, false}, {0, false}}, false, {1, 1}, {{1}, {2}}},
+      {"two machines asking for the last place: the first asked gets it", {1, 1, 1}, {{2, true}, {1, true}}, true,
+       {1, 1, 2}, {{1}, {2}, {3, 4}}},
+      {"a place given up is free for another", {2, 2}, {{0, false}, {1, true}}, false, {1, 3}, {{1}, {2, 3, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table t(c.players);
+    for (const Change& ch : c.changes) {
+      Session& s = *t.sessions[ch.machine];
+      if (ch.more) s.AddLocalPlayer();
+      else s.RemoveLocalPlayer();
+      if (!c.together) t.PollAll();
+    }
+    t.PollAll();
+    for (size_t i = 0; i < t.sessions.size(); ++i) {
+      EXPECT_EQ(t.sessions[i]->LocalPlayerCount(), c.expected[i]) << "machine " << i + 1;
+      // Every machine's lobby lists the same counts.
+      for (const auto& viewer : t.sessions) {
+        const auto& rows = viewer->Lobby().machines;
+        ASSERT_EQ(rows.size(), t.sessions.size());
+        EXPECT_EQ(rows[i].players, c.expected[i]);
+      }
+    }
+    ASSERT_TRUE(t.StartBattle());
+    for (size_t i = 0; i < t.sessions.size(); ++i) {
+      EXPECT_EQ(t.sessions[i]->GetPhase(), Phase::Running) << "machine " << i + 1;
+      EXPECT_EQ(t.sessions[i]->LocalPlaces(), c.places[i]) << "machine " << i + 1;
+    }
+  }
+}
+
+TEST(NetSession, AddingAPlayerIsRefusedHereWhenTheLobbyKnownHereIsFull) {
+  Table t({2, 2});
+  EXPECT_EQ(t.sessions[1]->FreePlaces(), 0);
+  EXPECT_FALSE(t.sessions[1]->AddLocalPlayer());
+  EXPECT_FALSE(t.Host().AddLocalPlayer());
+  Session& joiner = *t.sessions[1];
+  ASSERT_TRUE(joiner.RemoveLocalPlayer());
+  t.PollAll();
+  EXPECT_EQ(joiner.FreePlaces(), 1);
+  EXPECT_EQ(t.Host().FreePlaces(), 1);
+  // Once the match runs the count is settled.
+  ASSERT_TRUE(t.StartBattle());
+  EXPECT_FALSE(joiner.AddLocalPlayer());
+  EXPECT_FALSE(t.Host().AddLocalPlayer());
+  EXPECT_EQ(joiner.LocalPlaces(), (std::vector<int>{3}));
+}
+
+TEST(NetSession, PeopleAddedLaterComeBeforeTheHostsComputerPlayers) {
+  Table t({1, 1});
+  t.Host().SetComputers(2);
+  t.PollAll();
+  EXPECT_EQ(t.sessions[1]->Lobby().computers, 2);
+  t.sessions[1]->AddLocalPlayer();
+  t.PollAll();
+  EXPECT_EQ(t.sessions[1]->Lobby().computers, 1) << "the new person takes a computer's place";
+  t.Host().AddLocalPlayer();
+  t.PollAll();
+  EXPECT_EQ(t.sessions[1]->Lobby().computers, 0);
+  EXPECT_EQ(t.Host().FreePlaces(), 0);
+  // Taken away again, the computer player comes back.
+  t.Host().RemoveLocalPlayer();
+  t.PollAll();
+  EXPECT_EQ(t.sessions[1]->Lobby().computers, 1);
+  t.AllReady();
+  MatchSettings base;
+  base.gameKind = 2;
+  // Asked for more computers than there are places: the people keep theirs.
+  ASSERT_TRUE(t.Host().Start(base, 5, {2, 2, 2}));
+  t.PollAll();
+  const std::vector<Seat> seats = t.sessions[1]->Settings().seats;
+  ASSERT_EQ(seats.size(), 4u);
+  EXPECT_EQ(seats[0].machine, 0);
+  EXPECT_EQ(seats[1].machine, 1);
+  EXPECT_EQ(seats[2].machine, 1);
+  EXPECT_EQ(seats[3].machine, kComputerSeat);
+}
+
+TEST(NetSession, ARequestTheStartOvertakesLeavesTheCountAsTheSeatTableSays) {
+  Table t({1, 1});
+  t.AllReady();
+  // Asked for, but the host starts before it reads the request.
+  ASSERT_TRUE(t.sessions[1]->AddLocalPlayer());
+  MatchSettings base;
+  base.gameKind = 2;
+  ASSERT_TRUE(t.Host().Start(base, 8));
+  t.PollAll();
+  for (auto& s : t.sessions) {
+    EXPECT_EQ(s->GetPhase(), Phase::Running);
+    EXPECT_EQ(s->Settings().seats.size(), 2u);
+  }
+  EXPECT_EQ(t.sessions[1]->LocalPlaces(), (std::vector<int>{2}));
+  const auto ins = t.Step({{1}, {2}});
+  for (const auto& in : ins) EXPECT_TRUE(in);
+}
+
 }  // namespace
 }  // namespace zmx::net

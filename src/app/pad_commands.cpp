@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "app/net_match.h"
 #include "app/pad_settings.h"
+#include "flow/network_screen.h"
 #include "flow/pad_setup.h"
 #include "platform/dx_input.h"
 #include "platform/text.h"
@@ -71,6 +72,10 @@ void PadCommands::Tick(TMainForm& form) {
       if (Pressed(now, before, kPadButtonA)) key = uint16_t(vk::KeyA + PadPasswordLetter);
       else if (Pressed(now, before, kPadButtonB)) key = TypedPassword.empty() ? vk::Escape : vk::Back;
       else if (Pressed(now, before, kPadButtonStart)) key = vk::Return;
+    }
+    if (ScreenMode == kNetworkScreenMode) {
+      for (int b = 1; b <= kPadBindingMax && key == 0; ++b)
+        if (PadBindingHeld(now, b) && !PadBindingHeld(before, b)) key = NetworkScreenPadKey(b);
     }
     if (key != 0) {
       // taken above

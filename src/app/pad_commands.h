@@ -2,10 +2,11 @@
 // What the controllers do beside the players' six actions and the menu
 // pointer: Back (or Select) is Esc everywhere, Start is Pause in play, B is
 // Esc outside play (but not on the main menu's top page, where Esc leaves
-// the game); a short notice names the player whose place a controller takes
-// when it is plugged in; and a playing player's controller pulled out during
-// play pauses the game until a controller takes that place again or any key
-// is pressed.
+// the game); on the network screen the controllers choose, fire and add or
+// take away players (flow/network_screen.h); a short notice names the
+// player whose place a controller takes when it is plugged in; and a playing
+// player's controller pulled out during play pauses the game until a
+// controller takes that place again or any key is pressed.
 #include <array>
 #include <cstdint>
 #include <string>

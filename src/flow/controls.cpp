@@ -11,14 +11,20 @@
 
 namespace zmx {
 
+bool KeySetComplete(int player) {
+  if (player < 1 || player > 4) return false;
+  for (int a = 1; a <= 6; ++a)
+    if (ControlKeys[size_t(player)][size_t(a)] == 0) return false;
+  return true;
+}
+
 bool ControlsComplete(int playerCount, int gameKind) {
   for (int p = 1; p <= playerCount && p <= 4; ++p) {
     if (SeatIsComputer(p, gameKind, playerCount)) continue;
-    for (int a = 1; a <= 6; ++a)
-      if (ControlKeys[size_t(p)][size_t(a)] == 0) {
-        KeyErrorNotice = 1;
-        return false;
-      }
+    if (!KeySetComplete(p)) {
+      KeyErrorNotice = 1;
+      return false;
+    }
   }
   return true;
 }

@@ -11,6 +11,8 @@ class Surface;
 // game of `gameKind` has a key (computer places need none); otherwise the
 // unassigned-key notice is raised.
 bool ControlsComplete(int playerCount, int gameKind = 1);
+// True when every action of player `player` (1..4) has a key.
+bool KeySetComplete(int player);
 // Writes ControlKeys into the first key slot of input states 10..33 (no key
 // for a computer's place).
 void BindControlKeys();

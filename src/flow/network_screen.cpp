@@ -9,9 +9,11 @@
 #include "app/net_match.h"
 #include "app/record_playback.h"
 #include "app/settings.h"
+#include "flow/controls.h"
 #include "net/address.h"
 #include "net/messages.h"
 #include "platform/dx_draw.h"
+#include "platform/dx_input.h"
 #include "platform/text.h"
 #include "platform/vk.h"
 #include "render/picture_draw.h"
@@ -50,8 +52,45 @@ constexpr uint32_t kNoticeMs = 4000;
 constexpr uint8_t kLobbyComputerSkill = uint8_t(PlaceKind::Normal);
 constexpr size_t kMaxAddressLength = 60;
 constexpr uint16_t kFireKeys[] = {vk::Return, vk::Space, 'Z', 'X'};
+// Game-controller buttons as binding numbers (platform/dx_input.h).
+constexpr int kBindingA = 1, kBindingX = 3, kBindingY = 4, kBindingStart = 7, kBindingLeftShoulder = 10,
+              kBindingRightShoulder = 11;
 
 bool KeyHeld(uint16_t key) { return MainForm && MainForm->P.input.KeyDown(key); }
+
+bool AnyPad() {
+  if (!MainForm) return false;
+  for (int place = 0; place < kPadPlaces; ++place)
+    if (MainForm->P.input.Pad(place).present) return true;
+  return false;
+}
+
+void Tell(std::string text) { Screen().notices.push_back({std::move(text), TickClock + kNoticeMs}); }
+
+// The unassigned-key rule of local play, for this machine's players: each
+// plays with the keys of its number here, and every action needs a key.
+bool LocalKeysComplete(const net::Session& session) {
+  for (int p = 1; p <= session.LocalPlayerCount(); ++p)
+    if (!KeySetComplete(p)) {
+      Tell("Player " + std::to_string(p) + " has an action without a key: set it in the control set-up.");
+      return false;
+    }
+  return true;
+}
+
+// + or the keypad's + adds a player at this machine, - takes one away.
+void PlayerCountKey(net::Session& session, uint16_t key) {
+  if (key == vk::OemMinus || key == vk::Subtract) {
+    session.RemoveLocalPlayer();
+    return;
+  }
+  if (key != vk::OemPlus && key != vk::Add) return;
+  const int next = session.LocalPlayerCount() + 1;
+  if (session.FreePlaces() == 0) Tell("No place is left for another player.");
+  else if (!KeySetComplete(next))
+    Tell("Player " + std::to_string(next) + " has an action without a key: set it in the control set-up.");
+  else session.AddLocalPlayer();
+}
 
 void Show() {
   MenuPage = 1;
@@ -185,6 +224,7 @@ bool NetworkScreenKey(uint16_t key) {
   if (!net || net->Session().GetPhase() != net::Phase::Lobby) return false;
   net::Session& session = net->Session();
   const bool fire = key == vk::Return || key == vk::Space;
+  PlayerCountKey(session, key);
   if (session.GetRole() == net::Role::Host) {
     if (key == 'C') session.SetClosed(!session.Lobby().closed);
     if (key == 'S') s.story = !s.story;
@@ -195,7 +235,7 @@ bool NetworkScreenKey(uint16_t key) {
       const int more = session.Lobby().computers + 1;
       session.SetComputers(uint8_t(more + people > net::kMaxPlaces ? 0 : more));
     }
-    if (fire && session.CanStart()) {
+    if (fire && session.CanStart() && LocalKeysComplete(session)) {
       net::MatchSettings base;
       base.gameKind = s.story ? 1 : 2;
       base.wins = uint8_t(num_of_wins >= 1 && num_of_wins <= 5 ? num_of_wins : 3);
@@ -210,7 +250,7 @@ bool NetworkScreenKey(uint16_t key) {
     bool ready = false;
     for (const net::LobbyMachine& m : session.Lobby().machines)
       if (m.machine == session.LocalMachine()) ready = m.ready;
-    session.SetReady(!ready);
+    if (ready || LocalKeysComplete(session)) session.SetReady(!ready);
   }
   return true;
 }
@@ -219,7 +259,12 @@ void NetworkScreenTick() {
   CollectNotices(TickClock);
   NetworkScreenState& s = Screen();
   std::erase_if(s.heldFire, [](uint16_t key) { return !KeyHeld(key); });
-  const NetMatch* net = ActiveNetMatch();
+  NetMatch* net = ActiveNetMatch();
+  // Two quick + on a joining machine can bring in a player whose keys are
+  // not all set before the lobby shows the first: such a machine is not ready.
+  if (net && net->Session().GetPhase() == net::Phase::Lobby && net->Session().GetRole() == net::Role::Joiner &&
+      net->Session().LocalReady() && !LocalKeysComplete(net->Session()))
+    net->Session().SetReady(false);
   if (ScreenMode == kNetworkScreenMode && net && !net->Playing() && net->Session().GetPhase() == net::Phase::Ended &&
       s.problem.empty())
     s.problem = net->Session().EndMessage();
@@ -247,8 +292,10 @@ void DrawNetworkScreen(Surface& t) {
     };
     option(0, y + 40, host);
     option(1, y + 90, join);
-    Line(t, 420, "Up and down choose - fire carries out", grey);
-    Line(t, 440, "Esc leaves", grey);
+    const bool pad = AnyPad();
+    Line(t, 420, pad ? "Up and down (or a stick) choose - fire or pad A carries out" : "Up and down choose - fire carries out",
+         grey);
+    Line(t, 440, pad ? "Esc or pad Back leaves" : "Esc leaves", grey);
     return;
   }
   if (s.typing) {
@@ -264,7 +311,7 @@ void DrawNetworkScreen(Surface& t) {
   y += 30;
   if (!s.problem.empty()) {
     Line(t, y, s.problem, red);
-    Line(t, 440, "Esc leaves", grey);
+    Line(t, 440, AnyPad() ? "Esc or pad Back leaves" : "Esc leaves", grey);
     return;
   }
   NetMatch* net = ActiveNetMatch();
@@ -275,11 +322,12 @@ void DrawNetworkScreen(Surface& t) {
   } else if (session.GetPhase() == net::Phase::Lobby) {
     const net::LobbyState& lobby = session.Lobby();
     for (const net::LobbyMachine& m : lobby.machines) {
-      std::string row = "Machine " + std::to_string(m.machine + 1) + (m.machine == 0 ? " (host)" : "") + "   " +
-                        std::to_string(m.players) + (m.players == 1 ? " player" : " players") + "   ";
-      row += m.machine == 0 ? "        " : std::to_string(m.roundTripMs) + " ms   ";
+      // Kept narrow enough for the full size with four people at a machine.
+      std::string row = "Machine " + std::to_string(m.machine + 1) + (m.machine == 0 ? " (host)" : "") + "  " +
+                        std::to_string(m.players) + (m.players == 1 ? " player" : " players") + "  ";
+      if (m.machine != 0) row += std::to_string(m.roundTripMs) + " ms  ";
       row += m.ready ? "ready" : "not ready";
-      if (m.machine == session.LocalMachine()) row += "   <- you";
+      if (m.machine == session.LocalMachine()) row += "  <- you";
       Line(t, y, row, m.ready ? green : white);
       y += 26;
     }
@@ -293,19 +341,47 @@ void DrawNetworkScreen(Surface& t) {
     Line(t, y, "Input delay: " + std::to_string(lobby.inputDelay) + " steps" +
                    (lobby.closed ? "   -   closed to late joiners" : ""), grey);
     y += 40;
+    // The help names a controller's buttons only while one is plugged in.
+    const bool pad = AnyPad();
+    const std::string players = pad ? "+ (pad X) adds a player here - minus (pad Y) takes one away"
+                                    : "+ adds a player here - minus takes one away";
     if (session.GetRole() == net::Role::Host) {
       Line(t, y, s.story ? "Game: story, from stage 1" : "Game: battle, " + std::to_string(num_of_wins) + " wins", white);
       y += 30;
-      Line(t, y, session.CanStart() ? "Fire starts the game" : "Waiting for machines to join and be ready", gold);
-      Line(t, 400, "A adds a computer player - S story or battle", grey);
+      Line(t, y, session.CanStart() ? (pad ? "Fire or pad A starts the game" : "Fire starts the game")
+                                    : "Waiting for machines to join and be ready",
+           gold);
+      Line(t, 380, players, grey);
+      Line(t, 400, pad ? "A or pad RB adds a computer player - S or pad LB story or battle"
+                       : "A adds a computer player - S story or battle",
+           grey);
       Line(t, 420, "C closes or opens the lobby", grey);
-      Line(t, 440, "Esc ends the lobby", grey);
+      Line(t, 440, pad ? "Esc or pad Back ends the lobby" : "Esc ends the lobby", grey);
     } else {
-      Line(t, y, "Fire: ready / not ready - the host starts", gold);
-      Line(t, 440, "Esc leaves", grey);
+      Line(t, y, pad ? "Fire or pad A: ready / not ready - the host starts" : "Fire: ready / not ready - the host starts",
+           gold);
+      Line(t, 420, players, grey);
+      Line(t, 440, pad ? "Esc or pad Back leaves" : "Esc leaves", grey);
     }
   }
   DrawNetworkNotices(t);
+}
+
+uint16_t NetworkScreenPadKey(int binding) {
+  const NetworkScreenState& s = Screen();
+  // An address is typed on the keyboard; A still joins it.
+  if (s.typing) return binding == kBindingA ? vk::Return : 0;
+  switch (binding) {
+    case kPadUp: return vk::Up;
+    case kPadDown: return vk::Down;
+    case kBindingA:
+    case kBindingStart: return vk::Return;
+    case kBindingX: return vk::Add;
+    case kBindingY: return vk::Subtract;
+    case kBindingLeftShoulder: return 'S';
+    case kBindingRightShoulder: return 'A';
+    default: return 0;
+  }
 }
 
 void DrawNetworkNotices(Surface& t) {

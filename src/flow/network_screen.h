@@ -25,6 +25,12 @@ void OpenNetworkChoice();
 bool NetworkScreenKey(uint16_t key);
 // Once per tick on the network screen.
 void NetworkScreenTick();
+// The key a controller input newly pressed on the network screen stands
+// for (0 none): the stick or d-pad up and down, A and Start fire, X adds a
+// player at this machine and Y takes one away, the left shoulder switches
+// story and battle and the right one adds a computer player. Back and B
+// are Esc here as everywhere outside play.
+uint16_t NetworkScreenPadKey(int binding);
 void DrawNetworkScreen(Surface& target);
 // Who left, why the match ended: over play, for a while or (an end) until Esc.
 void DrawNetworkNotices(Surface& target);

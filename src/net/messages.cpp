@@ -74,6 +74,7 @@ void Put(ByteWriter& w, const Leave& m) {
   w.U32(m.step);
   w.U8(uint8_t(m.reason));
 }
+void Put(ByteWriter& w, const Players& m) { w.U8(m.more ? 1 : 0); }
 
 // Reading: each returns false with `error` set.
 struct Reader {
@@ -207,6 +208,7 @@ bool Get(Reader& r, Leave& m) {
   m.reason = LeaveReason(reason);
   return true;
 }
+bool Get(Reader& r, Players& m) { return r.Flag(m.more, "player change"); }
 
 template <size_t I = 0>
 std::optional<Message> DecodeBody(size_t index, Reader& r) {

@@ -27,6 +27,7 @@
 //  9 Received  u8 machine, then for machines 0..3: u32 the first step the
 //              sender does not have from that machine
 // 10 Leave     u8 machine, u32 step (the first step without it), u8 reason
+// 11 Players   u8 change (1 one more player, 0 one fewer)    joiner -> host
 //
 // Steps and Received travel unreliably (they may be lost, or come twice or
 // out of order); everything else reliably and in order. A machine sends
@@ -35,6 +36,9 @@
 // has not acknowledged yet (with Received), so that a lost one is made up
 // by the next. Checksum goes from each machine to the host, which passes it
 // on; Leave from the host names the step where a machine's players stop.
+// Players asks the host, in the lobby, for one more (or one fewer) of the
+// joining machine's own players; the host grants it when a place is free
+// (and never below one) and the lobby state it sends then shows it.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -45,7 +49,7 @@
 
 namespace zmx::net {
 
-inline constexpr uint16_t kProtocolVersion = 2;
+inline constexpr uint16_t kProtocolVersion = 3;
 inline constexpr uint16_t kDefaultPort = 24680;
 inline constexpr int kMaxMachines = 4;      // the host and three more
 inline constexpr int kMaxPlaces = 4;
@@ -132,9 +136,13 @@ struct Leave {
   uint32_t step = 0;
   LeaveReason reason = LeaveReason::Left;
 };
+struct Players {
+  bool more = true;  // false: one fewer
+};
 
 using Message =
-    std::variant<Hello, Welcome, Refused, LobbyState, Ready, MatchSettings, StepControls, Checksum, Received, Leave>;
+    std::variant<Hello, Welcome, Refused, LobbyState, Ready, MatchSettings, StepControls, Checksum, Received, Leave,
+                 Players>;
 
 std::string Encode(const Message& message);
 // Reads one packet; on failure returns nothing and says why in `error`.

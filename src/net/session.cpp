@@ -217,6 +217,11 @@ void Session::HostReceived(int machine, PeerId, const Message& m, const std::str
     if (leave->machine != machine) return Drop(machine, LeaveReason::ProtocolError);
     return Drop(machine, LeaveReason::Left);
   }
+  if (const auto* change = std::get_if<Players>(&m)) {
+    // A request the start overtook is answered by the seat table.
+    if (phase_ == Phase::Lobby) ChangePlayers(machine, change->more);
+    return;
+  }
   // Steps and what arrived travel unreliably: one sent before the start or
   // the end of the match may come after it.
   const bool unreliable = std::holds_alternative<StepControls>(m) || std::holds_alternative<Received>(m);
@@ -269,8 +274,8 @@ void Session::JoinerReceived(const Message& m) {
     if (phase_ == Phase::Lobby) {
       for (int i = 0; i < kMaxMachines; ++i)
         if (i != local_) machines_[size_t(i)].present = false;
+      // This machine's own count too: the host decides it.
       for (const LobbyMachine& l : lobby->machines) {
-        if (l.machine == local_) continue;
         machines_[l.machine].present = true;
         machines_[l.machine].players = l.players;
       }
@@ -280,7 +285,7 @@ void Session::JoinerReceived(const Message& m) {
   if (const auto* start = std::get_if<MatchSettings>(&m)) {
     if (phase_ != Phase::Lobby) return protocolError("a second start");
     const std::vector<int> mine = PlacesOf(*start, local_);
-    if (mine.size() != localPlayers_) return protocolError("a seat table without this machine's players");
+    if (mine.size() != machines_[local_].players) return protocolError("a seat table without this machine's players");
     return BeginMatch(*start);
   }
   const bool unreliable = std::holds_alternative<StepControls>(m) || std::holds_alternative<Received>(m);
@@ -321,6 +326,35 @@ void Session::SetReady(bool ready) {
   self.ready = ready;
   if (role_ == Role::Joiner) SendToHost(Ready{ready});
   else SendLobby();
+}
+
+int Session::FreePlaces() const {
+  int people = 0;
+  for (const Machine& machine : machines_)
+    if (machine.present) people += machine.players;
+  return std::max(0, kMaxPlaces - people);
+}
+
+bool Session::ChangePlayers(int machine, bool more) {
+  Machine& m = machines_[size_t(machine)];
+  if (more ? FreePlaces() == 0 : m.players <= 1) return false;
+  m.players = uint8_t(m.players + (more ? 1 : -1));
+  SendLobby();
+  return true;
+}
+
+bool Session::AddLocalPlayer() {
+  if (phase_ != Phase::Lobby || FreePlaces() == 0) return false;
+  if (role_ == Role::Host) return ChangePlayers(0, true);
+  SendToHost(Players{true});
+  return true;
+}
+
+bool Session::RemoveLocalPlayer() {
+  if (phase_ != Phase::Lobby || machines_[local_].players <= 1) return false;
+  if (role_ == Role::Host) return ChangePlayers(0, false);
+  SendToHost(Players{false});
+  return true;
 }
 
 void Session::SetClosed(bool closed) {

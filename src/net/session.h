@@ -90,6 +90,17 @@ class Session {
   // Host: computer players for the places no person takes (as many of
   // them as there are such places; people who join later come first).
   void SetComputers(uint8_t computers);
+  // One more of this machine's own players (up to the free places), or one
+  // fewer (never below one). The host's count changes at once; a joining
+  // machine asks the host, whose next lobby state shows the answer. False
+  // when the lobby as known here leaves no room (or no player to take away).
+  bool AddLocalPlayer();
+  bool RemoveLocalPlayer();
+  // This machine's players as the lobby has them.
+  uint8_t LocalPlayerCount() const { return machines_[local_].players; }
+  bool LocalReady() const { return machines_[local_].ready; }
+  // Places that no machine's players take (computer players may fill them).
+  int FreePlaces() const;
   // Host: every machine is ready and there are at least two places.
   bool CanStart() const;
   // Host: seats the machines' players in machine order after `computers`
@@ -155,6 +166,8 @@ class Session {
   void HostReceived(int machine, PeerId peer, const Message& m, const std::string& bytes, uint32_t nowMs);
   void JoinerReceived(const Message& m);
   void HelloFromPeer(PeerId peer, const Hello& hello, uint32_t nowMs);
+  // Host: one more or one fewer player of `machine`, if the places allow.
+  bool ChangePlayers(int machine, bool more);
   bool AcceptSteps(const StepControls& s);
   bool AcceptReceived(int receiver, const Received& r);
   bool AcceptChecksum(const Checksum& c);

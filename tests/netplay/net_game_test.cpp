@@ -1,17 +1,20 @@
-// Whole network battles: each machine a game of its own in a child process
-// (the game state is per process) with its own game folder, on the headless
-// platform, over ENet on loopback. Computer players steer each machine's
-// places from that machine's view and their control states travel as a
-// person's would. Play runs faster than time (the step pacing reads a
-// clock that runs ahead); the silence rules read real time. A match that
-// went out of step is played again from each machine's record.
+// Whole network games (battles, and a story stage): each machine a game of
+// its own in a child process (the game state is per process) with its own
+// game folder, on the headless platform, over ENet on loopback. Computer
+// players steer each machine's places from that machine's view and their
+// control states travel as a person's would. Play runs faster than time
+// (the step pacing reads a clock that runs ahead); the silence rules read
+// real time. A match that went out of step is played again from each
+// machine's record.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,16 +45,44 @@ uint32_t RealMs() {
   return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// Where a player holding `c` for one pass of play gets to, as far as the
+// view tells: a step along the way it pushes, snapped onto the lane when
+// less than a step off it, and no further than the middle of its cell when
+// the cell ahead is closed.
+void WalkOnePass(const ai::FieldView& view, ai::SeatView& me, const ai::Controls& c) {
+  const double d = me.speed == 1.0 ? 0.0625 : me.speed > 1.0 ? 0.08333333 : 0.03125;
+  const int dx = c.left ? -1 : c.right ? 1 : 0, dy = dx != 0 ? 0 : c.up ? -1 : c.down ? 1 : 0;
+  if (dx == 0 && dy == 0) return;
+  double& along = dx != 0 ? me.col : me.row;
+  double& across = dx != 0 ? me.row : me.col;
+  const int step = dx != 0 ? dx : dy;
+  if (std::fabs(across - std::round(across)) < d) across = std::round(across);
+  const double centre = std::round(along);
+  const int aheadCol = dx != 0 ? int(centre) + dx : int(std::round(me.col));
+  const int aheadRow = dy != 0 ? int(centre) + dy : int(std::round(me.row));
+  const bool open = ai::OnField(aheadCol, aheadRow) && view.Walkable(ai::CellOf(aheadCol, aheadRow));
+  along += step * d;
+  if (!open && (along - centre) * step > 0) along = centre;
+}
+
 struct MachinePlan {
   bool host = false;
   uint16_t port = 0;        // the host listens here; the others connect here
   int machines = 2;         // the host starts once this many are in the lobby
   int players = 1;
   int computers = 0;        // the host adds these (skill normal) to the battle
+  int gameKind = 2;         // 1: a story game from stage 1
+  int difficulty = 2;
+  ai::SkillLevel skill = ai::SkillLevel::Easy;  // of the brains at this machine's places
   int wins = 1;
   int arena = 13;           // a small arena: rounds are short
   uint32_t speed = 40;      // play runs this many times faster than time
+  // The brains steer from where their own walk will be when the controls
+  // they choose now take effect (the input delay later), as a person
+  // playing over a network learns to; without it they overshoot turns.
+  bool foresee = false;
   uint32_t stopAfterSteps = 0;  // 0: play the battle to its results
+  int stopAtStage = 0;          // a story game stops once this stage is reached
   int vanishing = -1;           // this machine ends without a word ...
   uint32_t vanishAfterSteps = 0;  // ... after this many steps
   int disturbing = -1;            // this machine's play state is changed ...
@@ -120,17 +151,30 @@ struct MachinePlan {
   ai::FieldView view;
   std::map<int, std::unique_ptr<ai::Brain>> brains;
   double stageSeen = -1;
+  std::map<int, std::deque<ai::Controls>> inFlight;  // per place: the controls sent and not yet played
   net.localControls = [&](const std::vector<int>& places) {
     ai::ReadField(form.SpriteEngine, view);
     const bool newStage = StageStartTime != stageSeen;
     stageSeen = StageStartTime;
+    const int delay = net.Session().Settings().inputDelay;
     std::vector<uint8_t> out;
     for (int p : places) {
       auto& brain = brains[p];
-      if (!brain) brain = std::make_unique<ai::Brain>(p, ai::SkillLevel::Easy, 77 + uint64_t(p) * 1000 + plan.index);
+      if (!brain) brain = std::make_unique<ai::Brain>(p, plan.skill, 77 + uint64_t(p) * 1000 + plan.index);
       if (newStage) brain->Forget();
+      std::deque<ai::Controls>& sent = inFlight[p];
+      if (newStage) sent.clear();
       ai::Controls c;
-      if (PlayOverlay == 0) c = brain->Pass(view);
+      if (PlayOverlay == 0 && plan.foresee) {
+        ai::FieldView ahead = view;
+        for (const ai::Controls& earlier : sent) WalkOnePass(view, ahead.seats[size_t(p)], earlier);
+        ahead.now += int32_t(delay * net::kStepSixteenthsMs / 16);
+        c = brain->Pass(ahead);
+      } else if (PlayOverlay == 0) {
+        c = brain->Pass(view);
+      }
+      sent.push_back(c);
+      while (int(sent.size()) > delay) sent.pop_front();
       out.push_back(uint8_t((c.up ? 1 : 0) | (c.down ? 2 : 0) | (c.left ? 4 : 0) | (c.right ? 8 : 0) |
                             (c.bomb ? 16 : 0) | (c.detonate ? 32 : 0)));
     }
@@ -147,14 +191,16 @@ struct MachinePlan {
       s.SetReady(true);
       if (plan.host && !started && s.CanStart() && int(s.Lobby().machines.size()) == plan.machines) {
         net::MatchSettings base;
-        base.gameKind = 2;
+        base.gameKind = uint8_t(plan.gameKind);
         base.wins = uint8_t(plan.wins);
-        base.stage = uint8_t(plan.arena);
+        base.stage = uint8_t(plan.gameKind == 1 ? 1 : plan.arena);
+        base.difficulty = uint8_t(plan.difficulty);
         started = s.Start(base, 20261216, std::vector<uint8_t>(size_t(plan.computers), 2));
       }
     }
     if (net.Finished() || s.GetPhase() == net::Phase::Ended) break;
     if (plan.stopAfterSteps && net.StepsPlayed() >= plan.stopAfterSteps) break;
+    if (plan.stopAtStage && net.Playing() && StageNumber >= plan.stopAtStage) break;
     if (plan.index == plan.vanishing && net.StepsPlayed() >= plan.vanishAfterSteps) {
       std::ofstream(plan.reportFolder + "/machine" + std::to_string(plan.index)) << "vanished\n";
       removeGameFolder();
@@ -173,6 +219,9 @@ struct MachinePlan {
   report << "overlay " << PlayOverlay << "\n";
   report << "ended " << (net.Session().GetPhase() == net::Phase::Ended ? net.Session().EndMessage() : "") << "\n";
   report << "delay " << int(net.Session().Settings().inputDelay) << "\n";
+  report << "stage " << StageNumber << "\n";
+  report << "lives " << Lives << "\n";
+  report << "timeleft " << TimeLeft << "\n";
   report << "places";
   for (int p : net.Session().LocalPlaces()) report << ' ' << p;
   report << "\nwins";
@@ -405,6 +454,35 @@ TEST_F(NetGame, AMachineDisturbedAtAKnownStepGoesOutOfStepAndBothRecordsPlayBack
     EXPECT_EQ(written, m == 0 ? sent : disturbedSent);
     const std::string text = replay::MatchPlaybackText(played);
     EXPECT_EQ(text.find("went its own way before step 256") != std::string::npos, m == 1) << text;
+  }
+}
+
+// A story game over the network: each machine's one player is a computer
+// brain steering as a person would, and together they clear the first
+// stage (every enemy, then the exit) in step.
+TEST_F(NetGame, TwoMachinesClearTheFirstStoryStageInStep) {
+  MachinePlan plan;
+  plan.port = FreeUdpPort();
+  plan.machines = 2;
+  plan.gameKind = 1;
+  plan.difficulty = 1;  // three enemies; every life lost builds the stage anew
+  plan.skill = ai::SkillLevel::Normal;
+  plan.foresee = true;
+  plan.stopAtStage = 2;
+  const auto machines = PlayMachines(plan);
+  ASSERT_EQ(machines.size(), 2u);
+  std::printf("story: %s steps, lives %s, time left %s\n", machines[0]["steps"].c_str(), machines[0]["lives"].c_str(),
+              machines[0]["timeleft"].c_str());
+  for (size_t i = 0; i < machines.size(); ++i) {
+    SCOPED_TRACE("machine " + std::to_string(i + 1));
+    const Report& m = machines[i];
+    EXPECT_EQ(m["error"], "");
+    EXPECT_EQ(m["ended"], "") << "the match ended early";
+    EXPECT_EQ(m["stage"], "2") << "lives " << m["lives"] << ", time left " << m["timeleft"];
+    EXPECT_EQ(m["places"], i == 0 ? "1" : "2");
+    EXPECT_NE(m["checksums"], "") << "no checkpoint was reached";
+    EXPECT_EQ(m["checksums"], machines[0]["checksums"]);
+    EXPECT_EQ(m["lives"], machines[0]["lives"]);
   }
 }
 

@@ -1,0 +1,235 @@
+// The network screen played from the game, over the in-memory transport:
+// people added at a machine with a key or a controller, the unassigned-key
+// rule for them, and a lobby hosted, readied, started and left with a
+// controller alone. The other machine is a session the test polls.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/game_state.h"
+#include "app/main_form.h"
+#include "app/net_match.h"
+#include "app/settings.h"
+#include "flow/network_screen.h"
+#include "net/session.h"
+#include "net_fake_transport.h"
+#include "platform/vk.h"
+#include "test_support.h"
+
+namespace zmx {
+namespace {
+
+using test::FakeEndpoint;
+using test::FakeHub;
+
+// The game owns its transport; the hub owns the endpoint behind it.
+class EndpointHandle final : public net::ITransport {
+ public:
+  explicit EndpointHandle(FakeEndpoint& e) : e_(e) {}
+  net::TransportEvent Poll() override { return e_.Poll(); }
+  void Send(net::PeerId peer, const std::string& bytes) override { e_.Send(peer, bytes); }
+  void SendUnreliable(net::PeerId peer, const std::string& bytes) override { e_.SendUnreliable(peer, bytes); }
+  void Flush() override {}
+  void Disconnect(net::PeerId peer) override { e_.Disconnect(peer); }
+  uint32_t RoundTripMs(net::PeerId peer) const override { return e_.RoundTripMs(peer); }
+  uint64_t BytesSent() const override { return e_.BytesSent(); }
+  uint64_t BytesReceived() const override { return e_.BytesReceived(); }
+
+ private:
+  FakeEndpoint& e_;
+};
+
+// Hosting listens on the game's endpoint; joining connects it to the
+// test's machine, which hosts then.
+struct HubNetwork final : net::INetwork {
+  std::unique_ptr<net::ITransport> Listen(uint16_t, std::string&) override {
+    return std::make_unique<EndpointHandle>(game);
+  }
+  std::unique_ptr<net::ITransport> Connect(const std::string&, std::string&) override {
+    hub.Connect(game, other);
+    return std::make_unique<EndpointHandle>(game);
+  }
+  FakeHub hub;
+  FakeEndpoint& game = hub.Add();
+  FakeEndpoint& other = hub.Add();
+};
+
+constexpr uint32_t kA = 1u << 0, kB = 1u << 1, kX = 1u << 2, kY = 1u << 3, kBack = 1u << 4, kLeftShoulder = 1u << 9;
+
+class NetworkLobbyTest : public test::StartedGameTest {
+ protected:
+  void SetUp() override {
+    StartedGameTest::SetUp();
+    if (HasFatalFailure()) return;
+    Network = &network;
+    Run(40);
+  }
+  void TearDown() override {
+    SetActiveNetMatch(nullptr);
+    Network = nullptr;
+  }
+  // Runs the game and polls the test's machine as it goes.
+  void Run(uint32_t ms) {
+    for (uint32_t t = 0; t < ms; t += 20) {
+      game->RunFor(20);
+      if (other) other->Poll(TickClock);
+    }
+  }
+  void Tap(int key) {
+    game->hp.input.Tap(key);
+    Run(60);
+  }
+  JoystickState& Pad() { return game->hp.input.joystick; }
+  void Push(uint32_t buttons) {
+    Pad().buttons = buttons;
+    Run(60);
+    Pad().buttons = 0;
+    Run(60);
+  }
+  void Stick(int y) {
+    Pad().y = y;
+    Run(100);
+    Pad().y = 0;
+    Run(60);
+  }
+  // The test's machine joins the game's lobby.
+  void JoinTheGame() {
+    other = std::make_unique<net::Session>(net::Session::Join(network.other, 1));
+    network.hub.Connect(network.other, network.game);
+    Run(100);
+    ASSERT_EQ(other->GetPhase(), net::Phase::Lobby);
+  }
+  net::Session& GameSession() { return ActiveNetMatch()->Session(); }
+
+  HubNetwork network;
+  std::unique_ptr<net::Session> other;
+};
+
+TEST_F(NetworkLobbyTest, AControllerAloneHostsAddsAPlayerStartsAStoryAndLeaves) {
+  Pad() = {true, 0, 0, 0, 0};
+  Run(40);
+  for (int i = 0; i < 5; ++i) Stick(1000);
+  ASSERT_EQ(MenuPointerPos, 6.0);
+  Push(kA);
+  ASSERT_EQ(ScreenMode, kNetworkScreenMode);
+  Stick(1000);  // to joining and back up to hosting
+  Stick(-1000);
+  Push(kA);
+  ASSERT_NE(ActiveNetMatch(), nullptr) << "A hosts";
+  ASSERT_EQ(GameSession().GetRole(), net::Role::Host);
+  Push(kX);
+  Push(kX);
+  Push(kY);
+  EXPECT_EQ(GameSession().LocalPlayerCount(), 2) << "X adds a player, Y takes the last one away";
+  JoinTheGame();
+  other->SetReady(true);
+  Push(kLeftShoulder);  // story instead of battle
+  Push(kA);
+  ASSERT_EQ(GameSession().GetPhase(), net::Phase::Running) << "A starts";
+  EXPECT_EQ(GameSession().Settings().gameKind, 1);
+  EXPECT_EQ(GameSession().LocalPlaces(), (std::vector<int>{1, 2}));
+  Run(100);
+  EXPECT_EQ(other->GetPhase(), net::Phase::Running);
+  EXPECT_EQ(other->LocalPlaces(), (std::vector<int>{3}));
+  // Back leaves play as Esc does, on this machine and for the other.
+  Push(kBack);
+  EXPECT_EQ(ActiveNetMatch(), nullptr);
+  Run(100);
+  EXPECT_EQ(ScreenMode, 1);
+  EXPECT_EQ(other->GetEndReason(), net::EndReason::HostLeft);
+}
+
+TEST_F(NetworkLobbyTest, AControllerReadiesAJoiningMachineAndBLeavesTheLobby) {
+  net::Session host = net::Session::Host(network.other, 1);
+  OpenNetworkJoin("host.example");  // as the command line would
+  Pad() = {true, 0, 0, 0, 0};
+  for (int i = 0; i < 5; ++i) {
+    Run(20);
+    host.Poll(TickClock);
+  }
+  ASSERT_EQ(GameSession().GetPhase(), net::Phase::Lobby);
+  auto readyAtHost = [&] {
+    host.Poll(TickClock);
+    return host.Lobby().machines.size() == 2 && host.Lobby().machines[1].ready;
+  };
+  Push(kA);
+  EXPECT_TRUE(readyAtHost());
+  EXPECT_TRUE(host.CanStart());
+  Push(kA);
+  EXPECT_FALSE(readyAtHost()) << "A again: not ready";
+  Push(kX);
+  host.Poll(TickClock);
+  EXPECT_EQ(host.Lobby().machines[1].players, 2) << "the host granted the second player";
+  Push(kB);
+  host.Poll(TickClock);
+  EXPECT_EQ(ActiveNetMatch(), nullptr);
+  EXPECT_EQ(host.Lobby().machines.size(), 1u) << "the joining machine left the host's lobby";
+}
+
+TEST_F(NetworkLobbyTest, AJoiningMachineThatGainsAPlayerWithoutAllKeysIsNoLongerReady) {
+  net::Session host = net::Session::Host(network.other, 1);
+  OpenNetworkJoin("host.example");
+  auto poll = [&](int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      Run(20);
+      host.Poll(TickClock);
+    }
+  };
+  poll(5);
+  ASSERT_EQ(GameSession().GetPhase(), net::Phase::Lobby);
+  Tap(vk::Return);
+  poll(3);
+  ASSERT_TRUE(host.Lobby().machines[1].ready);
+  ControlKeys[3][6] = 0;
+  // Both presses read before the host's answer to the first: the check of
+  // the third player's keys is passed over.
+  game->hp.input.Tap(vk::Add);
+  game->hp.input.Tap(vk::Add);
+  poll(5);
+  EXPECT_EQ(GameSession().LocalPlayerCount(), 3);
+  EXPECT_FALSE(host.Lobby().machines[1].ready);
+  EXPECT_FALSE(host.CanStart());
+}
+
+// Each player at a machine plays with the keys of its number there, and as
+// in local play every action needs a key: a player is not added, and the
+// machine neither readies nor starts, while one has none.
+TEST_F(NetworkLobbyTest, APlayerWithAnActionWithoutAKeyIsNotAddedNorStarted) {
+  struct Case {
+    const char* what;
+    int keyless;  // player whose up key is taken away
+    int presses;  // of +
+    int players;  // people at the game's machine when fire is pressed
+    bool starts;
+  };
+  const Case cases[] = {
+      {"second player's keys incomplete: not added", 2, 2, 1, true},
+      {"third player's keys incomplete: two are added", 3, 2, 2, true},
+      {"first player's keys incomplete: no start", 1, 1, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t saved = ControlKeys[size_t(c.keyless)][1];
+    ControlKeys[size_t(c.keyless)][1] = 0;
+    OpenNetworkHost(net::kDefaultPort);
+    Run(40);
+    ASSERT_NE(ActiveNetMatch(), nullptr);
+    for (int i = 0; i < c.presses; ++i) Tap(vk::OemPlus);
+    EXPECT_EQ(GameSession().LocalPlayerCount(), c.players);
+    JoinTheGame();
+    other->SetReady(true);
+    Run(60);
+    Tap(vk::Return);
+    EXPECT_EQ(GameSession().GetPhase() == net::Phase::Running, c.starts);
+    ControlKeys[size_t(c.keyless)][1] = saved;
+    Tap(vk::Escape);
+    EXPECT_EQ(ActiveNetMatch(), nullptr);
+    // What is left on the wires goes nowhere.
+    other.reset();
+    while (network.game.Poll().kind != net::TransportEvent::Kind::None) {}
+    while (network.other.Poll().kind != net::TransportEvent::Kind::None) {}
+  }
+}
+
+}  // namespace
+}  // namespace zmx
