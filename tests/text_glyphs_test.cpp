@@ -25,7 +25,7 @@ TEST(TextGlyphs, EveryCharacterOfAnAddressOrAMessageIsDrawn) {
     if (net::AddressCharacters(std::string(1, char(c)), 1).empty()) continue;
     EXPECT_GT(LitPixels(char(c)), 0) << "address character '" << char(c) << "'";
   }
-  for (char c : std::string("'(),+_!?./-:")) EXPECT_GT(LitPixels(c), 0) << "message character '" << c << "'";
+  for (char c : std::string("'(),+_!?./-:<>")) EXPECT_GT(LitPixels(c), 0) << "message character '" << c << "'";
   // Blanks and characters outside the face leave a gap of one cell.
   EXPECT_EQ(LitPixels(' '), 0);
   EXPECT_EQ(LitPixels('~'), 0);
