@@ -67,10 +67,11 @@ bool TMainForm::DXTimerTimer() {
   // Frames are paced by the tick clock; in a network match (or a watched
   // record of one) play sees the step clock as its tick clock.
   const uint32_t frameClock = TickClock;
-  NetMatch* const net = ActiveNetMatch();
-  if (net) net->Poll(frameClock);
-  LockstepPlay* const lockstep = ActiveLockstepPlay();
-  if (lockstep && lockstep->Playing()) TickClock = lockstep->StepClock();
+  // A controller's Back, a key or the stage may end the network game within
+  // this tick (and free it): it is looked up anew wherever it is used.
+  if (NetMatch* const net = ActiveNetMatch()) net->Poll(frameClock);
+  if (const LockstepPlay* const lockstep = ActiveLockstepPlay(); lockstep && lockstep->Playing())
+    TickClock = lockstep->StepClock();
   Pads.Tick(*this);
   if (closed_) return false;
   // 5
@@ -102,14 +103,14 @@ bool TMainForm::DXTimerTimer() {
       }
       // Signed comparison of the unsigned difference keeps this right across
       // a wrap of the tick counter.
-      if (lockstep && lockstep->Playing()) {
+      if (LockstepPlay* const lockstep = ActiveLockstepPlay(); lockstep && lockstep->Playing()) {
         if (StagePhase == 2) lockstep->RunSteps(*this, frameClock);
       } else if (StagePhase == 2 && int32_t(GameClock - StepBase) > 0) {
         RunFixedSteps();
       }
       PadCommands::CarryOutRumble(P.input);
       if (PlayOverlay == 8) QuitConfirmInput();
-      if (net) NetworkScreenTick();
+      if (ActiveNetMatch()) NetworkScreenTick();
       break;
     case kNetworkScreenMode: NetworkScreenTick(); break;
     case 4:
