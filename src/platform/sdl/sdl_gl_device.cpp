@@ -535,8 +535,8 @@ void GlQuadDevice::DrawScene() {
 }
 
 // The scene starts from what the back buffer holds; row y of the screen is
-// row y of the framebuffer throughout. Only the clip's rows go to the GPU
-// and come back, and only the clip is drawn.
+// row y of the framebuffer throughout. Only the clip's rectangle goes to
+// the GPU and comes back, and only the clip is drawn.
 void GlQuadDevice::EndScene(Surface& target) {
   if (!inScene_) return;
   inScene_ = false;
@@ -547,27 +547,32 @@ void GlQuadDevice::EndScene(Surface& target) {
     return;
   }
   GlFunctions& gl = *gl_;
-  const int y0 = clipY0_, rows = clipY1_ - clipY0_;
-  std::vector<uint32_t>& px = target.Pixels();
-  uint32_t* band = px.data() + size_t(y0) * size_t(width_);
-  const size_t bandPixels = size_t(rows) * size_t(width_);
+  const int x0 = clipX0_, y0 = clipY0_, cols = clipX1_ - clipX0_, rows = clipY1_ - clipY0_;
+  const size_t stride = size_t(width_);
+  uint32_t* corner = target.Row(y0) + x0;
   gl.glActiveTexture(GL_TEXTURE0 + kTargetUnit);
   if (es_) {
-    staging_.resize(bandPixels * 4);
-    for (size_t i = 0; i < bandPixels; ++i) {
-      staging_[4 * i] = uint8_t(band[i] >> 16);
-      staging_[4 * i + 1] = uint8_t(band[i] >> 8);
-      staging_[4 * i + 2] = uint8_t(band[i]);
-      staging_[4 * i + 3] = 255;
+    staging_.resize(size_t(cols) * size_t(rows) * 4);
+    uint8_t* out = staging_.data();
+    for (int y = 0; y < rows; ++y) {
+      const uint32_t* row = corner + size_t(y) * stride;
+      for (int x = 0; x < cols; ++x, out += 4) {
+        out[0] = uint8_t(row[x] >> 16);
+        out[1] = uint8_t(row[x] >> 8);
+        out[2] = uint8_t(row[x]);
+        out[3] = 255;
+      }
     }
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, cols, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
   } else {
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, width_, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, band);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, cols, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, corner);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
   gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   gl.glViewport(0, 0, width_, height_);
   gl.glEnable(GL_SCISSOR_TEST);
-  gl.glScissor(clipX0_, clipY0_, clipX1_ - clipX0_, rows);
+  gl.glScissor(x0, y0, cols, rows);
   gl.glDepthMask(GL_TRUE);
   gl.glClear(GL_DEPTH_BUFFER_BIT);
   gl.glBindVertexArray(vao_);
@@ -575,13 +580,21 @@ void GlQuadDevice::EndScene(Surface& target) {
   DrawScene();
   for (Pass& pass : passes_) pass.Clear();
   if (es_) {
-    staging_.resize(bandPixels * 4);
-    gl.glReadPixels(0, y0, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
-    for (size_t i = 0; i < bandPixels; ++i)
-      band[i] = uint32_t(staging_[4 * i]) << 16 | uint32_t(staging_[4 * i + 1]) << 8 | staging_[4 * i + 2];
+    staging_.resize(size_t(cols) * size_t(rows) * 4);
+    gl.glReadPixels(x0, y0, cols, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+    const uint8_t* in = staging_.data();
+    for (int y = 0; y < rows; ++y) {
+      uint32_t* row = corner + size_t(y) * stride;
+      for (int x = 0; x < cols; ++x, in += 4) row[x] = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+    }
   } else {
-    gl.glReadPixels(0, y0, width_, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, band);
-    for (size_t i = 0; i < bandPixels; ++i) band[i] &= 0xFFFFFF;
+    gl.glPixelStorei(GL_PACK_ROW_LENGTH, width_);
+    gl.glReadPixels(x0, y0, cols, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, corner);
+    gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    for (int y = 0; y < rows; ++y) {
+      uint32_t* row = corner + size_t(y) * stride;
+      for (int x = 0; x < cols; ++x) row[x] &= 0xFFFFFF;
+    }
   }
   gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
   gl.glDisable(GL_SCISSOR_TEST);

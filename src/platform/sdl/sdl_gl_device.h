@@ -66,8 +66,8 @@ class GlQuadDevice final : public IQuadRenderer {
 
   void SetupDevice(int width, int height, float minZ, float maxZ) override;
   bool BeginScene(Surface& target) override;
-  // Scissors the scene; only the clip's rows of the back buffer are sent
-  // and read back.
+  // Scissors the scene; only the clip's rectangle of the back buffer is
+  // sent and read back.
   void SetClip(int x0, int y0, int x1, int y1) override;
   void SetMagFilter(TextureFilter filter) override;
   void DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) override;
