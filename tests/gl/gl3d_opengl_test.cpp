@@ -173,6 +173,17 @@ TEST(Gl3dOpenGl, QuadsMatchTheSoftwareDevice) {
         {&grid, L, 280, 190, 344, 254, 1, 1}},
        3,
        {37, 53, 301, 219}},
+      // A small clip without blended quads: drawn first to last without
+      // depth, so the later of two overlapping keyed quads must stay on top.
+      {"small clip, keyed and opaque quads overlapping",
+       {{&floor, P, 0, 0, 640, 480, 10, 7.5f},
+        {&tile, P, 100, 50, 132, 82, 1, 1},
+        {&tile, P, 110, 60, 142, 92, 1, 1},
+        {&small, P, 120, 70, 128, 78, 1, 1},
+        {&tile, P, 90, 150, 122, 182, 1, 1},
+        {&grid, P, 200, 100, 264, 164, 1, 1}},
+       0,
+       {95, 45, 250, 190}},
   };
   for (const Scene& s : scenes) {
     SCOPED_TRACE(s.what);

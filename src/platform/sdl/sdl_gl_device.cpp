@@ -477,22 +477,29 @@ void GlQuadDevice::DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (
 // shaded for the quads under it. Then the quads that blend, in their order,
 // tested against that depth. The picture is the one that drawing every quad
 // in order would give: an opaque texel replaces what is under it, a clear
-// one leaves it, and a blended quad lands on what lies under it.
-void GlQuadDevice::DrawScene() {
+// one leaves it, and a blended quad lands on what lies under it. In
+// painter's order (no quad blends) the covering quads are drawn first to
+// last without depth: the same picture, and no depth buffer to clear.
+void GlQuadDevice::DrawScene(bool painter) {
   EndRun();
   Pass& opaque = passes_[kCoverPass];
   Pass& blended = passes_[kBlendedPass];
   if (opaque.vertices.empty() && blended.vertices.empty()) return;
-  // The covering pass goes from the last quad to the first.
   std::vector<Vertex>& all = upload_;
-  all.clear();
-  all.reserve(opaque.vertices.size() + blended.vertices.size());
-  for (size_t q = opaque.vertices.size(); q >= 6; q -= 6)
-    all.insert(all.end(), opaque.vertices.begin() + ptrdiff_t(q - 6), opaque.vertices.begin() + ptrdiff_t(q));
   std::vector<Batch>& order = drawOrder_;
+  all.clear();
   order.clear();
-  for (auto it = opaque.batches.rbegin(); it != opaque.batches.rend(); ++it)
-    order.push_back(Batch{opaque.vertices.size() - it->first - it->count, it->count, it->page, it->filter});
+  if (painter) {
+    all.assign(opaque.vertices.begin(), opaque.vertices.end());
+    order.assign(opaque.batches.begin(), opaque.batches.end());
+  } else {
+    // The covering pass goes from the last quad to the first.
+    all.reserve(opaque.vertices.size() + blended.vertices.size());
+    for (size_t q = opaque.vertices.size(); q >= 6; q -= 6)
+      all.insert(all.end(), opaque.vertices.begin() + ptrdiff_t(q - 6), opaque.vertices.begin() + ptrdiff_t(q));
+    for (auto it = opaque.batches.rbegin(); it != opaque.batches.rend(); ++it)
+      order.push_back(Batch{opaque.vertices.size() - it->first - it->count, it->count, it->page, it->filter});
+  }
   const size_t opaqueBatches = order.size();
   for (const Batch& b : blended.batches) order.push_back(Batch{all.size() + b.first, b.count, b.page, b.filter});
   all.insert(all.end(), blended.vertices.begin(), blended.vertices.end());
@@ -500,7 +507,8 @@ void GlQuadDevice::DrawScene() {
   GlFunctions& gl = *gl_;
   gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(Vertex)), all.data(), GL_STREAM_DRAW);
   gl.glActiveTexture(GL_TEXTURE0);
-  gl.glEnable(GL_DEPTH_TEST);
+  if (painter) gl.glDisable(GL_DEPTH_TEST);
+  else gl.glEnable(GL_DEPTH_TEST);
   gl.glDepthFunc(GL_LESS);
   gl.glDepthMask(GL_TRUE);
   gl.glDisable(GL_BLEND);
@@ -573,11 +581,17 @@ void GlQuadDevice::EndScene(Surface& target) {
   gl.glViewport(0, 0, width_, height_);
   gl.glEnable(GL_SCISSOR_TEST);
   gl.glScissor(x0, y0, cols, rows);
-  gl.glDepthMask(GL_TRUE);
-  gl.glClear(GL_DEPTH_BUFFER_BIT);
+  // A small scene without blended quads is drawn in painter's order: the
+  // depth buffer's clear (scissored, so not a cheap one) would cost more
+  // than the quads drawn over each other.
+  const bool painter = passes_[kBlendedPass].vertices.empty() && int64_t(cols) * rows * 4 <= int64_t(width_) * height_;
+  if (!painter) {
+    gl.glDepthMask(GL_TRUE);
+    gl.glClear(GL_DEPTH_BUFFER_BIT);
+  }
   gl.glBindVertexArray(vao_);
   gl.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  DrawScene();
+  DrawScene(painter);
   for (Pass& pass : passes_) pass.Clear();
   if (es_) {
     staging_.resize(size_t(cols) * size_t(rows) * 4);
