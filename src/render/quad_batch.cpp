@@ -221,6 +221,14 @@ PixelBox ChangedBox(const std::vector<SceneQuadKey>& quads, const Surface& back,
   return box;
 }
 
+// Where the outputs of the two scenes remembered may differ; everywhere
+// else they are the same. Unknown (the whole screen) after a reset.
+struct OutputDifference {
+  bool known = false;
+  PixelBox box;
+};
+OutputDifference OutputsDiffer;
+
 // Copies the rows y0 <= y < y1 of `from` into `to`, leaving out the
 // columns x0 <= x < x1 when `hole` is set.
 void CopyRows(const Surface& from, Surface& to, int y0, int y1, bool hole, int x0, int x1) {
@@ -242,6 +250,7 @@ void CopyRows(const Surface& from, Surface& to, int y0, int y1, bool hole, int x
 void ForgetLastScene() {
   Scenes[0] = SceneMemory{};
   Scenes[1] = SceneMemory{};
+  OutputsDiffer = OutputDifference{};
 }
 
 void FlushQuadBatch() {
@@ -288,7 +297,10 @@ void FlushQuadBatch() {
     scene.device = device;
     return;
   }
-  if (!device->BeginScene(back)) return;
+  if (!device->BeginScene(back)) {
+    OutputsDiffer = OutputDifference{};
+    return;
+  }
   if (!whole) device->SetClip(changed.x0, changed.y0, changed.x1, changed.y1);
   bool first = true;
   int32_t smooth = 0;
@@ -315,7 +327,19 @@ void FlushQuadBatch() {
         CopyRows(previous.output, back, changed.y1, h, false, 0, 0);
       }
     }
-    scene.output = back;
+    // The slot being filled holds the output of the scene before last. The
+    // new output differs from the last one only inside the changed box, and
+    // the last differs from the one before only where the two were known
+    // to differ: only those rows are copied.
+    const bool sameSize = scene.output.Width() == w && scene.output.Height() == h;
+    if (!whole && sameSize && OutputsDiffer.known) {
+      PixelBox rows = changed;
+      rows.Add(OutputsDiffer.box.x0, OutputsDiffer.box.y0, OutputsDiffer.box.x1, OutputsDiffer.box.y1);
+      if (!rows.Empty()) CopyRows(back, scene.output, rows.y0, rows.y1, false, 0, 0);
+    } else {
+      scene.output = back;
+    }
+    OutputsDiffer = OutputDifference{true, whole ? PixelBox{0, 0, w, h} : changed};
     scene.quads = std::move(quads);
     scene.inputKept = !inputFree;
   }

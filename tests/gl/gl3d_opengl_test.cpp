@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -71,8 +72,11 @@ struct SceneQuad {
   float x0, y0, x1, y1, u1, v1;
 };
 
-void Draw(IQuadRenderer& device, Surface& target, const std::vector<SceneQuad>& quads) {
+// The clip, when given, is x0, y0, x1, y1.
+void Draw(IQuadRenderer& device, Surface& target, const std::vector<SceneQuad>& quads,
+          const std::array<int, 4>* clip = nullptr) {
   ASSERT_TRUE(device.BeginScene(target));
+  if (clip) device.SetClip((*clip)[0], (*clip)[1], (*clip)[2], (*clip)[3]);
   for (const SceneQuad& q : quads) {
     device.SetMagFilter(q.filter);
     QuadVertex v[4];
@@ -134,6 +138,7 @@ TEST(Gl3dOpenGl, QuadsMatchTheSoftwareDevice) {
     const char* what;
     std::vector<SceneQuad> quads;
     int tolerance;
+    std::array<int, 4> clip = {0, 0, 640, 480};
   };
   const Scene scenes[] = {
       {"point-sampled, keyed and opaque",
@@ -159,12 +164,32 @@ TEST(Gl3dOpenGl, QuadsMatchTheSoftwareDevice) {
         {&soft16, P, 150, 100, 166, 116, 1, 1},
         {&floor, P, 160, 110, 224, 174, 1, 1}},
        3},
+      // Only the clip's rectangle is sent to the device and read back: the
+      // pixels around it, on its rows and columns too, stay as they were.
+      {"clipped to a rectangle off the left edge",
+       {{&floor, P, 0, 0, 640, 480, 10, 7.5f},
+        {&tile, P, 90, 40, 122, 72, 1, 1},
+        {&soft16, P, 250, 150, 266, 166, 1, 1},
+        {&grid, L, 280, 190, 344, 254, 1, 1}},
+       3,
+       {37, 53, 301, 219}},
+      // A small clip without blended quads: drawn first to last without
+      // depth, so the later of two overlapping keyed quads must stay on top.
+      {"small clip, keyed and opaque quads overlapping",
+       {{&floor, P, 0, 0, 640, 480, 10, 7.5f},
+        {&tile, P, 100, 50, 132, 82, 1, 1},
+        {&tile, P, 110, 60, 142, 92, 1, 1},
+        {&small, P, 120, 70, 128, 78, 1, 1},
+        {&tile, P, 90, 150, 122, 182, 1, 1},
+        {&grid, P, 200, 100, 264, 164, 1, 1}},
+       0,
+       {95, 45, 250, 190}},
   };
   for (const Scene& s : scenes) {
     SCOPED_TRACE(s.what);
     Surface a = Backdrop(), b = Backdrop();
-    Draw(soft, a, s.quads);
-    Draw(*gl, b, s.quads);
+    Draw(soft, a, s.quads, &s.clip);
+    Draw(*gl, b, s.quads, &s.clip);
     EXPECT_NE(test::DifferingPixels(a, Backdrop()), 0);  // the scene drew something
     EXPECT_EQ(test::DifferingPixels(a, b, s.tolerance), 0);
     std::printf("%s on %s: %d pixels not identical\n", s.what, display->DeviceDescription().c_str(),

@@ -477,22 +477,29 @@ void GlQuadDevice::DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (
 // shaded for the quads under it. Then the quads that blend, in their order,
 // tested against that depth. The picture is the one that drawing every quad
 // in order would give: an opaque texel replaces what is under it, a clear
-// one leaves it, and a blended quad lands on what lies under it.
-void GlQuadDevice::DrawScene() {
+// one leaves it, and a blended quad lands on what lies under it. In
+// painter's order (no quad blends) the covering quads are drawn first to
+// last without depth: the same picture, and no depth buffer to clear.
+void GlQuadDevice::DrawScene(bool painter) {
   EndRun();
   Pass& opaque = passes_[kCoverPass];
   Pass& blended = passes_[kBlendedPass];
   if (opaque.vertices.empty() && blended.vertices.empty()) return;
-  // The covering pass goes from the last quad to the first.
   std::vector<Vertex>& all = upload_;
-  all.clear();
-  all.reserve(opaque.vertices.size() + blended.vertices.size());
-  for (size_t q = opaque.vertices.size(); q >= 6; q -= 6)
-    all.insert(all.end(), opaque.vertices.begin() + ptrdiff_t(q - 6), opaque.vertices.begin() + ptrdiff_t(q));
   std::vector<Batch>& order = drawOrder_;
+  all.clear();
   order.clear();
-  for (auto it = opaque.batches.rbegin(); it != opaque.batches.rend(); ++it)
-    order.push_back(Batch{opaque.vertices.size() - it->first - it->count, it->count, it->page, it->filter});
+  if (painter) {
+    all.assign(opaque.vertices.begin(), opaque.vertices.end());
+    order.assign(opaque.batches.begin(), opaque.batches.end());
+  } else {
+    // The covering pass goes from the last quad to the first.
+    all.reserve(opaque.vertices.size() + blended.vertices.size());
+    for (size_t q = opaque.vertices.size(); q >= 6; q -= 6)
+      all.insert(all.end(), opaque.vertices.begin() + ptrdiff_t(q - 6), opaque.vertices.begin() + ptrdiff_t(q));
+    for (auto it = opaque.batches.rbegin(); it != opaque.batches.rend(); ++it)
+      order.push_back(Batch{opaque.vertices.size() - it->first - it->count, it->count, it->page, it->filter});
+  }
   const size_t opaqueBatches = order.size();
   for (const Batch& b : blended.batches) order.push_back(Batch{all.size() + b.first, b.count, b.page, b.filter});
   all.insert(all.end(), blended.vertices.begin(), blended.vertices.end());
@@ -500,7 +507,8 @@ void GlQuadDevice::DrawScene() {
   GlFunctions& gl = *gl_;
   gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(Vertex)), all.data(), GL_STREAM_DRAW);
   gl.glActiveTexture(GL_TEXTURE0);
-  gl.glEnable(GL_DEPTH_TEST);
+  if (painter) gl.glDisable(GL_DEPTH_TEST);
+  else gl.glEnable(GL_DEPTH_TEST);
   gl.glDepthFunc(GL_LESS);
   gl.glDepthMask(GL_TRUE);
   gl.glDisable(GL_BLEND);
@@ -535,8 +543,8 @@ void GlQuadDevice::DrawScene() {
 }
 
 // The scene starts from what the back buffer holds; row y of the screen is
-// row y of the framebuffer throughout. Only the clip's rows go to the GPU
-// and come back, and only the clip is drawn.
+// row y of the framebuffer throughout. Only the clip's rectangle goes to
+// the GPU and comes back, and only the clip is drawn.
 void GlQuadDevice::EndScene(Surface& target) {
   if (!inScene_) return;
   inScene_ = false;
@@ -547,41 +555,60 @@ void GlQuadDevice::EndScene(Surface& target) {
     return;
   }
   GlFunctions& gl = *gl_;
-  const int y0 = clipY0_, rows = clipY1_ - clipY0_;
-  std::vector<uint32_t>& px = target.Pixels();
-  uint32_t* band = px.data() + size_t(y0) * size_t(width_);
-  const size_t bandPixels = size_t(rows) * size_t(width_);
+  const int x0 = clipX0_, y0 = clipY0_, cols = clipX1_ - clipX0_, rows = clipY1_ - clipY0_;
+  const size_t stride = size_t(width_);
+  uint32_t* corner = target.Row(y0) + x0;
   gl.glActiveTexture(GL_TEXTURE0 + kTargetUnit);
   if (es_) {
-    staging_.resize(bandPixels * 4);
-    for (size_t i = 0; i < bandPixels; ++i) {
-      staging_[4 * i] = uint8_t(band[i] >> 16);
-      staging_[4 * i + 1] = uint8_t(band[i] >> 8);
-      staging_[4 * i + 2] = uint8_t(band[i]);
-      staging_[4 * i + 3] = 255;
+    staging_.resize(size_t(cols) * size_t(rows) * 4);
+    uint8_t* out = staging_.data();
+    for (int y = 0; y < rows; ++y) {
+      const uint32_t* row = corner + size_t(y) * stride;
+      for (int x = 0; x < cols; ++x, out += 4) {
+        out[0] = uint8_t(row[x] >> 16);
+        out[1] = uint8_t(row[x] >> 8);
+        out[2] = uint8_t(row[x]);
+        out[3] = 255;
+      }
     }
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, cols, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
   } else {
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, width_, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, band);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, cols, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, corner);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
   gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   gl.glViewport(0, 0, width_, height_);
   gl.glEnable(GL_SCISSOR_TEST);
-  gl.glScissor(clipX0_, clipY0_, clipX1_ - clipX0_, rows);
-  gl.glDepthMask(GL_TRUE);
-  gl.glClear(GL_DEPTH_BUFFER_BIT);
+  gl.glScissor(x0, y0, cols, rows);
+  // A small scene without blended quads is drawn in painter's order: the
+  // depth buffer's clear (scissored, so not a cheap one) would cost more
+  // than the quads drawn over each other.
+  const bool painter = passes_[kBlendedPass].vertices.empty() && int64_t(cols) * rows * 4 <= int64_t(width_) * height_;
+  if (!painter) {
+    gl.glDepthMask(GL_TRUE);
+    gl.glClear(GL_DEPTH_BUFFER_BIT);
+  }
   gl.glBindVertexArray(vao_);
   gl.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  DrawScene();
+  DrawScene(painter);
   for (Pass& pass : passes_) pass.Clear();
   if (es_) {
-    staging_.resize(bandPixels * 4);
-    gl.glReadPixels(0, y0, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
-    for (size_t i = 0; i < bandPixels; ++i)
-      band[i] = uint32_t(staging_[4 * i]) << 16 | uint32_t(staging_[4 * i + 1]) << 8 | staging_[4 * i + 2];
+    staging_.resize(size_t(cols) * size_t(rows) * 4);
+    gl.glReadPixels(x0, y0, cols, rows, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+    const uint8_t* in = staging_.data();
+    for (int y = 0; y < rows; ++y) {
+      uint32_t* row = corner + size_t(y) * stride;
+      for (int x = 0; x < cols; ++x, in += 4) row[x] = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+    }
   } else {
-    gl.glReadPixels(0, y0, width_, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, band);
-    for (size_t i = 0; i < bandPixels; ++i) band[i] &= 0xFFFFFF;
+    gl.glPixelStorei(GL_PACK_ROW_LENGTH, width_);
+    gl.glReadPixels(x0, y0, cols, rows, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, corner);
+    gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    for (int y = 0; y < rows; ++y) {
+      uint32_t* row = corner + size_t(y) * stride;
+      for (int x = 0; x < cols; ++x) row[x] &= 0xFFFFFF;
+    }
   }
   gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
   gl.glDisable(GL_SCISSOR_TEST);

@@ -13,7 +13,9 @@
 // first, writing depth (their place in the order), so that covered pixels
 // are not shaded again; then the quads that blend, in their order, tested
 // against that depth. Each pass makes one draw call per run of quads on the
-// same page with the same filter. The
+// same page with the same filter. A small clipped scene with no quad that
+// blends is drawn first to last instead, without depth (clearing part of the
+// depth buffer costs more there than drawing over). The
 // shader samples the page itself (texel fetches, with the repeating
 // addressing and the bilinear filter done in the shader), so a texture's
 // neighbours on the page never bleed into it. Consecutive quads that are the
@@ -66,8 +68,8 @@ class GlQuadDevice final : public IQuadRenderer {
 
   void SetupDevice(int width, int height, float minZ, float maxZ) override;
   bool BeginScene(Surface& target) override;
-  // Scissors the scene; only the clip's rows of the back buffer are sent
-  // and read back.
+  // Scissors the scene; only the clip's rectangle of the back buffer is
+  // sent and read back.
   void SetClip(int x0, int y0, int x1, int y1) override;
   void SetMagFilter(TextureFilter filter) override;
   void DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) override;
@@ -126,7 +128,7 @@ class GlQuadDevice final : public IQuadRenderer {
   void EndRun();
   void Emit(uint64_t page, const float (&x)[4], const float (&y)[4], const float (&u)[4], const float (&v)[4],
             float rx, float ry, float rw, float rh, int filter, bool opaqueOrClear);
-  void DrawScene();
+  void DrawScene(bool painter);
   void ReleaseGone();
 
   std::unique_ptr<GlFunctions> gl_;
