@@ -42,7 +42,7 @@ struct Controls {
 Controls ReadControls(int32_t player) {
   Controls c{};
   if (!MainForm) return c;
-  const TDXInput& in = MainForm->DXInput;
+  const InputStateSet& in = MainForm->Input;
   auto key = [&](int a) { return in.KeyboardState(9 + 6 * (player - 1) + a); };
   auto pad = [&](int a) { return in.PadAction(player - 1, a); };
   c = {key(1) || pad(1), key(2) || pad(2), key(3) || pad(3), key(4) || pad(4), key(5) || pad(5), key(6) || pad(6)};

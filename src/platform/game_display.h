@@ -12,9 +12,9 @@ namespace zmx {
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 
-class TDXDraw {
+class GameDisplay {
  public:
-  explicit TDXDraw(IDisplay& display) : display_(display) {}
+  explicit GameDisplay(IDisplay& display) : display_(display) {}
 
   // Options (doFullScreen, doWaitVBlank, do3D).
   bool FullScreen = false;
