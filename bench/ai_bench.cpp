@@ -38,7 +38,7 @@ void BM_ComputerPlayersThinking(benchmark::State& state) {
     }
     Fireproof.fill(0);
     const int64_t t0 = ThreadCpuNs();
-    DriveComputerPlayers(game.form->SpriteEngine, game.form->DXInput);
+    DriveComputerPlayers(game.form->SpriteEngine, game.form->Input);
     const int64_t spent = ThreadCpuNs() - t0;
     Fireproof.fill(1);
     samples.Add(spent);

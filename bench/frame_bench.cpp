@@ -7,7 +7,7 @@
 #include "app/game_state.h"
 #include "assets/packs.h"
 #include "bench_support.h"
-#include "platform/dx_draw.h"
+#include "platform/game_display.h"
 #include "platform/picture_collection.h"
 
 namespace zmx::bench {
@@ -76,7 +76,7 @@ void BM_KeyedDraws(benchmark::State& state) {
     draws.push_back(s);
     pixels += int64_t(s->Picture->FrameWidth()) * s->Picture->FrameHeight();
   }
-  Surface& back = game.form->DXDraw.BackBuffer();
+  Surface& back = game.form->Display.BackBuffer();
   Samples samples;
   for (auto _ : state) {
     const int64_t t0 = ThreadCpuNs();

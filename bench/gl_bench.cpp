@@ -31,7 +31,7 @@ class CountingQuads final : public IQuadRenderer {
     return inner_.BeginScene(target);
   }
   void SetMagFilter(TextureFilter f) override { inner_.SetMagFilter(f); }
-  void DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) override {
+  void DrawQuad(const QuadTexture& texture, const QuadVertex (&v)[4]) override {
     ++quads;
     if (&texture != last_) ++changes;
     last_ = &texture;
@@ -42,7 +42,7 @@ class CountingQuads final : public IQuadRenderer {
 
  private:
   IQuadRenderer& inner_;
-  const TDirect3DTexture2* last_ = nullptr;
+  const QuadTexture* last_ = nullptr;
 };
 
 // The display the game draws on, with the quad device counted.
@@ -78,7 +78,7 @@ void Run3dFrame(benchmark::State& state, IDisplay& inner, const SdlDisplay* sdl 
   if (!game.Start()) return state.SkipWithError("the game did not start");
   EnterBusyStage(game);
   const BusyCounts n = PopulateBusyStage(*game.form, true);
-  Surface& back = game.form->DXDraw.BackBuffer();
+  Surface& back = game.form->Display.BackBuffer();
   // Each frame is drawn whole: the batch would otherwise draw only what
   // changed since the frame before, and nothing changes here.
   auto frame = [&] {

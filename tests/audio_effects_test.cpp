@@ -88,11 +88,11 @@ TEST_F(SoundEffectsTest, WaveFilesBecomeDeviceFrames) {
 }
 
 TEST_F(SoundEffectsTest, NamesAreFoundWithoutRegardToCase) {
-  ASSERT_TRUE(DXWaveList.Add("SceneMov", Tone()));
-  EXPECT_TRUE(DXWaveList.Add("scenemov", Tone(100))) << "a name already held keeps its sound";
-  EXPECT_EQ(DXWaveList.Count(), 1u);
-  EXPECT_EQ(DXWaveList.Find("scenemov")->Wave->FrameCount(), 441u);
-  EXPECT_FALSE(DXWaveList.Add("broken", {1, 2, 3}));
+  ASSERT_TRUE(SoundList.Add("SceneMov", Tone()));
+  EXPECT_TRUE(SoundList.Add("scenemov", Tone(100))) << "a name already held keeps its sound";
+  EXPECT_EQ(SoundList.Count(), 1u);
+  EXPECT_EQ(SoundList.Find("scenemov")->Wave->FrameCount(), 441u);
+  EXPECT_FALSE(SoundList.Add("broken", {1, 2, 3}));
   EXPECT_TRUE(PlaySound("SCENEMOV"));
   EXPECT_GT(Peak(100), 0);
 
@@ -109,7 +109,7 @@ TEST_F(SoundEffectsTest, NamesAreFoundWithoutRegardToCase) {
 }
 
 TEST_F(SoundEffectsTest, EachPlayIsAFurtherCopyAndFinishedCopiesAreReused) {
-  ASSERT_TRUE(DXWaveList.Add("explosion", Tone(441, 10000)));
+  ASSERT_TRUE(SoundList.Add("explosion", Tone(441, 10000)));
   PlaySound("explosion");
   const int single = Peak(10);
   device.Render(1000);
@@ -129,7 +129,7 @@ TEST_F(SoundEffectsTest, EffectsVolumeInHundredthsOfADecibel) {
   EXPECT_EQ(EffectsVolume(9), -500);
   EXPECT_EQ(EffectsVolume(10), 0);
   EXPECT_EQ(EffectsVolume(16), 0);
-  ASSERT_TRUE(DXWaveList.Add("bonus", Tone(441, 20000)));
+  ASSERT_TRUE(SoundList.Add("bonus", Tone(441, 20000)));
   auto peakAt = [&](int volume) {
     soundVolume = volume;
     SetEffectsVolume();
@@ -146,7 +146,7 @@ TEST_F(SoundEffectsTest, EffectsVolumeInHundredthsOfADecibel) {
 }
 
 TEST_F(SoundEffectsTest, EffectsAndMusicShareTheOutput) {
-  ASSERT_TRUE(DXWaveList.Add("stuk", Tone(441, 30000)));
+  ASSERT_TRUE(SoundList.Add("stuk", Tone(441, 30000)));
   std::vector<int16_t> music(2 * 441, 10000);
   device.QueueMusic(music.data(), 441);
   PlaySound("stuk");
@@ -162,7 +162,7 @@ TEST_F(SoundEffectsTest, SoundChangeStartsAndStopsTheDevice) {
   EXPECT_TRUE(soundEnabled);
   EXPECT_TRUE(device.Initialized());
 
-  ASSERT_TRUE(DXWaveList.Add("dead", Tone()));
+  ASSERT_TRUE(SoundList.Add("dead", Tone()));
   PlaySound("dead");
   ApplySoundChange();
   EXPECT_FALSE(soundEnabled);
@@ -177,7 +177,7 @@ TEST_F(SoundEffectsTest, SoundChangeStartsAndStopsTheDevice) {
 // Loading the music sets the device up anew: effect copies are made
 // again on their next play.
 TEST_F(SoundEffectsTest, ModuleLoadDropsEffectCopies) {
-  ASSERT_TRUE(DXWaveList.Add("bonus", Tone()));
+  ASSERT_TRUE(SoundList.Add("bonus", Tone()));
   PlaySound("bonus");
   PlaySound("bonus");
   EXPECT_EQ(device.EffectCopyCount(), 2u);

@@ -24,7 +24,7 @@ class FrameLoopTest : public test::StartedGameTest {
     StepAccumulator = 0;
     PausedTotal = 0;
   }
-  bool Tick() { return game->form->DXTimerTimer(); }
+  bool Tick() { return game->form->FrameTimerTick(); }
   HeadlessClock& clock() { return game->hp.clock; }
   int64_t Steps() const { return StepAccumulator / 267; }
 
@@ -162,13 +162,13 @@ TEST_F(FrameLoopTest, NothingIsDrawnWhileTheDisplayCannotDraw) {
 }
 
 TEST_F(FrameLoopTest, OpeningAModeForgetsHeldButtonsButKeepsDirections) {
-  game->form->DXInput.ForceState(0, true);
-  game->form->DXInput.ForceState(4, true);
-  game->form->DXInput.ForceState(20, true);
+  game->form->Input.ForceState(0, true);
+  game->form->Input.ForceState(4, true);
+  game->form->Input.ForceState(20, true);
   OpenScreenMode(1);
-  EXPECT_TRUE(game->form->DXInput.State(0));
-  EXPECT_FALSE(game->form->DXInput.State(4));
-  EXPECT_FALSE(game->form->DXInput.State(20));
+  EXPECT_TRUE(game->form->Input.State(0));
+  EXPECT_FALSE(game->form->Input.State(4));
+  EXPECT_FALSE(game->form->Input.State(20));
 }
 
 TEST_F(FrameLoopTest, NewGameStartsAtBegLevel) {
@@ -215,7 +215,7 @@ TEST_F(FrameLoopTest, MenuInputPrefersFireThenDownOverUp) {
                         {{1, 2}, 2}, {{0, 4}, 5}, {{5}, 5}};
   for (const Case& c : cases) {
     game->hp.input.held.clear();
-    for (int s : c.states) game->hp.input.held.insert(game->form->DXInput.Keys[size_t(s)][0]);
+    for (int s : c.states) game->hp.input.held.insert(game->form->Input.Keys[size_t(s)][0]);
     Tick();
     EXPECT_EQ(MenuInput, c.expected);
   }

@@ -48,7 +48,7 @@ TEST(Gl3dArchive, EveryPictureOfEveryPackIsCutIntoTextures) {
     TPictureCollection& images = form->ImageList;
     ASSERT_EQ(TextureSheets.size(), size_t(images.Count())) << pack;
     for (int i = 0; i < images.Count(); ++i) {
-      const my_bmptexture& s = TextureSheets[size_t(i)];
+      const TextureSheet& s = TextureSheets[size_t(i)];
       EXPECT_EQ(s.Frames.size(), size_t(images[i].PatternCount())) << images[i].Name;
       EXPECT_EQ(s.Textures.size(), s.Frames.size() * size_t(s.TilesPerFrame)) << images[i].Name;
       EXPECT_GT(s.TilesPerFrame, 0) << images[i].Name;

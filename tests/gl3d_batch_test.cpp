@@ -57,7 +57,7 @@ class QuadBatchTest : public ::testing::Test {
     ASSERT_EQ(ReadCatalog(), CatalogResult::Ok);
     SwitchPack("", pack);
   }
-  Surface& Back() { return form->DXDraw.BackBuffer(); }
+  Surface& Back() { return form->Display.BackBuffer(); }
   SoftwareQuadRenderer& Device() { return hp.display.quads; }
   int Index(const char* name) { return form->ImageList.IndexOf(name); }
 

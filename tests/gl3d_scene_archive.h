@@ -124,19 +124,19 @@ inline SceneFrames DrawSceneFrames(Platform& platform, HeadlessClock& clock, boo
       const uint32_t end = clock.now + ms;
       while (int32_t(clock.now - end) < 0 && !form.Closed()) {
         if (!RunMessageLoopOnce(form)) break;
-        if (!form.DXTimer.Enabled) clock.now += 1;
+        if (!form.Timer.Enabled) clock.now += 1;
       }
     };
     runFor(300);
     EXPECT_EQ(ScreenMode, 1);
-    out.menu = form.DXDraw.BackBuffer();
+    out.menu = form.Display.BackBuffer();
     out.menuQuads = QuadCount;
     PendingScreenMode = 4;
     runFor(200);
     EXPECT_EQ(ScreenMode, 4);
     HelpScroll = 3;
     runFor(100);
-    out.help = form.DXDraw.BackBuffer();
+    out.help = form.Display.BackBuffer();
     out.helpQuads = QuadCount;
     GameKind = 1;
     PlayerCount = 1;
@@ -144,7 +144,7 @@ inline SceneFrames DrawSceneFrames(Platform& platform, HeadlessClock& clock, boo
     runFor(300);
     EXPECT_EQ(ScreenMode, 2);
     runFor(100);
-    out.stage = form.DXDraw.BackBuffer();
+    out.stage = form.Display.BackBuffer();
     EXPECT_TRUE(PlayerSprites[1]);
     if (PlayerSprites[1]) {
       out.playerX = int(PlayerSprites[1]->X);
@@ -155,14 +155,14 @@ inline SceneFrames DrawSceneFrames(Platform& platform, HeadlessClock& clock, boo
     StagePassword = "BCDEFGHI";
     PlayOverlay = 1;
     runFor(100);
-    out.gameOver = form.DXDraw.BackBuffer();
+    out.gameOver = form.Display.BackBuffer();
     RoundsWon[1] = 2;
     Frags[1] = 3;
     EnemyFrags[1] = 1;
     PlayOverlay = 2;
     runFor(100);
     EXPECT_EQ(PlayOverlay, 3);
-    out.results = form.DXDraw.BackBuffer();
+    out.results = form.Display.BackBuffer();
   }
   GameFolder = ".";
   mode3dEnabled = false;

@@ -44,7 +44,7 @@ class TextureSheetTest : public ::testing::Test {
     ASSERT_EQ(ReadCatalog(), CatalogResult::Ok);
   }
   TPictureCollection& Images() { return form->ImageList; }
-  const my_bmptexture& Sheet(const std::string& name) {
+  const TextureSheet& Sheet(const std::string& name) {
     const int i = Images().IndexOf(name);
     EXPECT_GE(i, 0) << name;
     EXPECT_EQ(TextureSheets.size(), size_t(Images().Count()));
@@ -94,7 +94,7 @@ TEST_F(TextureSheetTest, TilesAreCutFrameByFrameAndRowByRow) {
     archive.Pack("pack_static", "pic\r\n");
     Open();
     SwitchPack("", "pack_static");
-    const my_bmptexture& s = Sheet("pic");
+    const TextureSheet& s = Sheet("pic");
     ASSERT_EQ(s.Frames.size(), size_t(c.frames));
     ASSERT_EQ(s.TilesPerFrame, c.tilesPerFrame);
     ASSERT_EQ(s.TileSize, c.tile);
@@ -103,12 +103,12 @@ TEST_F(TextureSheetTest, TilesAreCutFrameByFrameAndRowByRow) {
     for (int f = 0; f < c.frames; ++f) {
       // A frame's tiles lie on one atlas page as in the frame: the frame
       // drawn whole from the page shows what its tiles show.
-      const TDirect3DTexture2& firstTile = *s.Textures[size_t(f * c.tilesPerFrame)];
+      const QuadTexture& firstTile = *s.Textures[size_t(f * c.tilesPerFrame)];
       for (int i = 0; i < c.tilesPerFrame; ++i) {
-        const my_tile& t = s.Frames[size_t(f)].Tiles[size_t(i)];
+        const SheetTile& t = s.Frames[size_t(f)].Tiles[size_t(i)];
         EXPECT_EQ(t.TileLeft, c.tile * (i % (c.fw / c.tile)));
         EXPECT_EQ(t.TileTop, c.tile * (i / (c.fw / c.tile)));
-        const TDirect3DTexture2& tex = *s.Textures[size_t(f * c.tilesPerFrame + i)];
+        const QuadTexture& tex = *s.Textures[size_t(f * c.tilesPerFrame + i)];
         EXPECT_EQ(tex.AtlasPage(), firstTile.AtlasPage()) << "frame " << f << " tile " << i;
         EXPECT_EQ(tex.AtlasX() - t.TileLeft, firstTile.AtlasX()) << "frame " << f << " tile " << i;
         EXPECT_EQ(tex.AtlasY() - t.TileTop, firstTile.AtlasY()) << "frame " << f << " tile " << i;
@@ -135,7 +135,7 @@ TEST_F(TextureSheetTest, FrameThreeOfAQuarteredPictureIsItsBottomRightQuarter) {
   archive.Pack("pack_static", "quarters\r\n");
   Open();
   SwitchPack("", "pack_static");
-  const my_bmptexture& s = Sheet("quarters");
+  const TextureSheet& s = Sheet("quarters");
   ASSERT_EQ(s.Textures.size(), 4u);
   for (uint32_t t : s.Textures[3]->Texels()) ASSERT_EQ(t, 0xFF000000u | Rgb15(Color15(20, 20, 9)));
   for (uint32_t t : s.Textures[1]->Texels()) ASSERT_EQ(t, 0xFF000000u | Rgb15(Color15(20, 4, 9)));
@@ -177,7 +177,7 @@ TEST_F(TextureSheetTest, KeyedPictureDropsItsOpaqueMagentaTexels) {
   archive.Pack("pack_static", "px\r\n");
   Open();
   SwitchPack("", "pack_static");
-  const my_bmptexture& s = Sheet("px");
+  const TextureSheet& s = Sheet("px");
   EXPECT_EQ(s.Frames[0].Tiles[0].TileImage.At(0, 0), 0xFFFF00FFu);  // the image keeps its alpha
   EXPECT_EQ(s.Textures[0]->Texels()[0], 0x00FF00FFu);               // the texture is keyed
 }
@@ -268,7 +268,7 @@ TEST_F(TextureSheetTest, PlayerPicturesInWorldThreeLoseTheirLowerRows) {
     Open();
     WorldNumber = world;
     SwitchPack("", "pack_stage" + std::to_string(world));
-    const my_bmptexture& s = Sheet("player1_down");
+    const TextureSheet& s = Sheet("player1_down");
     ASSERT_EQ(s.TilesPerFrame, 2);
     EXPECT_EQ(Images().Find("player1_down")->FrameHeight(), 64);  // the 3D frames keep their height
     const auto& lower = s.Textures[1]->Texels();                   // rows 32 to 63

@@ -75,7 +75,7 @@ TEST_F(HelpScreenTest, TextIsDrawnInItsColoursAndScrollIsClamped) {
       uint16_t k = uint16_t(c.key);
       game->form->FormKeyDown(k);
     }
-    DrawHelp(game->form->DXDraw.BackBuffer());
+    DrawHelp(game->form->Display.BackBuffer());
     EXPECT_EQ(HelpScroll, c.expected) << c.start;
   }
 

@@ -340,10 +340,10 @@ TEST_F(KeyboardTest, CaptionsAreCentredOnTheirSlot) {
 TEST_F(KeyboardTest, BindingWritesTheFirstSlotOfStates10To33) {
   ControlKeys[3][6] = 'P';
   BindControlKeys();
-  EXPECT_EQ(game->form->DXInput.Keys[10][0], 38);
-  EXPECT_EQ(game->form->DXInput.Keys[12][0], 37);  // the F2 of state 12 gave way to player 1's left
-  EXPECT_EQ(game->form->DXInput.Keys[27][0], 'P');
-  EXPECT_EQ(game->form->DXInput.Keys[33][0], 54);
+  EXPECT_EQ(game->form->Input.Keys[10][0], 38);
+  EXPECT_EQ(game->form->Input.Keys[12][0], 37);  // the F2 of state 12 gave way to player 1's left
+  EXPECT_EQ(game->form->Input.Keys[27][0], 'P');
+  EXPECT_EQ(game->form->Input.Keys[33][0], 54);
 }
 
 TEST_F(KeyboardTest, CheatCodesCountOnlyInRunningPlay) {

@@ -28,7 +28,7 @@ class SoakInvariantsTest : public test::StartedGameTest {
     Lives = 3;
     PendingScreenMode = 2;
     game->hp.clock.now += 20;
-    game->form->DXTimerTimer();
+    game->form->FrameTimerTick();
     ASSERT_EQ(StagePhase, 2);
     CreateEnemy("5001", 5, 5);
     game->RunFor(100);

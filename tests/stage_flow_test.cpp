@@ -32,7 +32,7 @@ class StageFlowTest : public test::StartedGameTest {
     Lives = 3 * players;
     PendingScreenMode = 2;
     game->hp.clock.now += 20;  // a frame is due
-    game->form->DXTimerTimer();
+    game->form->FrameTimerTick();
     // The tick builds the stage and shows its first frame; it then runs.
     ASSERT_EQ(ScreenMode, 2);
     ASSERT_EQ(StagePhase, 2);
@@ -114,9 +114,9 @@ TEST_F(StageFlowTest, CheatCodeMovesOnWithoutABonus) {
     uint16_t k = uint16_t(c);
     game->form->FormKeyDown(k);
   }
-  game->form->DXTimerTimer();
+  game->form->FrameTimerTick();
   game->hp.clock.now += 20;
-  game->form->DXTimerTimer();
+  game->form->FrameTimerTick();
   EXPECT_EQ(StageNumber, 2);
   EXPECT_EQ(Score, 10);
 }
@@ -142,12 +142,12 @@ TEST_F(StageFlowTest, TimedEffectsEndWhenTheNextStoryStageIsBuilt) {
   NextStageRequest = true;
   for (int i = 0; i < 400 && StageNumber == 1; ++i) {
     game->hp.clock.now += 16;
-    game->form->DXTimerTimer();
+    game->form->FrameTimerTick();
   }
   ASSERT_EQ(StageNumber, 2);
   for (int i = 0; i < 50 && StagePhase != 2; ++i) {
     game->hp.clock.now += 16;
-    game->form->DXTimerTimer();
+    game->form->FrameTimerTick();
   }
   ASSERT_EQ(StagePhase, 2);
   for (size_t p = 1; p <= 2; ++p) {
@@ -164,21 +164,21 @@ TEST_F(StageFlowTest, TimedEffectsEndWhenTheNextStoryStageIsBuilt) {
 TEST_F(StageFlowTest, QuitConfirmationNeedsAFreshPress) {
   StartGame(1, 1);
   game->hp.input.held.insert(vk::Space);  // fire held when Esc opens it
-  game->form->DXTimerTimer();
+  game->form->FrameTimerTick();
   uint16_t esc = vk::Escape;
   game->form->FormKeyDown(esc);
   ASSERT_EQ(PlayOverlay, 8);
-  for (int i = 0; i < 5; ++i) game->form->DXTimerTimer();
+  for (int i = 0; i < 5; ++i) game->form->FrameTimerTick();
   EXPECT_EQ(PlayOverlay, 8);  // still open: the held fire is ignored
   game->hp.input.held.clear();
-  game->form->DXTimerTimer();
+  game->form->FrameTimerTick();
   game->hp.input.held.insert(vk::Down);
-  game->form->DXTimerTimer();
+  game->form->FrameTimerTick();
   EXPECT_EQ(MenuPointerPos, 2.0);
   game->hp.input.held.clear();
-  game->form->DXTimerTimer();
+  game->form->FrameTimerTick();
   game->hp.input.held.insert(vk::Space);
-  game->form->DXTimerTimer();
+  game->form->FrameTimerTick();
   EXPECT_EQ(PlayOverlay, 0);  // item 2: play resumes
   EXPECT_FALSE(Paused);
   EXPECT_EQ(ScreenMode, 2);

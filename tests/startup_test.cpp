@@ -64,7 +64,7 @@ TEST(Startup, GoodArchiveReachesTheMainMenu) {
   EXPECT_TRUE(ScreenReady);
   EXPECT_EQ(MenuPage, 1);
   EXPECT_EQ(CatalogCount, 2);
-  EXPECT_TRUE(game.form->DXTimer.Enabled);
+  EXPECT_TRUE(game.form->Timer.Enabled);
   EXPECT_FALSE(game.hp.display.lastOptions.fullscreen);
   EXPECT_FALSE(game.hp.display.lastOptions.waitVBlank);
   EXPECT_FALSE(fullscreen);
@@ -199,7 +199,7 @@ TEST(Startup, RestoredSurfacesForceAFullRedraw) {
   EXPECT_EQ(PlayfieldSurface->Width(), 640);
   EXPECT_EQ(PlayfieldSurface->Height(), 480);
   FullRedraw = false;
-  game.form->DXDrawRestoreSurface();
+  game.form->DisplayRestoreSurface();
   EXPECT_TRUE(FullRedraw);
 }
 

@@ -100,7 +100,7 @@ struct HeadlessGame {
     const uint32_t end = hp.clock.now + ms;
     while (int32_t(hp.clock.now - end) < 0 && !form->Closed()) {
       if (!RunMessageLoopOnce(*form)) break;
-      if (!form->DXTimer.Enabled) hp.clock.now += 1;
+      if (!form->Timer.Enabled) hp.clock.now += 1;
     }
   }
   HeadlessPlatform hp;

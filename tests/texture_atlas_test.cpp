@@ -63,16 +63,16 @@ TEST(TextureAtlas, APageGoesWithItsLastRectangle) {
 TEST(TextureAtlas, TexturesSitAtTheirOffsetsInsideTheFramesRectangle) {
   Surface tile(4, 4, 0xFF102030);
   const auto frame = ReserveAtlasRegion(8, 4);
-  const TDirect3DTexture2 left(tile, false, 0xFF00FF, frame, 0, 0), right(tile, false, 0xFF00FF, frame, 4, 0);
+  const QuadTexture left(tile, false, 0xFF00FF, frame, 0, 0), right(tile, false, 0xFF00FF, frame, 4, 0);
   EXPECT_EQ(left.AtlasPage(), right.AtlasPage());
   EXPECT_EQ(right.AtlasX(), left.AtlasX() + 4);
   EXPECT_EQ(right.AtlasY(), left.AtlasY());
-  const TDirect3DTexture2 outside(tile, false, 0xFF00FF, frame, 6, 0);
+  const QuadTexture outside(tile, false, 0xFF00FF, frame, 6, 0);
   EXPECT_NE(&outside.Region(), frame.get());
   EXPECT_EQ(outside.Region().Width(), 4);
   EXPECT_TRUE(left.Opaque());
   Surface keyed(2, 2, 0xFFFF00FF);
-  EXPECT_FALSE(TDirect3DTexture2(keyed, true).Opaque());
+  EXPECT_FALSE(QuadTexture(keyed, true).Opaque());
 }
 
 }  // namespace

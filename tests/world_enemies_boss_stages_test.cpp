@@ -129,9 +129,9 @@ class BossArenaFixture : public test::EnemyField {
     TPlayerSprite& pl = *PlayerSprites[1];
     pl.Col = pl.PrevCol = c;
     pl.Row = pl.PrevRow = r;
-    form->DXInput.ForceState(kBombKey, true);
+    form->Input.ForceState(kBombKey, true);
     Tick();
-    form->DXInput.ForceState(kBombKey, false);
+    form->Input.ForceState(kBombKey, false);
   }
 };
 

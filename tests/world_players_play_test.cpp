@@ -34,7 +34,7 @@ class WorldPlayTest : public ::testing::Test {
   void Tick(int n = 1) {
     for (int i = 0; i < n; ++i) {
       game->hp.clock.now += 16;
-      game->form->DXTimerTimer();
+      game->form->FrameTimerTick();
     }
   }
   void StartStory(int lives) {
@@ -49,7 +49,7 @@ class WorldPlayTest : public ::testing::Test {
     Tick();
   }
   void Hold(int action, bool on) {
-    const int key = game->form->DXInput.Keys[size_t(9 + action)][0];
+    const int key = game->form->Input.Keys[size_t(9 + action)][0];
     ASSERT_NE(key, 0);
     if (on) game->hp.input.held.insert(key);
     else game->hp.input.held.erase(key);

@@ -63,7 +63,7 @@ class PlayfieldTest : public ::testing::Test, public WorldFixture {
     PowersInitialised = false;
     for (size_t p = 1; p <= 4; ++p) CarriedFlameLength[p] = CarriedMaxBombs[p] = 1;
     soundEnabled = true;  // with no waves loaded, each sound asked for is named in LastWaveError
-    DXWaveList = TWaveList{};
+    SoundList = TWaveList{};
     LastWaveError.clear();
   }
   ~PlayfieldTest() override { soundEnabled = false; }
@@ -100,8 +100,8 @@ class PlayfieldTest : public ::testing::Test, public WorldFixture {
       Engine().FreeKilledSprites();
     }
   }
-  void Hold(int p, Action a, bool on = true) { form->DXInput.ForceState(9 + 6 * (p - 1) + a, on); }
-  void ReleaseAll() { form->DXInput.ClearStatesFrom(0); }
+  void Hold(int p, Action a, bool on = true) { form->Input.ForceState(9 + 6 * (p - 1) + a, on); }
+  void ReleaseAll() { form->Input.ClearStatesFrom(0); }
 
   static TPlayerSprite& Player(int p) { return *PlayerSprites[size_t(p)]; }
   static void Put(int p, double col, double row) {

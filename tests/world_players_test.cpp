@@ -104,7 +104,7 @@ TEST_F(WorldPlayerTest, EachPlayerSteersByTheControllerOfTheirPlace) {
       const JoystickState held{true, c.x, c.y, 0, c.buttons};
       hp.input.joystick = place == 0 ? held : JoystickState{};
       for (int k = 1; k < kPadPlaces; ++k) hp.input.pads[size_t(k)] = k == place ? held : JoystickState{};
-      form->DXInput.Update(hp.input);
+      form->Input.Update(hp.input);
       Step();
       for (int p = 1; p <= 4; ++p) {
         const bool own = p == place + 1;

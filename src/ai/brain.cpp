@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assets/object_codes.h"
+
 namespace zmx::ai {
 
 namespace {
@@ -94,11 +96,11 @@ bool Pressing(const FieldView& view) {
 
 bool UnwantedExtra(int32_t code, int gameKind) {
   switch (code) {
-    case 6010:  // slow
-    case 6011:  // lays bombs by itself
-    case 6012:  // cannot lay bombs
+    case ExtraCode::Slow:
+    case ExtraCode::AutoBomb:
+    case ExtraCode::NoBombs:
       return true;
-    case 6009:  // a surprise: may be one of the above
+    case ExtraCode::Surprise:  // may be one of the above
       return gameKind == 2;
     default: return false;
   }

@@ -7,7 +7,7 @@
 #include "ai/field_view.h"
 #include "ai/seats.h"
 #include "app/game_state.h"
-#include "platform/dx_input.h"
+#include "platform/input_state_set.h"
 
 namespace zmx {
 
@@ -39,7 +39,7 @@ void SeedComputerPlayers(uint32_t seed) {
   for (auto& b : s.brains) b.reset();
 }
 
-void DriveComputerPlayers(const TSpriteEngine& engine, TDXInput& input) {
+void DriveComputerPlayers(const TSpriteEngine& engine, InputStateSet& input) {
   if (!AnyComputerSeat()) return;
   Players& s = State();
   const bool newStage = StageStartTime != s.stageStart;

@@ -8,13 +8,13 @@
 namespace zmx {
 
 class TSpriteEngine;
-class TDXInput;
+class InputStateSet;
 
 // Seeds the computer players' own random sources from the game's seed and
 // forgets every brain (at start-up).
 void SeedComputerPlayers(uint32_t seed);
 // One pass: sets the control states of every computer place; does nothing
 // when no place is a computer's.
-void DriveComputerPlayers(const TSpriteEngine& engine, TDXInput& input);
+void DriveComputerPlayers(const TSpriteEngine& engine, InputStateSet& input);
 
 }  // namespace zmx

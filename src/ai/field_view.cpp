@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/game_state.h"
+#include "assets/object_codes.h"
 #include "platform/picture_collection.h"
 #include "world/bomb.h"
 #include "world/enemy.h"
@@ -95,8 +96,8 @@ void ReadField(const TSpriteEngine& engine, FieldView& view) {
     s.flame = std::max(1, FlameLength[p]);
     s.remote = BombType[p] == 2;
     s.fireproof = Fireproof[p] != 0;
-    s.shielded = TimedExtra[p] == 6013;
-    s.noBombs = TimedExtra[p] == 6012;
+    s.shielded = TimedExtra[p] == ExtraCode::Shield;
+    s.noBombs = TimedExtra[p] == ExtraCode::NoBombs;
     s.bombWalk = BombWalk[p] != 0;
     s.wallWalk = WallWalk[p] != 0;
     s.piercing = PiercingFlames[p] != 0;

@@ -29,8 +29,8 @@ namespace {
 // Shows the back buffer, which still holds the frame presented last, once
 // more.
 void FlipUnchanged(TMainForm& form) {
-  if (form.DXDraw.Initialized()) form.P.display.PresentAgain(form.DXDraw.BackBuffer());
-  else form.DXDraw.Flip();
+  if (form.Display.Initialized()) form.P.display.PresentAgain(form.Display.BackBuffer());
+  else form.Display.Flip();
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void TMainForm::RunFixedSteps() {
   while (int64_t(move_cnt) > StepAccumulator / elapsed) {
     RenderMusic();
     if (StagePhase != 0) {
-      DriveComputerPlayers(SpriteEngine, DXInput);
+      DriveComputerPlayers(SpriteEngine, Input);
       SpriteEngine.Move(16);
     }
     SpriteEngine.FreeKilledSprites();
@@ -50,7 +50,7 @@ void TMainForm::RunFixedSteps() {
   }
 }
 
-bool TMainForm::DXTimerTimer() {
+bool TMainForm::FrameTimerTick() {
   // 1
   if (!StartupDone) return false;
   // 2
@@ -78,7 +78,7 @@ bool TMainForm::DXTimerTimer() {
   if (!Paused) {
     if (WasPaused) PausedTotal += int32_t(TickClock - PauseStart);
     GameClock = TickClock - uint32_t(PausedTotal);
-    if (!(ScreenMode == 2 && StagePhase == 0)) DXInput.Update(P.input);
+    if (!(ScreenMode == 2 && StagePhase == 0)) Input.Update(P.input);
   }
   // 6
   WasPaused = Paused;
@@ -86,11 +86,11 @@ bool TMainForm::DXTimerTimer() {
   switch (ScreenMode) {
     case 1:
       MenuInput = 0;
-      if (DXInput.State(2)) MenuInput = 3;
-      if (DXInput.State(3)) MenuInput = 4;
-      if (DXInput.State(0)) MenuInput = 1;
-      if (DXInput.State(1)) MenuInput = 2;
-      if (DXInput.State(4) || DXInput.State(5)) MenuInput = 5;
+      if (Input.State(2)) MenuInput = 3;
+      if (Input.State(3)) MenuInput = 4;
+      if (Input.State(0)) MenuInput = 1;
+      if (Input.State(1)) MenuInput = 2;
+      if (Input.State(4) || Input.State(5)) MenuInput = 5;
       MainMenuTick();
       break;
     case 2:
@@ -114,9 +114,9 @@ bool TMainForm::DXTimerTimer() {
       break;
     case kNetworkScreenMode: NetworkScreenTick(); break;
     case 4:
-      DXInput.Update(P.input);
-      if (DXInput.State(1)) HelpScroll -= 2;
-      if (DXInput.State(0)) HelpScroll += 2;
+      Input.Update(P.input);
+      if (Input.State(1)) HelpScroll -= 2;
+      if (Input.State(0)) HelpScroll += 2;
       break;
     default: break;
   }
@@ -126,7 +126,7 @@ bool TMainForm::DXTimerTimer() {
   if (!due) return false;
   // 9
   LoadPacksForMode();
-  if (!DXDraw.CanDraw() || !ScreenReady) return false;
+  if (!Display.CanDraw() || !ScreenReady) return false;
   // 10
   QuadCount = 0;
   if (fps_max > 0) NextFrameTime = MarkAt(frameClock + uint32_t(frameInterval));
@@ -135,7 +135,7 @@ bool TMainForm::DXTimerTimer() {
   // drawn again: the back buffer still holds it, the frame rate text and
   // the version text included.
   const bool unchanged = MenuFrameUnchanged(SpriteEngine, Pads.Showing());
-  Surface& back = DXDraw.BackBuffer();
+  Surface& back = Display.BackBuffer();
   if (!unchanged) {
     DrawFrame();
     if (closed_) return true;
@@ -157,7 +157,7 @@ bool TMainForm::DXTimerTimer() {
   Pads.Draw(back);
   // 16
   if (unchanged) FlipUnchanged(*this);
-  else DXDraw.Flip();
+  else Display.Flip();
   // 17
   FullRedraw = false;
   // 18
@@ -174,7 +174,7 @@ bool TMainForm::DXTimerTimer() {
 }
 
 void TMainForm::DrawFrame() {
-  Surface& back = DXDraw.BackBuffer();
+  Surface& back = Display.BackBuffer();
   switch (ScreenMode) {
     case 2:
       // The 3D presentation has no playfield layer: the backdrop and the

@@ -61,8 +61,8 @@ void LockstepPlay::ReapplySettings(TMainForm& form) const {
   }
   // Every place is steered by the steps alone.
   for (int p = 1; p <= 4; ++p)
-    for (int a = 1; a <= 6; ++a) form.DXInput.Keys[size_t(ControlState(p, a))][0] = 0;
-  form.DXInput.PadBindings.fill(PadActionBindings{});
+    for (int a = 1; a <= 6; ++a) form.Input.Keys[size_t(ControlState(p, a))][0] = 0;
+  form.Input.PadBindings.fill(PadActionBindings{});
 }
 
 void LockstepPlay::RunSteps(TMainForm& form, uint32_t nowMs) {
@@ -102,9 +102,9 @@ void LockstepPlay::PlayStep(const net::StepInput& in, TMainForm& form) {
       if (p <= PlayerCount && PlayerSprites[size_t(p)] && PlayerAlive[size_t(p)]) PlayerSprites[size_t(p)]->LeaveMatch();
     for (int p = 1; p <= PlayerCount && p <= 4; ++p) {
       if (SeatIsComputer(p)) continue;
-      for (int a = 1; a <= 6; ++a) form.DXInput.ForceState(ControlState(p, a), (in.controls[size_t(p)] >> (a - 1)) & 1);
+      for (int a = 1; a <= 6; ++a) form.Input.ForceState(ControlState(p, a), (in.controls[size_t(p)] >> (a - 1)) & 1);
     }
-    DriveComputerPlayers(form.SpriteEngine, form.DXInput);
+    DriveComputerPlayers(form.SpriteEngine, form.Input);
     form.SpriteEngine.Move(16);
     form.SpriteEngine.FreeKilledSprites();
     if (StagePhase == 2) StageStep();

@@ -51,20 +51,20 @@ std::string InstanceMarkerName() {
   return std::string(kInstanceMarkerName) + " " + hex;
 }
 
-TMainForm::TMainForm(Platform& platform) : P(platform), DXDraw(platform.display) {
-  DXDraw.OnInitializing = [this] { DXDrawInitializing(); };
-  DXDraw.OnInitializeSurface = [this] { DXDrawInitializeSurface(); };
-  DXDraw.OnInitialize = [this] { DXDrawInitialize(); };
-  DXDraw.OnRestoreSurface = [this] { DXDrawRestoreSurface(); };
-  DXDraw.OnFinalizeSurface = [this] { DXDrawFinalizeSurface(); };
-  DXDraw.OnFinalize = [this] { DXDrawFinalize(); };
+TMainForm::TMainForm(Platform& platform) : P(platform), Display(platform.display) {
+  Display.OnInitializing = [this] { DisplayInitializing(); };
+  Display.OnInitializeSurface = [this] { DisplayInitializeSurface(); };
+  Display.OnInitialize = [this] { DisplayInitialize(); };
+  Display.OnRestoreSurface = [this] { DisplayRestoreSurface(); };
+  Display.OnFinalizeSurface = [this] { DisplayFinalizeSurface(); };
+  Display.OnFinalize = [this] { DisplayFinalize(); };
   MainForm = this;
   SoundDevice = &P.sound;
 }
 
 TMainForm::~TMainForm() {
   FormDestroy();
-  DXDraw.Finalize();
+  Display.Finalize();
   P.display.Close();
   if (P.sound.Initialized()) P.sound.Finalize();
   // The texture sheets run parallel to this form's picture collection.
@@ -157,7 +157,7 @@ void TMainForm::Close() {
 }
 
 void TMainForm::FormClose() {
-  DXTimer.Enabled = false;
+  Timer.Enabled = false;
   if (!SecondInstance && markerAdded_ && P.instanceMarker.Exists(markerName_)) {
     P.instanceMarker.Remove(markerName_);
     markerAdded_ = false;
@@ -183,31 +183,31 @@ void TMainForm::AppDeactivate() {
 void TMainForm::FullScreenChange() {
   const bool old = fullscreen;
   fullscreen = !old;
-  DXDraw.Finalize();
-  DXDraw.FullScreen = !old;
-  DXDraw.WaitVBlank = wait_vblank > 0;
-  DXDraw.Use3D = mode3dEnabled;
-  if (!DXDraw.Initialize()) Fail("The display could not be opened.");
+  Display.Finalize();
+  Display.FullScreen = !old;
+  Display.WaitVBlank = wait_vblank > 0;
+  Display.Use3D = mode3dEnabled;
+  if (!Display.Initialize()) Fail("The display could not be opened.");
 }
 
 void TMainForm::SoundChange() { ApplySoundChange(); }
 
-void TMainForm::DXDrawInitializing() {
-  // Border and cursor follow DXDraw.FullScreen; the platform display applies
+void TMainForm::DisplayInitializing() {
+  // Border and cursor follow Display.FullScreen; the platform display applies
   // both when it opens.
 }
 
 // A back buffer made anew holds no frame that could be shown again.
-void TMainForm::DXDrawInitialize() {
+void TMainForm::DisplayInitialize() {
   ForgetShownMenuFrame();
-  DXTimer.Enabled = true;
+  Timer.Enabled = true;
 }
-void TMainForm::DXDrawFinalize() {
+void TMainForm::DisplayFinalize() {
   ForgetShownMenuFrame();
-  DXTimer.Enabled = false;
+  Timer.Enabled = false;
 }
 
-void TMainForm::DXDrawInitializeSurface() {
+void TMainForm::DisplayInitializeSurface() {
   if (!mode3dEnabled) {
     playfield_ = std::make_unique<Surface>();
     PlayfieldSurface = playfield_.get();
@@ -216,18 +216,18 @@ void TMainForm::DXDrawInitializeSurface() {
   // The 3D device: viewport over the whole surface, culling, dithering and
   // specular lighting off.
   if (IQuadRenderer* device = P.display.QuadRenderer())
-    device->SetupDevice(DXDraw.BackBuffer().Width(), DXDraw.BackBuffer().Height(), -20000.0f, 20000.0f);
+    device->SetupDevice(Display.BackBuffer().Width(), Display.BackBuffer().Height(), -20000.0f, 20000.0f);
 }
 
-void TMainForm::DXDrawFinalizeSurface() {
-  DXTimer.Enabled = false;
+void TMainForm::DisplayFinalizeSurface() {
+  Timer.Enabled = false;
   if (!mode3dEnabled) {
     playfield_.reset();
     PlayfieldSurface = nullptr;
   }
 }
 
-void TMainForm::DXDrawRestoreSurface() {
+void TMainForm::DisplayRestoreSurface() {
   if (!mode3dEnabled && playfield_) {
     playfield_->Resize(kScreenWidth, kScreenHeight);
     FullRedraw = true;
@@ -247,7 +247,7 @@ bool RunMessageLoopOnce(TMainForm& form) {
   form.P.events.Pump(form);
   if (form.Closed()) return false;
   bool drew = false;
-  if (form.DXTimer.Enabled) drew = form.DXTimerTimer();
+  if (form.Timer.Enabled) drew = form.FrameTimerTick();
   if (form.Closed()) return false;
   // A tick that drew nothing gives the processor away instead of spinning:
   // on the main menu, while frames are paced by the frame cap, until the
@@ -255,7 +255,7 @@ bool RunMessageLoopOnce(TMainForm& form) {
   // next tick; the menu's sprites move by the tick clock), otherwise for a
   // millisecond: play stamps its timers with the tick's game clock and the
   // help scrolls by the tick, so those keep their fine ticks.
-  if (!drew) form.P.clock.SleepMs(form.DXTimer.Enabled ? IdleSleepMs(TickClock) : 1);
+  if (!drew) form.P.clock.SleepMs(form.Timer.Enabled ? IdleSleepMs(TickClock) : 1);
   return true;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/pad_commands.h"
-#include "platform/dx_draw.h"
-#include "platform/dx_input.h"
+#include "platform/game_display.h"
+#include "platform/input_state_set.h"
 #include "platform/picture_collection.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
@@ -22,7 +22,7 @@ inline constexpr const char* kInstanceMarkerName = "Tovrin's ZMX fool-protection
 std::string InstanceMarkerName();
 inline constexpr const char* kApplicationTitle = "Zumbrix";
 
-struct TDXTimer {
+struct FrameTimer {
   bool Enabled = false;
 };
 
@@ -34,9 +34,9 @@ class TMainForm final : public IEventSink {
   TMainForm& operator=(const TMainForm&) = delete;
 
   Platform& P;
-  TDXDraw DXDraw;
-  TDXTimer DXTimer;
-  TDXInput DXInput;
+  GameDisplay Display;
+  FrameTimer Timer;
+  InputStateSet Input;
   TPictureCollection ImageList;
   TSpriteEngine SpriteEngine;
   PadCommands Pads;
@@ -55,15 +55,15 @@ class TMainForm final : public IEventSink {
   void AppDeactivate();
   void FullScreenChange();
   void SoundChange();
-  void DXDrawInitializing();
-  void DXDrawInitialize();
-  void DXDrawFinalize();
-  void DXDrawInitializeSurface();
-  void DXDrawFinalizeSurface();
-  void DXDrawRestoreSurface();
+  void DisplayInitializing();
+  void DisplayInitialize();
+  void DisplayFinalize();
+  void DisplayInitializeSurface();
+  void DisplayFinalizeSurface();
+  void DisplayRestoreSurface();
 
   // One tick of the frame loop; true when a frame was presented.
-  bool DXTimerTimer();
+  bool FrameTimerTick();
 
   // Keys (virtual-key codes)
   void FormKeyDown(uint16_t& key);

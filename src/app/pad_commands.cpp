@@ -6,7 +6,7 @@
 #include "app/pad_settings.h"
 #include "flow/network_screen.h"
 #include "flow/pad_setup.h"
-#include "platform/dx_input.h"
+#include "platform/input_state_set.h"
 #include "platform/text.h"
 #include "platform/vk.h"
 #include "world/rumble_requests.h"

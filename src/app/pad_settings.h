@@ -1,7 +1,7 @@
 #pragma once
 // The controller settings of config.ini: "pad1" to "pad4" bind the six
 // actions of players 1 to 4 (up, down, left, right, bomb, detonate) to
-// controller inputs (binding numbers as in platform/dx_input.h: 1 to 32
+// controller inputs (binding numbers as in platform/input_state_set.h: 1 to 32
 // buttons, 33 to 36 stick or d-pad directions, 0 none), comma-separated;
 // "rumble" is 1 (shake the controllers, the default) or 0. A file without
 // these lines plays with the defaults, and the defaults are not written, so
@@ -10,7 +10,7 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "platform/dx_input.h"
+#include "platform/input_state_set.h"
 
 namespace zmx {
 

@@ -62,7 +62,7 @@ void OpenScreenMode(int mode) {
   TearDown(ScreenMode);
   // A fire press that chose the new mode must not act in it again; held
   // directions stay.
-  MainForm->DXInput.ClearStatesFrom(4);
+  MainForm->Input.ClearStatesFrom(4);
   ScreenMode = uint8_t(mode);
   LoadPacksForMode();
   switch (mode) {

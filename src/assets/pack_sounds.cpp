@@ -7,7 +7,7 @@ namespace zmx {
 std::vector<PackSound> PackSounds;
 
 void AddPackSound(const std::string& name, std::vector<uint8_t> wav) {
-  DXWaveList.Add(name, wav);
+  SoundList.Add(name, wav);
   PackSounds.push_back(PackSound{name, std::move(wav)});
 }
 

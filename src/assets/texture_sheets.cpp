@@ -7,7 +7,7 @@
 
 namespace zmx {
 
-std::vector<my_bmptexture> TextureSheets;
+std::vector<TextureSheet> TextureSheets;
 
 namespace {
 constexpr int kLiftFromRow = 37;
@@ -26,8 +26,8 @@ TextureBuildTables::TextureBuildTables()
 
 bool BuildPictureTextures(TextureBuildTables& tables, const std::vector<uint8_t>& inflated,
                           const TPictureCollectionItem& item, int32_t tileSize, bool liftPlayer,
-                          my_bmptexture& out, std::string& error) {
-  out = my_bmptexture{};
+                          TextureSheet& out, std::string& error) {
+  out = TextureSheet{};
   if (inflated.size() > tables.PictureBuffer.size()) {
     error = "the picture takes " + std::to_string(inflated.size()) + " bytes, more than the " +
             std::to_string(tables.PictureBuffer.size()) + " the 3D presentation can take";
@@ -72,14 +72,14 @@ bool BuildPictureTextures(TextureBuildTables& tables, const std::vector<uint8_t>
 
   for (int fr = 0; fr < rows; ++fr) {
     for (int fc = 0; fc < columns; ++fc) {
-      my_frame& frame = out.Frames[size_t(fr * columns + fc)];
+      SheetFrame& frame = out.Frames[size_t(fr * columns + fc)];
       frame.Tiles.resize(size_t(out.TilesPerFrame));
       // The frame's tiles lie side by side on an atlas page as in the
       // frame, so that a device may draw the frame whole.
       const std::shared_ptr<const AtlasRegion> place = ReserveAtlasRegion(pw, ph);
       for (int j = 0; j < ty; ++j) {
         for (int i = 0; i < tx; ++i) {
-          my_tile& tile = frame.Tiles[size_t(j * tx + i)];
+          SheetTile& tile = frame.Tiles[size_t(j * tx + i)];
           tile.TileImage.Resize(tileSize, tileSize);
           tile.TileLeft = tileSize * i;
           tile.TileTop = tileSize * j;
@@ -98,7 +98,7 @@ bool BuildPictureTextures(TextureBuildTables& tables, const std::vector<uint8_t>
               dst[x] = texel;
             }
           }
-          out.Textures.push_back(std::make_unique<TDirect3DTexture2>(tile.TileImage, item.Transparent, 0xFF00FF, place,
+          out.Textures.push_back(std::make_unique<QuadTexture>(tile.TileImage, item.Transparent, 0xFF00FF, place,
                                                                      tile.TileLeft, tile.TileTop));
         }
       }

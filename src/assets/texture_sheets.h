@@ -14,25 +14,25 @@ namespace zmx {
 
 class TPictureCollectionItem;
 
-struct my_tile {
+struct SheetTile {
   Surface TileImage;  // TileSize x TileSize, 0xAARRGGBB
   int32_t TileLeft = 0;
   int32_t TileTop = 0;
 };
 
-struct my_frame {
-  std::vector<my_tile> Tiles;
+struct SheetFrame {
+  std::vector<SheetTile> Tiles;
 };
 
-struct my_bmptexture {
+struct TextureSheet {
   int32_t TileSize = 0;
-  std::vector<my_frame> Frames;
+  std::vector<SheetFrame> Frames;
   int32_t TilesPerFrame = 0;
   // Every tile of every frame: frame by frame, within a frame row by row.
-  std::vector<std::unique_ptr<TDirect3DTexture2>> Textures;
+  std::vector<std::unique_ptr<QuadTexture>> Textures;
 };
 
-extern std::vector<my_bmptexture> TextureSheets;
+extern std::vector<TextureSheet> TextureSheets;
 
 // Inflated pictures larger than this are refused by the 3D presentation.
 inline constexpr size_t kTexturePictureBufferSize = 983140;
@@ -55,7 +55,7 @@ struct TextureBuildTables {
 // a multiple of the tile size, or pixel data shorter than the headers say.
 bool BuildPictureTextures(TextureBuildTables& tables, const std::vector<uint8_t>& inflated,
                           const TPictureCollectionItem& item, int32_t tileSize, bool liftPlayer,
-                          my_bmptexture& out, std::string& error);
+                          TextureSheet& out, std::string& error);
 
 // Removes the record at `index`, moving the later ones down one place.
 void RemoveTextureSheet(int index);

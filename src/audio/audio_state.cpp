@@ -22,7 +22,7 @@ int32_t RenderState = -1;
 uint32_t SongEndTimer = 0;
 
 ISoundDevice* SoundDevice = nullptr;
-TWaveList DXWaveList;
+TWaveList SoundList;
 std::string LastWaveError;
 
 void ResetAudioState() {
@@ -42,7 +42,7 @@ void ResetAudioState() {
   ChunkBytes = 30000;
   RenderState = -1;
   SongEndTimer = 0;
-  DXWaveList = TWaveList{};
+  SoundList = TWaveList{};
   LastWaveError.clear();
 }
 

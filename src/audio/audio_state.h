@@ -91,7 +91,7 @@ extern uint32_t SongEndTimer;
 
 // The sound device (set by the form) and the sound list.
 extern ISoundDevice* SoundDevice;
-extern TWaveList DXWaveList;
+extern TWaveList SoundList;
 // The text of the last sound-list error ("Wave '...' not found").
 extern std::string LastWaveError;
 

@@ -10,7 +10,7 @@ namespace zmx {
 
 bool PlaySound(std::string_view name) {
   if (!soundEnabled) return false;
-  TWaveItem* item = DXWaveList.Find(name);
+  TWaveItem* item = SoundList.Find(name);
   if (!item) {
     LastWaveError = "Wave '" + std::string(name) + "' not found";
     return false;
@@ -26,7 +26,7 @@ int32_t EffectsVolume(int32_t volume) {
 
 void SetEffectsVolume() {
   const int32_t volume = EffectsVolume(soundVolume);
-  for (size_t i = 0; i < DXWaveList.Count(); ++i) DXWaveList.Item(i).Volume = volume;
+  for (size_t i = 0; i < SoundList.Count(); ++i) SoundList.Item(i).Volume = volume;
 }
 
 bool StartSoundDevice() {

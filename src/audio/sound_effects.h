@@ -6,7 +6,7 @@
 
 namespace zmx {
 
-// Plays a further copy of the named sound of DXWaveList (any letter case)
+// Plays a further copy of the named sound of SoundList (any letter case)
 // when sound effects are on. A name the list does not hold is an error of
 // the list: false, with "Wave '<name>' not found" in LastWaveError.
 bool PlaySound(std::string_view name);
@@ -14,7 +14,7 @@ bool PlaySound(std::string_view name);
 // The item volume of a sound volume setting: 500 x volume - 5000
 // hundredths of a decibel, capped at 0 (full level).
 int32_t EffectsVolume(int32_t volume);
-// Gives every item of DXWaveList the volume of soundVolume.
+// Gives every item of SoundList the volume of soundVolume.
 void SetEffectsVolume();
 
 // Initializes SoundDevice when it is not yet; false when there is no

@@ -34,12 +34,12 @@ void BindControlKeys() {
   // A computer's place gets no keys: its player answers to its brain alone.
   for (int p = 1; p <= 4; ++p)
     for (int a = 1; a <= 6; ++a)
-      MainForm->DXInput.Keys[size_t(9 + 6 * (p - 1) + a)][0] =
+      MainForm->Input.Keys[size_t(9 + 6 * (p - 1) + a)][0] =
           SeatIsComputer(p) ? 0 : ControlKeys[size_t(p)][size_t(a)];
   // Nor any controller input.
-  MainForm->DXInput.PadBindings = PadControls;
+  MainForm->Input.PadBindings = PadControls;
   for (int p = 1; p <= 4; ++p)
-    if (SeatIsComputer(p)) MainForm->DXInput.PadBindings[size_t(p - 1)] = PadActionBindings{};
+    if (SeatIsComputer(p)) MainForm->Input.PadBindings[size_t(p - 1)] = PadActionBindings{};
 }
 
 bool IsAssignableKey(int c) {

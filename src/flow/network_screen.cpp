@@ -12,8 +12,8 @@
 #include "flow/controls.h"
 #include "net/address.h"
 #include "net/messages.h"
-#include "platform/dx_draw.h"
-#include "platform/dx_input.h"
+#include "platform/game_display.h"
+#include "platform/input_state_set.h"
 #include "platform/text.h"
 #include "platform/vk.h"
 #include "render/picture_draw.h"
@@ -52,7 +52,7 @@ constexpr uint32_t kNoticeMs = 4000;
 constexpr uint8_t kLobbyComputerSkill = uint8_t(PlaceKind::Normal);
 constexpr size_t kMaxAddressLength = 60;
 constexpr uint16_t kFireKeys[] = {vk::Return, vk::Space, 'Z', 'X'};
-// Game-controller buttons as binding numbers (platform/dx_input.h).
+// Game-controller buttons as binding numbers (platform/input_state_set.h).
 constexpr int kBindingA = 1, kBindingX = 3, kBindingY = 4, kBindingStart = 7, kBindingLeftShoulder = 10,
               kBindingRightShoulder = 11;
 

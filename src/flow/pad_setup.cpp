@@ -6,7 +6,7 @@
 #include "app/pad_settings.h"
 #include "audio/sound_effects.h"
 #include "flow/controls.h"
-#include "platform/dx_input.h"
+#include "platform/input_state_set.h"
 #include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "platform/text.h"

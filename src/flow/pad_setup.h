@@ -14,7 +14,7 @@ namespace zmx {
 class IInputDevices;
 class Surface;
 
-// A controller input (binding number, platform/dx_input.h) newly pressed on
+// A controller input (binding number, platform/input_state_set.h) newly pressed on
 // the controller in `place` while the control set-up screen is shown.
 // Returns true when the screen took it.
 bool ControlSetupPadPress(IInputDevices& input, int place, int binding);

@@ -126,7 +126,7 @@ void PasswordScreenKey(int key) {
         MenuPage = 2;
       }
       PendingScreenMode = 1;
-      if (MainForm) MainForm->DXInput.Update(MainForm->P.input);
+      if (MainForm) MainForm->Input.Update(MainForm->P.input);
     } else {
       PlaySound("dead");
       TypedPassword.clear();

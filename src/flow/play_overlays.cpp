@@ -94,7 +94,7 @@ void DrawPlayOverlays(Surface& t) {
 
 void QuitConfirmInput() {
   if (!MainForm) return;
-  TDXInput& in = MainForm->DXInput;
+  InputStateSet& in = MainForm->Input;
   in.Update(MainForm->P.input);
   const bool anyHeld = in.State(0) || in.State(1) || in.State(4) || in.State(5);
   if (OverlayInputLatch == 1 && !anyHeld) {

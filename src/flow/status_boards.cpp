@@ -5,6 +5,7 @@
 #include "ai/seats.h"
 #include "app/game_state.h"
 #include "app/settings.h"
+#include "assets/object_codes.h"
 #include "flow/screens.h"
 #include "render/picture_draw.h"
 #include "world/player_state.h"
@@ -118,7 +119,7 @@ void DrawBonusPanels(Surface& t) {
     if (SeatIsComputer(pi)) DrawPicture(t, "cpu_mark", 0, x + 14, y + 4);
     DrawPicture(t, "little_bonuses", 1, x + 3, y + 33);
     DrawPicture(t, "little_digits", MaxBombs[p], x + 28, y + 33);
-    if (TimedExtra[p] == 6012) DrawPicture(t, "little_bonuses", 9, x + 20, y + 33);
+    if (TimedExtra[p] == ExtraCode::NoBombs) DrawPicture(t, "little_bonuses", 9, x + 20, y + 33);
     DrawPicture(t, "little_bonuses", 0, x + 3, y + 51);
     if (FlameLength[p] <= 9) {
       DrawPicture(t, "little_digits", FlameLength[p], x + 28, y + 51);
@@ -132,8 +133,8 @@ void DrawBonusPanels(Surface& t) {
     if (PlayerSpeed[p] == 0.5) DrawPicture(t, "little_bonuses", 8, x + 20, y + 87);
     if (BombType[p] == 2) DrawPicture(t, "little_bonuses", 6, x + 3, y + 105);
     if (Fireproof[p]) DrawPicture(t, "little_bonuses", 7, x + 20, y + 105);
-    if (TimedExtra[p] == 6011) DrawPicture(t, "little_bonuses", 10, x + 3, y + 123);
-    if (TimedExtra[p] == 6013) DrawPicture(t, "little_bonuses", 11, x + 20, y + 123);
+    if (TimedExtra[p] == ExtraCode::AutoBomb) DrawPicture(t, "little_bonuses", 10, x + 3, y + 123);
+    if (TimedExtra[p] == ExtraCode::Shield) DrawPicture(t, "little_bonuses", 11, x + 20, y + 123);
   }
 }
 

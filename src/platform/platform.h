@@ -1,6 +1,6 @@
 #pragma once
-// The services that take the place of the original platform. A Platform
-// only refers to them; its owner (the SDL or the headless platform) keeps
+// The services the game takes from the machine. A Platform only refers to
+// them; its owner (the SDL or the headless platform) keeps
 // them alive for as long as the game runs.
 #include "platform/clock.h"
 #include "platform/display.h"

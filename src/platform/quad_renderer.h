@@ -28,15 +28,15 @@ struct QuadVertex {
 // Each texture has a place on an atlas page (texture_atlas.h): a rectangle
 // of its own, or a spot inside a rectangle that it shares with the other
 // tiles of its picture's frame, at the tile's offset within the frame.
-class TDirect3DTexture2 {
+class QuadTexture {
  public:
-  TDirect3DTexture2(const Surface& image, bool transparent, uint32_t transparentColor = 0xFF00FF);
+  QuadTexture(const Surface& image, bool transparent, uint32_t transparentColor = 0xFF00FF);
   // Placed at (offsetX, offsetY) inside `region`, which must hold it.
-  TDirect3DTexture2(const Surface& image, bool transparent, uint32_t transparentColor,
+  QuadTexture(const Surface& image, bool transparent, uint32_t transparentColor,
                     std::shared_ptr<const AtlasRegion> region, int offsetX, int offsetY);
-  ~TDirect3DTexture2();
-  TDirect3DTexture2(const TDirect3DTexture2&) = delete;
-  TDirect3DTexture2& operator=(const TDirect3DTexture2&) = delete;
+  ~QuadTexture();
+  QuadTexture(const QuadTexture&) = delete;
+  QuadTexture& operator=(const QuadTexture&) = delete;
 
   bool Transparent;
   uint32_t TransparentColor;  // 0x00RRGGBB
@@ -92,7 +92,7 @@ class IQuadRenderer {
   virtual void SetMagFilter(TextureFilter filter) = 0;
   // One triangle strip of four vertices: top-left, top-right, bottom-left,
   // bottom-right, blended source-alpha over inverse-source-alpha.
-  virtual void DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) = 0;
+  virtual void DrawQuad(const QuadTexture& texture, const QuadVertex (&v)[4]) = 0;
   // Ends the scene; `target` holds the composed frame afterwards.
   virtual void EndScene(Surface& target) = 0;
 };

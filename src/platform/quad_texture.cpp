@@ -17,11 +17,11 @@ TextureIdState& Ids() {
 }
 }  // namespace
 
-TDirect3DTexture2::TDirect3DTexture2(const Surface& image, bool transparent, uint32_t transparentColor)
-    : TDirect3DTexture2(image, transparent, transparentColor, ReserveAtlasRegion(image.Width(), image.Height()), 0,
+QuadTexture::QuadTexture(const Surface& image, bool transparent, uint32_t transparentColor)
+    : QuadTexture(image, transparent, transparentColor, ReserveAtlasRegion(image.Width(), image.Height()), 0,
                         0) {}
 
-TDirect3DTexture2::TDirect3DTexture2(const Surface& image, bool transparent, uint32_t transparentColor,
+QuadTexture::QuadTexture(const Surface& image, bool transparent, uint32_t transparentColor,
                                      std::shared_ptr<const AtlasRegion> region, int offsetX, int offsetY)
     : Transparent(transparent), TransparentColor(transparentColor & 0xFFFFFF), width_(image.Width()),
       height_(image.Height()), texels_(image.Pixels()) {
@@ -50,7 +50,7 @@ TDirect3DTexture2::TDirect3DTexture2(const Surface& image, bool transparent, uin
   }
 }
 
-TDirect3DTexture2::~TDirect3DTexture2() {
+QuadTexture::~QuadTexture() {
   std::lock_guard g(Ids().lock);
   Ids().released.push_back(id_);
 }

@@ -12,12 +12,12 @@ int Wrap(int i, int n) {
   return m < 0 ? m + n : m;
 }
 
-uint32_t Texel(const TDirect3DTexture2& t, int x, int y) {
+uint32_t Texel(const QuadTexture& t, int x, int y) {
   return t.Texels()[size_t(Wrap(y, t.Height())) * size_t(t.Width()) + size_t(Wrap(x, t.Width()))];
 }
 
 // Bilinear sample at texel-space position (fx, fy), texel centres at +0.5.
-uint32_t SampleLinear(const TDirect3DTexture2& t, double fx, double fy) {
+uint32_t SampleLinear(const QuadTexture& t, double fx, double fy) {
   fx -= 0.5;
   fy -= 0.5;
   const double x0 = std::floor(fx), y0 = std::floor(fy);
@@ -77,7 +77,7 @@ void SoftwareQuadRenderer::SetClip(int x0, int y0, int x1, int y1) {
 
 // The batch only makes upright rectangles: the quad spans from its first
 // vertex to its last, and texture coordinates run linearly across it.
-void SoftwareQuadRenderer::DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) {
+void SoftwareQuadRenderer::DrawQuad(const QuadTexture& texture, const QuadVertex (&v)[4]) {
   DrawnQuad record{texture.Id(), filter_, {v[0], v[1], v[2], v[3]}};
   lastScene.push_back(record);
   if (!target_ || texture.Width() <= 0 || texture.Height() <= 0) return;

@@ -15,7 +15,7 @@ class SoftwareQuadRenderer final : public IQuadRenderer {
     filter_ = filter;
     ++filterChanges;
   }
-  void DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) override;
+  void DrawQuad(const QuadTexture& texture, const QuadVertex (&v)[4]) override;
   void SetClip(int x0, int y0, int x1, int y1) override;
   void EndScene(Surface&) override { target_ = nullptr; }
 

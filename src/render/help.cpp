@@ -7,6 +7,7 @@
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "assets/archive.h"
+#include "assets/object_codes.h"
 #include "render/picture_draw.h"
 
 namespace zmx {
@@ -15,11 +16,12 @@ std::string HelpString;
 
 namespace {
 
-// Animation counters: one per enemy code 5001..5019, one per worm part and
-// one per boss picture.
+// Animation counters: one per ordinary enemy kind (indexed by its place in
+// the kinds, from 1), one per worm part and one per boss picture.
 std::array<int, 20> EnemyFrame{};
+size_t EnemyFrameIndex(int code) { return size_t(code - EnemyCode::FirstOrdinary + 1); }
 std::array<int, 7> WormFrame{};
-enum BossPicture { kBoss5201, kBoss5207, kBoss3, kBoss5305, kBoss5401, kPole, kBossPictures };
+enum BossPicture { kQueen, kHatchling, kBeetle, kGolemBoss, kSentinel, kPole, kBossPictures };
 std::array<int, kBossPictures> BossFrame{};
 uint32_t NextSlowStep, NextFastStep;  // 0: not taken yet
 
@@ -27,8 +29,8 @@ constexpr int kWormFrames[7] = {4, 2, 2, 2, 2, 2, 1};
 constexpr int kBossFrames[kBossPictures] = {4, 2, 4, 4, 4, 3};
 
 int EnemyFrames(int code) {
-  if (code == 5003 || code == 5019) return 8;
-  if (code == 5007) return 2;
+  if (code == EnemyCode::Urchin || code == EnemyCode::WingedEye) return 8;
+  if (code == EnemyCode::JellyGhost) return 2;
   return 4;
 }
 
@@ -51,18 +53,18 @@ void DrawBosses(Surface& t, int y) {
     DrawPicture(t, name, WormFrame[size_t(k)], 247 - 32 * k, y);
   }
   DrawPicture(t, "shadow1", 0, 385, y + 100);
-  DrawPicture(t, "5201", BossFrame[kBoss5201], 385, y + 60);
+  DrawPicture(t, CodePicture(EnemyCode::QueenPhase1), BossFrame[kQueen], 385, y + 60);
   for (auto [x, dy] : {std::pair{330, 100}, {440, 100}, {385, 45}, {385, 155}}) DrawPicture(t, "shadow1", 0, x, y + dy);
   for (auto [x, dy] : {std::pair{330, 60}, {440, 60}, {385, 5}, {385, 115}})
-    DrawPicture(t, "5207", BossFrame[kBoss5207], x, y + dy);
+    DrawPicture(t, CodePicture(EnemyCode::Hatchling), BossFrame[kHatchling], x, y + dy);
   DrawPicture(t, "shadow1", 0, 55, y + 100);
-  DrawPicture(t, "boss3_1_down", BossFrame[kBoss3], 55, y + 60);
+  DrawPicture(t, "boss3_1_down", BossFrame[kBeetle], 55, y + 60);
   DrawPicture(t, "shadow1", 0, 110, y + 100);
   DrawPicture(t, "shadow1", 0, 165, y + 100);
-  DrawPicture(t, "5305", BossFrame[kBoss5305], 110, y + 60);
-  DrawPicture(t, "5305", BossFrame[kBoss5305], 165, y + 60);
+  DrawPicture(t, CodePicture(EnemyCode::GolemBossPhase1), BossFrame[kGolemBoss], 110, y + 60);
+  DrawPicture(t, CodePicture(EnemyCode::GolemBossPhase1), BossFrame[kGolemBoss], 165, y + 60);
   DrawPicture(t, "shadow1", 0, 550, y + 100);
-  DrawPicture(t, "5401", BossFrame[kBoss5401], 550, y + 60);
+  DrawPicture(t, CodePicture(EnemyCode::SentinelPhase1), BossFrame[kSentinel], 550, y + 60);
   DrawPicture(t, "pole1", BossFrame[kPole], 518, y + 42);
 }
 
@@ -90,16 +92,17 @@ int DrawPictureCode(Surface& t, int n, int y) {
     case 3:
       for (int r = 0; r <= 1; ++r) {
         for (int c = 1; c <= (r == 0 ? 10 : 9); ++c) {
-          const int code = 5000 + 10 * r + c;
+          const int code = EnemyCode::FirstOrdinary - 1 + 10 * r + c;
           DrawPicture(t, "shadow1", 0, 55 * c, y + 60 * r + 40);
-          DrawPicture(t, std::to_string(code), EnemyFrame[size_t(code - 5000)], 55 * c, y + 60 * r);
+          DrawPicture(t, CodePicture(code), EnemyFrame[EnemyFrameIndex(code)], 55 * c, y + 60 * r);
         }
       }
       break;
     case 4: DrawBosses(t, y); break;
     default:
+      // Codes 5 to 13 show the extras Bomb..Surprise, 18 to 22 GateKey..Drill.
       if ((n >= 5 && n <= 13) || (n >= 18 && n <= 22)) {
-        DrawPicture(t, std::to_string(n + 5996), (TickClock & 512) ? 0 : 1, 55, y);
+        DrawPicture(t, CodePicture(ExtraCode::Bomb - 5 + n), (TickClock & 512) ? 0 : 1, 55, y);
       }
       break;
   }
@@ -244,7 +247,8 @@ void DrawHelp(Surface& t) {
 
   if (MarkPassed(TickClock, NextSlowStep)) {
     NextSlowStep = MarkAt(TickClock + 250);
-    for (int code = 5001; code <= 5019; ++code) Advance(EnemyFrame[size_t(code - 5000)], EnemyFrames(code));
+    for (int code = EnemyCode::FirstOrdinary; code <= EnemyCode::LastOrdinary; ++code)
+      Advance(EnemyFrame[EnemyFrameIndex(code)], EnemyFrames(code));
     for (size_t k = 0; k < WormFrame.size(); ++k) Advance(WormFrame[k], kWormFrames[k]);
     for (int b = 0; b < kPole; ++b) Advance(BossFrame[size_t(b)], kBossFrames[b]);
   }

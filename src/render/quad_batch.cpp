@@ -7,7 +7,7 @@
 #include "app/settings.h"
 #include "assets/asset_refs.h"
 #include "assets/texture_sheets.h"
-#include "platform/dx_draw.h"
+#include "platform/game_display.h"
 #include "render/picture_draw.h"
 #include "render/presentation.h"
 
@@ -55,9 +55,9 @@ bool HasTexture(int sheet, int texture) {
 
 void AddPictureQuads(int pictureIndex, int frame, int x, int y) {
   if (pictureIndex < 0 || size_t(pictureIndex) >= TextureSheets.size()) return;
-  const my_bmptexture& s = TextureSheets[size_t(pictureIndex)];
+  const TextureSheet& s = TextureSheets[size_t(pictureIndex)];
   if (frame < 0 || size_t(frame) >= s.Frames.size()) return;
-  const std::vector<my_tile>& tiles = s.Frames[size_t(frame)].Tiles;
+  const std::vector<SheetTile>& tiles = s.Frames[size_t(frame)].Tiles;
   for (size_t i = 0; i < tiles.size(); ++i) {
     const int texture = frame * s.TilesPerFrame + int(i);
     if (!HasTexture(pictureIndex, texture)) return;
@@ -257,7 +257,7 @@ void FlushQuadBatch() {
   if (!mode3dEnabled || !MainForm) return;
   IQuadRenderer* device = MainForm->P.display.QuadRenderer();
   if (!device) return;
-  Surface& back = MainForm->DXDraw.BackBuffer();
+  Surface& back = MainForm->Display.BackBuffer();
   const int w = back.Width(), h = back.Height();
 
   // The quads the device will be given, as they are compared.
@@ -267,7 +267,7 @@ void FlushQuadBatch() {
   for (int32_t n = 0; n < count; ++n) {
     const Quad& q = QuadBatch[size_t(n)];
     if (!HasTexture(q.sheet, q.texture)) continue;
-    const TDirect3DTexture2& t = *TextureSheets[size_t(q.sheet)].Textures[size_t(q.texture)];
+    const QuadTexture& t = *TextureSheets[size_t(q.sheet)].Textures[size_t(q.texture)];
     SceneQuadKey key{t.Id(), q.smooth, {}, t.Opaque()};
     for (int k = 0; k < 4; ++k) {
       key.xyuv[4 * k] = q.vertices[k].x;

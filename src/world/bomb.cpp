@@ -18,12 +18,12 @@ namespace {
 // Milliseconds of game time since `t` (wrap-safe).
 int32_t Since(int32_t t) { return int32_t(GameClock - uint32_t(t)); }
 
-bool ValidPlayer(int32_t p) { return p >= 1 && p <= 4; }
+bool ValidPlayer(int32_t player) { return player >= 1 && player <= 4; }
 
 // The index of a sprite's cell, or -1 when it lies off the grid.
 int32_t CellOf(double col, double row) {
-  const int32_t c = Round(col), r = Round(row);
-  return InGrid(c, r) ? CellIndex(c, r) : -1;
+  const int32_t cellCol = Round(col), cellRow = Round(row);
+  return InGrid(cellCol, cellRow) ? CellIndex(cellCol, cellRow) : -1;
 }
 
 struct Arm {
@@ -95,17 +95,17 @@ void TBomb::Explode() {
 
   const bool piercing = ValidPlayer(Owner) && PiercingFlames[size_t(Owner)] != 0;
   bool stopped[4] = {false, false, false, false};
-  for (int32_t i = 1; i <= BlastLength; ++i) {
-    for (int a = 0; a < 4; ++a) {
-      if (stopped[a]) continue;
-      const int32_t c = col + kArms[a].dc * i, r = row + kArms[a].dr * i;
-      const int32_t k = Probe(r, c);
-      if (k == 0) {
-        std::string picture = kArms[a].picture;
-        if (i < BlastLength) picture += 'p';
-        PlaceFlame(picture, c, r);
-      } else if (!(k == CellSoftBlock && piercing)) {
-        stopped[a] = true;
+  for (int32_t reach = 1; reach <= BlastLength; ++reach) {
+    for (int arm = 0; arm < 4; ++arm) {
+      if (stopped[arm]) continue;
+      const int32_t flameCol = col + kArms[arm].dc * reach, flameRow = row + kArms[arm].dr * reach;
+      const int32_t code = Probe(flameRow, flameCol);
+      if (code == 0) {
+        std::string picture = kArms[arm].picture;
+        if (reach < BlastLength) picture += 'p';
+        PlaceFlame(picture, flameCol, flameRow);
+      } else if (!(code == CellSoftBlock && piercing)) {
+        stopped[arm] = true;
       }
     }
   }
@@ -116,12 +116,12 @@ void TBomb::Explode() {
   Kill();
 }
 
-int32_t TBomb::Probe(double r, double c) {
-  const int32_t row = Round(r), col = Round(c);
+int32_t TBomb::Probe(double atRow, double atCol) {
+  const int32_t row = Round(atRow), col = Round(atCol);
   if (row < 1 || row > 14 || col < 1 || col > 18) return -1;
   const size_t idx = size_t(CellIndex(col, row));
-  const int32_t k = BlockGrid[idx];
-  if (k == CellSoftBlock) {
+  const int32_t code = BlockGrid[idx];
+  if (code == CellSoftBlock) {
     TWall* brick = BlockSprites[idx];
     if (brick && brick->BreakStart == 0) {
       brick->BreakStart = int32_t(MarkAt(GameClock));  // 0: not breaking
@@ -129,17 +129,17 @@ int32_t TBomb::Probe(double r, double c) {
       brick->FrameRate = 0.015;
     }
   }
-  return k == CellBomb ? 0 : k;
+  return code == CellBomb ? 0 : code;
 }
 
-void TBomb::PlaceFlame(std::string_view picture, int32_t c, int32_t r) {
+void TBomb::PlaceFlame(std::string_view picture, int32_t col, int32_t row) {
   TExplosion* flame = Engine().Create<TExplosion>(picture);
-  flame->Col = c;
-  flame->Row = r;
-  flame->X = CellLeft(c);
-  flame->Y = CellTop(r);
-  if (!InGrid(c, r)) return;
-  const size_t idx = size_t(CellIndex(c, r));
+  flame->Col = col;
+  flame->Row = row;
+  flame->X = CellLeft(col);
+  flame->Y = CellTop(row);
+  if (!InGrid(col, row)) return;
+  const size_t idx = size_t(CellIndex(col, row));
   if (TWall* shadow = ShadowSprites[idx]) shadow->Visible = false;
   ++FlameGrid[idx];
   FlameOwnerGrid[idx] = Owner;

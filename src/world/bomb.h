@@ -28,12 +28,12 @@ class TBomb : public TMyImageSprite {
 
  private:
   void Explode();
-  // What an arm finds in cell (c, r): -1 off the field, 0 passable (empty
+  // What an arm finds in cell (atCol, atRow): -1 off the field, 0 passable (empty
   // or another bomb), otherwise the cell code. A brick found intact starts
   // to break.
-  static int32_t Probe(double r, double c);
-  // A flame with the given picture on cell (c, r), counted in FlameGrid.
-  void PlaceFlame(std::string_view picture, int32_t c, int32_t r);
+  static int32_t Probe(double atRow, double atCol);
+  // A flame with the given picture on cell (col, row), counted in FlameGrid.
+  void PlaceFlame(std::string_view picture, int32_t col, int32_t row);
 };
 
 // A new bomb of player `owner` on cell (col, row): counted in BombsOut,

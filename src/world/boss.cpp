@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "assets/object_codes.h"
 #include "app/clock_marks.h"
 #include "app/game_state.h"
 #include "app/random.h"
@@ -18,8 +19,8 @@ namespace {
 
 int32_t Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
-bool ValidBoss(int32_t m) { return m >= 1 && m <= kMaxBosses; }
-bool ValidWorm(int32_t m) { return m >= 1 && m <= kMaxWorms; }
+bool ValidBoss(int32_t bossNo) { return bossNo >= 1 && bossNo <= kMaxBosses; }
+bool ValidWorm(int32_t bossNo) { return bossNo >= 1 && bossNo <= kMaxWorms; }
 
 // Ways: 1 up, 2 down, 3 left, 4 right, 0 none.
 const char* WayName(int32_t way) {
@@ -45,52 +46,52 @@ bool WormOpen(int32_t col, int32_t row) {
 
 bool StageIs64() { return StageNumber == 64; }
 
-void BossDies(TEnemy* e) {
-  const int32_t m = e->BossNo;
-  if (e->EnemyKind == 5304) e->LoadPicture("boss3_4_down");
-  e->StartDying();
-  if (e->EnemyKind == 5404 || (e->EnemyKind == 5203 && StageIs64())) {
-    if (e->Pole) e->Pole->Kill();
-    e->Pole = nullptr;
+void BossDies(TEnemy* boss) {
+  const int32_t bossNo = boss->BossNo;
+  if (boss->EnemyKind == EnemyCode::BeetlePhase4) boss->LoadPicture("boss3_4_down");
+  boss->StartDying();
+  if (boss->EnemyKind == EnemyCode::SentinelPhase4 || (boss->EnemyKind == EnemyCode::QueenPhase3 && StageIs64())) {
+    if (boss->Pole) boss->Pole->Kill();
+    boss->Pole = nullptr;
   }
-  if (e->EnemyKind == 5207 && ValidBoss(m)) --BossMinions[size_t(m)];
-  if (e->EnemyKind == 5101) {
-    e->LoadPicture("boss1_dead");
-    e->FrameCount = e->PictureFrames();
-    e->FramePos = 0;
-    e->Looped = false;
-    e->FrameRate = 0.004;
+  if (boss->EnemyKind == EnemyCode::Hatchling && ValidBoss(bossNo)) --BossMinions[size_t(bossNo)];
+  if (boss->EnemyKind == EnemyCode::WormHead) {
+    boss->LoadPicture("boss1_dead");
+    boss->FrameCount = boss->PictureFrames();
+    boss->FramePos = 0;
+    boss->Looped = false;
+    boss->FrameRate = 0.004;
   }
 }
 
-void NextPhase(TEnemy* e) {
-  e->EnemyKind += 1;
-  if (ValidBoss(e->BossNo)) BossTimer[size_t(e->BossNo)] = int64_t(GameClock) + 2500;
-  if (e->EnemyKind == 5202) e->Speed = 0.045;
-  if (e->EnemyKind == 5203) e->Speed = 0.03;
-  if (e->EnemyKind >= 5302 && e->EnemyKind <= 5304) {
-    e->LoadPicture("boss3_" + std::to_string(e->EnemyKind - 5300) + "_down");
-    e->ShownDir = 0;
+void NextPhase(TEnemy* boss) {
+  boss->EnemyKind += 1;
+  if (ValidBoss(boss->BossNo)) BossTimer[size_t(boss->BossNo)] = int64_t(GameClock) + 2500;
+  if (boss->EnemyKind == EnemyCode::QueenPhase2) boss->Speed = 0.045;
+  if (boss->EnemyKind == EnemyCode::QueenPhase3) boss->Speed = 0.03;
+  if (boss->EnemyKind >= EnemyCode::BeetlePhase2 && boss->EnemyKind <= EnemyCode::BeetlePhase4) {
+    boss->LoadPicture("boss3_" + std::to_string(BeetlePhase(boss->EnemyKind)) + "_down");
+    boss->ShownDir = 0;
   } else {
-    e->LoadPicture(std::to_string(e->EnemyKind));
+    boss->LoadPicture(CodePicture(boss->EnemyKind));
   }
 }
 
-// A hit on a worm of boss m: the last segment goes, the one before it
+// A hit on the worm with boss number bossNo: the last segment goes, the one before it
 // becomes the tail.
-void CutWormTail(int32_t m) {
-  --BossSegments[size_t(m)];
-  BossTimer[size_t(m)] = int64_t(GameClock) + 2500;
+void CutWormTail(int32_t bossNo) {
+  --BossSegments[size_t(bossNo)];
+  BossTimer[size_t(bossNo)] = int64_t(GameClock) + 2500;
   TEnemy* last = nullptr;
   TEnemy* before = nullptr;
-  for (int32_t s = 1; s <= EnemySlotCount && s <= kEnemySlots; ++s) {
-    TEnemy* e = Enemies[size_t(s)];
-    if (!e || e->EnemyKind != 5102 || e->BossNo != m) continue;
-    if (!last || e->SegmentNo > last->SegmentNo) {
+  for (int32_t slot = 1; slot <= EnemySlotCount && slot <= kEnemySlots; ++slot) {
+    TEnemy* part = Enemies[size_t(slot)];
+    if (!part || part->EnemyKind != EnemyCode::WormSegment || part->BossNo != bossNo) continue;
+    if (!last || part->SegmentNo > last->SegmentNo) {
       before = last;
-      last = e;
-    } else if (!before || e->SegmentNo > before->SegmentNo) {
-      before = e;
+      last = part;
+    } else if (!before || part->SegmentNo > before->SegmentNo) {
+      before = part;
     }
   }
   if (last) {
@@ -102,36 +103,38 @@ void CutWormTail(int32_t m) {
 
 }  // namespace
 
-bool BossVulnerable(int32_t m) { return !ValidBoss(m) || MarkReached(GameClock, BossTimer[size_t(m)]); }
+bool BossVulnerable(int32_t bossNo) { return !ValidBoss(bossNo) || MarkReached(GameClock, BossTimer[size_t(bossNo)]); }
 
-void BossFire(TEnemy* e) {
-  const int32_t m = e->BossNo;
-  const int32_t kind = e->EnemyKind;
-  const bool vulnerable = BossVulnerable(m);
-  if (kind >= 5204 && kind <= 5206) return;  // eggs are unhurt
+void BossFire(TEnemy* boss) {
+  const int32_t bossNo = boss->BossNo;
+  const int32_t kind = boss->EnemyKind;
+  const bool vulnerable = BossVulnerable(bossNo);
+  if (IsEggKind(kind)) return;  // eggs are unhurt
   if (!vulnerable) return;
-  const bool worm = kind == 5101 || kind == 5102;
-  if (kind == 5101 && (!ValidWorm(m) || BossSegments[size_t(m)] == 0)) {
-    BossDies(e);
-  } else if ((kind == 5203 && !StageIs64()) || kind == 5304 || kind == 5306) {
-    BossDies(e);
-  } else if ((kind == 5203 && StageIs64()) || kind == 5404) {
-    if (!e->Shielded) BossDies(e);
+  const bool worm = kind == EnemyCode::WormHead || kind == EnemyCode::WormSegment;
+  if (kind == EnemyCode::WormHead && (!ValidWorm(bossNo) || BossSegments[size_t(bossNo)] == 0)) {
+    BossDies(boss);
+  } else if ((kind == EnemyCode::QueenPhase3 && !StageIs64()) || kind == EnemyCode::BeetlePhase4 ||
+             kind == EnemyCode::GolemBossPhase2) {
+    BossDies(boss);
+  } else if ((kind == EnemyCode::QueenPhase3 && StageIs64()) || kind == EnemyCode::SentinelPhase4) {
+    if (!boss->Shielded) BossDies(boss);
   } else if (worm) {
-    if (ValidWorm(m) && BossSegments[size_t(m)] > 0) CutWormTail(m);
-  } else if (kind == 5201 || kind == 5202) {
-    if (!(StageIs64() && e->Shielded)) NextPhase(e);
-  } else if ((kind >= 5301 && kind <= 5303) || kind == 5305) {
-    NextPhase(e);
-  } else if (kind >= 5401 && kind <= 5403) {
-    if (!e->Shielded) NextPhase(e);
-  } else if (kind == 5207) {
-    BossDies(e);  // a hatchling dies like an ordinary enemy
+    if (ValidWorm(bossNo) && BossSegments[size_t(bossNo)] > 0) CutWormTail(bossNo);
+  } else if (kind == EnemyCode::QueenPhase1 || kind == EnemyCode::QueenPhase2) {
+    if (!(StageIs64() && boss->Shielded)) NextPhase(boss);
+  } else if ((kind >= EnemyCode::BeetlePhase1 && kind <= EnemyCode::BeetlePhase3) ||
+             kind == EnemyCode::GolemBossPhase1) {
+    NextPhase(boss);
+  } else if (kind >= EnemyCode::SentinelPhase1 && kind <= EnemyCode::SentinelPhase3) {
+    if (!boss->Shielded) NextPhase(boss);
+  } else if (kind == EnemyCode::Hatchling) {
+    BossDies(boss);  // a hatchling dies like an ordinary enemy
   }
 }
 
 void TEnemy::RunShield() {
-  const bool shielded = (EnemyKind >= 5401 && EnemyKind <= 5404) || (EnemyKind >= 5201 && EnemyKind <= 5203 && StageIs64());
+  const bool shielded = IsSentinelKind(EnemyKind) || (IsQueenKind(EnemyKind) && StageIs64());
   if (!shielded || !Pole) return;
   Pole->X = X - 32;
   Pole->Y = Y - 24;
@@ -146,11 +149,11 @@ void TEnemy::RunShield() {
     }
   }
   if (ShieldOn) {
-    const int32_t c = int32_t(std::trunc(Col + 0.5)), r = int32_t(std::trunc(Row + 0.5));
+    const int32_t col = int32_t(std::trunc(Col + 0.5)), row = int32_t(std::trunc(Row + 0.5));
     bool burning = false;
     for (int32_t dr = -1; dr <= 1; ++dr)
       for (int32_t dc = -1; dc <= 1; ++dc)
-        if (InGrid(c + dc, r + dr) && FlameGrid[size_t(CellIndex(c + dc, r + dr))] > 0) burning = true;
+        if (InGrid(col + dc, row + dr) && FlameGrid[size_t(CellIndex(col + dc, row + dr))] > 0) burning = true;
     if (burning) {
       PoleFlashUntil = int32_t(MarkAt(GameClock + 200));
       if (!PoleFlashing) {
@@ -180,21 +183,21 @@ void TEnemy::RunShield() {
 }
 
 void TEnemy::LayEgg() {
-  const int32_t m = BossNo;
-  if (!ValidBoss(m) || BossMinions[size_t(m)] >= 7) return;
+  const int32_t bossNo = BossNo;
+  if (!ValidBoss(bossNo) || BossMinions[size_t(bossNo)] >= 7) return;
   if (MsSince(GameClock, LastSpawnAt) <= 400) return;
   if (std::fabs(Col - std::trunc(Col)) >= 0.1 || std::fabs(Row - std::trunc(Row)) >= 0.1) return;
-  const int32_t c = int32_t(std::trunc(Col + 0.5)), r = int32_t(std::trunc(Row + 0.5));
+  const int32_t col = int32_t(std::trunc(Col + 0.5)), row = int32_t(std::trunc(Row + 0.5));
   int32_t here = 0;
-  for (int32_t s = 1; s <= EnemySlotCount && s <= kEnemySlots; ++s) {
-    const TEnemy* e = Enemies[size_t(s)];
-    if (e && int32_t(std::trunc(e->Col + 0.5)) == c && int32_t(std::trunc(e->Row + 0.5)) == r) ++here;
+  for (int32_t slot = 1; slot <= EnemySlotCount && slot <= kEnemySlots; ++slot) {
+    const TEnemy* other = Enemies[size_t(slot)];
+    if (other && int32_t(std::trunc(other->Col + 0.5)) == col && int32_t(std::trunc(other->Row + 0.5)) == row) ++here;
   }
   if (here >= 2) return;
-  TEnemy* egg = CreateEnemy("5204", c, r);
+  TEnemy* egg = CreateEnemy(CodePicture(EnemyCode::EggFresh), col, row);
   if (!egg) return;
-  ++BossMinions[size_t(m)];
-  egg->BossNo = m;
+  ++BossMinions[size_t(bossNo)];
+  egg->BossNo = bossNo;
   egg->LastSpawnAt = int32_t(GameClock);
   LastSpawnAt = int32_t(GameClock);
 }
@@ -204,7 +207,7 @@ void TEnemy::HatchEgg() {
   EnemyKind += 1;
   LoadPicture(std::to_string(EnemyKind));
   LastSpawnAt = int32_t(GameClock);
-  if (EnemyKind == 5207) {
+  if (EnemyKind == EnemyCode::Hatchling) {
     FrameCount = 2;
     FrameRate = 0.003;
     Looped = true;
@@ -215,9 +218,10 @@ void TEnemy::HatchEgg() {
 }
 
 void TEnemy::Blink() {
-  const int32_t k = EnemyKind;
-  const bool blinks = k == 5101 || k == 5102 || (k >= 5201 && k <= 5203) || (k >= 5302 && k <= 5304) ||
-                      k == 5306 || (k >= 5401 && k <= 5404);
+  const int32_t kind = EnemyKind;
+  const bool blinks = kind == EnemyCode::WormHead || kind == EnemyCode::WormSegment || IsQueenKind(kind) ||
+                      (kind >= EnemyCode::BeetlePhase2 && kind <= EnemyCode::BeetlePhase4) ||
+                      kind == EnemyCode::GolemBossPhase2 || IsSentinelKind(kind);
   if (!blinks || !ValidBoss(BossNo)) return;
   const int64_t until = BossTimer[size_t(BossNo)];
   if (!MarkReached(GameClock, until)) {
@@ -229,7 +233,7 @@ void TEnemy::Blink() {
 }
 
 void TEnemy::ShowBoss3Direction() {
-  const std::string base = "boss3_" + std::to_string(EnemyKind - 5300) + "_";
+  const std::string base = "boss3_" + std::to_string(BeetlePhase(EnemyKind)) + "_";
   auto show = [&](int32_t way) {
     LoadPicture(base + WayName(way));
     FrameCount = 4;
@@ -242,14 +246,14 @@ void TEnemy::ShowBoss3Direction() {
 }
 
 void TEnemy::WalkWormHead() {
-  const int32_t m = BossNo;
-  if (!ValidWorm(m)) return;  // no path table for it: it stands
-  auto& path = WormPath[size_t(m)];
+  const int32_t bossNo = BossNo;
+  if (!ValidWorm(bossNo)) return;  // no path table for it: it stands
+  auto& path = WormPath[size_t(bossNo)];
   if (Col == std::trunc(Col) && Row == std::trunc(Row)) {
-    const int32_t c = Round(Col), r = Round(Row);
-    if (path[0].Col != c || path[0].Row != r) {
+    const int32_t col = Round(Col), row = Round(Row);
+    if (path[0].Col != col || path[0].Row != row) {
       for (size_t i = kWormPathRows - 1; i > 0; --i) path[i] = path[i - 1];
-      path[0] = {c, r};
+      path[0] = {col, row};
     }
     if (ChaseMode == 1) {
       const int32_t p = NearestLivingPlayer(Col, Row);
@@ -276,9 +280,9 @@ void TEnemy::WalkWormHead() {
       }
     }
     if (ChaseMode == 2) {
-      const int32_t k = Random(10);
-      if (k >= 1 && k <= 4)
-        Nudge(k);
+      const int32_t draw = Random(10);
+      if (draw >= 1 && draw <= 4)
+        Nudge(draw);
       else
         ChaseMode = 1;
       if (!WormOpen(Round(Col + DirX), Round(Row + DirY))) DirX = DirY = 0;
@@ -295,11 +299,11 @@ void TEnemy::WalkWormHead() {
     CommitPosition(px, py);
     const WormCell& head = path[0];
     if (head.Col == 0 || (Col == head.Col && Row == head.Row))
-      WormOffset[size_t(m)] = 0.0;
+      WormOffset[size_t(bossNo)] = 0.0;
     else if (Col != head.Col)
-      WormOffset[size_t(m)] = std::fabs(Col - head.Col);
+      WormOffset[size_t(bossNo)] = std::fabs(Col - head.Col);
     else
-      WormOffset[size_t(m)] = std::fabs(Row - head.Row);
+      WormOffset[size_t(bossNo)] = std::fabs(Row - head.Row);
   }
   const int32_t way = WayOf(DirX, DirY);
   if (way != 0 && way != ShownDir) {
@@ -310,41 +314,41 @@ void TEnemy::WalkWormHead() {
 }
 
 void TEnemy::SpawnWormBody() {
-  const int32_t m = BossNo;
-  const int32_t startRow = 2 * m + 5;
+  const int32_t bossNo = BossNo;
+  const int32_t startRow = 2 * bossNo + 5;
   // The body comes when the head is off (9, 7); a second worm, starting at
   // (9, 9), therefore gets its body at its first walking move, waiting on
   // its start cell until the head's path reaches back to it.
   if (BodySpawned || (Round(Col) == 9 && Round(Row) == 7)) return;
   BodySpawned = true;
   int32_t made = 0;
-  for (int32_t j = 1; j <= 6; ++j) {
-    TEnemy* seg = CreateEnemy("5102", 9, startRow);
+  for (int32_t segment = 1; segment <= 6; ++segment) {
+    TEnemy* seg = CreateEnemy(CodePicture(EnemyCode::WormSegment), 9, startRow);
     if (!seg) break;
     ++made;
-    seg->SegmentNo = j;
-    seg->BossNo = m;
+    seg->SegmentNo = segment;
+    seg->BossNo = bossNo;
     seg->ShownDir = 3;
     seg->DirX = seg->DirY = 0;
     seg->Points = 0;
     seg->FrameCount = 2;
-    if (j == 6) {
+    if (segment == 6) {
       seg->LoadPicture("boss1_hvost_left");
       seg->FrameCount = 4;
       seg->shownTail_ = true;
     }
   }
-  BossSegments[size_t(m)] = made;
+  BossSegments[size_t(bossNo)] = made;
 }
 
 void TEnemy::FollowWormPath() {
-  const int32_t m = BossNo, j = SegmentNo;
-  if (!ValidWorm(m) || j < 1 || j >= kWormPathRows) return;
-  const WormCell cell = WormPath[size_t(m)][size_t(j)];
+  const int32_t bossNo = BossNo, segment = SegmentNo;
+  if (!ValidWorm(bossNo) || segment < 1 || segment >= kWormPathRows) return;
+  const WormCell cell = WormPath[size_t(bossNo)][size_t(segment)];
   if (cell.Col == 0) return;
-  const WormCell ahead = WormPath[size_t(m)][size_t(j - 1)];
+  const WormCell ahead = WormPath[size_t(bossNo)][size_t(segment - 1)];
   double nc = cell.Col, nr = cell.Row;
-  const double off = WormOffset[size_t(m)];
+  const double off = WormOffset[size_t(bossNo)];
   if (ahead.Col != cell.Col)
     nc += Sign(ahead.Col - cell.Col) * off;
   else if (ahead.Row != cell.Row)
@@ -353,7 +357,7 @@ void TEnemy::FollowWormPath() {
   if (way == 0) way = lastWay_;
   lastWay_ = way;
   CommitPosition(nc, nr);
-  const bool tail = j == BossSegments[size_t(m)];
+  const bool tail = segment == BossSegments[size_t(bossNo)];
   if (way != ShownDir || tail != shownTail_) {
     LoadPicture(std::string(tail ? "boss1_hvost_" : "boss1_seg_") + WayName(way));
     FrameCount = tail ? 4 : 2;

@@ -16,8 +16,8 @@ bool EnemyCellBlocked(int32_t code, bool bricksOpen);
 // distance, the first on equal distance; 0 when none.
 int32_t NearestLivingPlayer(double col, double row);
 
-// Whether boss number m and all its parts take hits now.
-bool BossVulnerable(int32_t m);
+// Whether boss number bossNo and all its parts take hits now.
+bool BossVulnerable(int32_t bossNo);
 // Fire on a boss part that is still in its slot.
 void BossFire(TEnemy* boss);
 

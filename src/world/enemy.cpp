@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "assets/object_codes.h"
 #include "app/clock_marks.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
@@ -26,45 +27,46 @@ constexpr double Cells(double v) { return v / 1000.0 * 16.0 / 32.0; }
 }  // namespace
 
 EnemyKindInfo EnemyKindTable(int32_t kind) {
+  using namespace EnemyCode;
   switch (kind) {
-    case 5001: return {nullptr, 4, Cells(80), 100};
-    case 5002: return {nullptr, 4, Cells(60), 200};
-    case 5003: return {nullptr, 8, Cells(90), 400};
-    case 5004: return {nullptr, 4, Cells(50), 800};
-    case 5005: return {nullptr, 4, Cells(90), 1000};
-    case 5006: return {nullptr, 4, Cells(90), 900};
-    case 5007: return {nullptr, 2, Cells(90), 1000};
-    case 5008: return {nullptr, 4, Cells(80), 150};
-    case 5009: return {nullptr, 4, Cells(50), 250};
-    case 5010: return {nullptr, 4, Cells(60), 250};
-    case 5011: return {nullptr, 4, Cells(30), 250};
-    case 5012: return {nullptr, 4, Cells(80), 150};
-    case 5013: return {nullptr, 4, Cells(60), 300};
-    case 5014: return {nullptr, 4, Cells(60), 300};
-    case 5015: return {nullptr, 4, Cells(60), 350};
-    case 5016: return {nullptr, 4, Cells(80), 100};
-    case 5017: return {nullptr, 4, Cells(90), 1000};
-    case 5018: return {nullptr, 4, Cells(90), 500};
-    case 5019: return {nullptr, 8, Cells(120), 700};
-    case 5101: return {"boss1_left", 1, Cells(40), 10000};
-    case 5102: return {"boss1_seg_left", 2, 0.0, 0};
-    case 5201: return {nullptr, 4, Cells(40), 15000};
-    case 5202: return {nullptr, 4, 0.045, 15000};
-    case 5203: return {nullptr, 4, 0.03, 15000};
-    case 5204:
-    case 5205:
-    case 5206: return {nullptr, 0, Cells(60), 0};
-    case 5207: return {nullptr, 2, Cells(60), 450};
-    case 5301: return {"boss3_1_down", 4, Cells(40), 10000};
-    case 5302: return {"boss3_2_down", 4, Cells(40), 10000};
-    case 5303: return {"boss3_3_down", 4, Cells(40), 10000};
-    case 5304: return {"boss3_4_down", 4, Cells(40), 10000};
-    case 5305:
-    case 5306: return {nullptr, 4, Cells(60), 500};
-    case 5401:
-    case 5402:
-    case 5403:
-    case 5404: return {nullptr, 4, Cells(40), 17000};
+    case Slime: return {nullptr, 4, Cells(80), 100};
+    case OrangeBall: return {nullptr, 4, Cells(60), 200};
+    case Urchin: return {nullptr, 8, Cells(90), 400};
+    case RockGolem: return {nullptr, 4, Cells(50), 800};
+    case HornedChaser: return {nullptr, 4, Cells(90), 1000};
+    case Bat: return {nullptr, 4, Cells(90), 900};
+    case JellyGhost: return {nullptr, 2, Cells(90), 1000};
+    case JellyCube: return {nullptr, 4, Cells(80), 150};
+    case Mushroom: return {nullptr, 4, Cells(50), 250};
+    case Chick: return {nullptr, 4, Cells(60), 250};
+    case Snail: return {nullptr, 4, Cells(30), 250};
+    case ToyRobot: return {nullptr, 4, Cells(80), 150};
+    case Cyclops: return {nullptr, 4, Cells(60), 300};
+    case Frog: return {nullptr, 4, Cells(60), 300};
+    case SkullGhoul: return {nullptr, 4, Cells(60), 350};
+    case CandleFlame: return {nullptr, 4, Cells(80), 100};
+    case ShadowCat: return {nullptr, 4, Cells(90), 1000};
+    case SparkBall: return {nullptr, 4, Cells(90), 500};
+    case WingedEye: return {nullptr, 8, Cells(120), 700};
+    case WormHead: return {"boss1_left", 1, Cells(40), 10000};
+    case WormSegment: return {"boss1_seg_left", 2, 0.0, 0};
+    case QueenPhase1: return {nullptr, 4, Cells(40), 15000};
+    case QueenPhase2: return {nullptr, 4, 0.045, 15000};
+    case QueenPhase3: return {nullptr, 4, 0.03, 15000};
+    case EggFresh:
+    case EggCracking:
+    case EggHatching: return {nullptr, 0, Cells(60), 0};
+    case Hatchling: return {nullptr, 2, Cells(60), 450};
+    case BeetlePhase1: return {"boss3_1_down", 4, Cells(40), 10000};
+    case BeetlePhase2: return {"boss3_2_down", 4, Cells(40), 10000};
+    case BeetlePhase3: return {"boss3_3_down", 4, Cells(40), 10000};
+    case BeetlePhase4: return {"boss3_4_down", 4, Cells(40), 10000};
+    case GolemBossPhase1:
+    case GolemBossPhase2: return {nullptr, 4, Cells(60), 500};
+    case SentinelPhase1:
+    case SentinelPhase2:
+    case SentinelPhase3:
+    case SentinelPhase4: return {nullptr, 4, Cells(40), 17000};
     default: return {nullptr, 0, 0.0, 0};
   }
 }
@@ -78,7 +80,9 @@ TEnemy::TEnemy(TSpriteEngine& engine, std::string_view kindText) : TMyImageSprit
   Width = 32;
   Height = 64;
   Looped = true;
-  FrameRate = (EnemyKind == 5012 || EnemyKind == 5019 || EnemyKind == 5201) ? 0.009 : 0.003;
+  const bool busy = EnemyKind == EnemyCode::ToyRobot || EnemyKind == EnemyCode::WingedEye ||
+                    EnemyKind == EnemyCode::QueenPhase1;
+  FrameRate = busy ? 0.009 : 0.003;
   Points = info.points;
   Speed = info.speed;
   DirX = 1;
@@ -94,11 +98,12 @@ TEnemy::TEnemy(TSpriteEngine& engine, std::string_view kindText) : TMyImageSprit
   Shadow->Width = 32;
   Shadow->Height = 9;
   Shadow->FrameCount = 1;
-  const bool flyer = EnemyKind == 5006 || EnemyKind == 5007 || EnemyKind == 5019;
+  const bool flyer =
+      EnemyKind == EnemyCode::Bat || EnemyKind == EnemyCode::JellyGhost || EnemyKind == EnemyCode::WingedEye;
   Shadow->Z = flyer ? 1000 : -1;
   ShadowStage = 1;
 
-  if (EnemyKind == 5401 || (EnemyKind == 5201 && StageNumber == 64)) {
+  if (EnemyKind == EnemyCode::SentinelPhase1 || (EnemyKind == EnemyCode::QueenPhase1 && StageNumber == 64)) {
     Pole = engine.Create<TMyImageSprite>();
     Pole->LoadPicture("pole1");
     Pole->Width = Pole->Height = 128;
@@ -125,22 +130,24 @@ int32_t Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 enum class Walk { None, Straight, Wander, Chase, FlyBricks, Diagonal, WormHead, WormSegment };
 
-Walk WalkOf(int32_t kind, int32_t& n) {
-  n = 5;
+Walk WalkOf(int32_t kind, int32_t& turnChance) {
+  using namespace EnemyCode;
+  turnChance = 5;
   switch (kind) {
-    case 5001: case 5008: case 5012: case 5016: return Walk::Straight;
-    case 5002: case 5010: case 5014: case 5015: n = 20; return Walk::Wander;
-    case 5013: n = 10; return Walk::Wander;
-    case 5009: n = 15; return Walk::Wander;
-    case 5003: case 5004: case 5011: case 5018: return Walk::Wander;
-    case 5005: case 5017: case 5202: case 5203: return Walk::Chase;
-    case 5006: case 5019: return Walk::FlyBricks;
-    case 5007: return Walk::Diagonal;
-    case 5101: return Walk::WormHead;
-    case 5102: return Walk::WormSegment;
-    case 5201: case 5207:
-    case 5301: case 5302: case 5303: case 5304: case 5305: case 5306:
-    case 5401: case 5402: case 5403: case 5404: return Walk::Wander;
+    case Slime: case JellyCube: case ToyRobot: case CandleFlame: return Walk::Straight;
+    case OrangeBall: case Chick: case Frog: case SkullGhoul: turnChance = 20; return Walk::Wander;
+    case Cyclops: turnChance = 10; return Walk::Wander;
+    case Mushroom: turnChance = 15; return Walk::Wander;
+    case Urchin: case RockGolem: case Snail: case SparkBall: return Walk::Wander;
+    case HornedChaser: case ShadowCat: case QueenPhase2: case QueenPhase3: return Walk::Chase;
+    case Bat: case WingedEye: return Walk::FlyBricks;
+    case JellyGhost: return Walk::Diagonal;
+    case WormHead: return Walk::WormHead;
+    case WormSegment: return Walk::WormSegment;
+    case QueenPhase1: case Hatchling:
+    case BeetlePhase1: case BeetlePhase2: case BeetlePhase3: case BeetlePhase4:
+    case GolemBossPhase1: case GolemBossPhase2:
+    case SentinelPhase1: case SentinelPhase2: case SentinelPhase3: case SentinelPhase4: return Walk::Wander;
     default: return Walk::None;  // eggs and unknown kinds stand
   }
 }
@@ -173,8 +180,8 @@ void TEnemy::RandomTurn() {
   }
 }
 
-void TEnemy::Nudge(int32_t k) {
-  switch (k) {
+void TEnemy::Nudge(int32_t way) {
+  switch (way) {
     case 1: DirX = std::min(DirX + 1, 1); DirY = 0; break;
     case 2: DirX = std::max(DirX - 1, -1); DirY = 0; break;
     case 3: DirY = std::min(DirY + 1, 1); DirX = 0; break;
@@ -206,11 +213,11 @@ void TEnemy::WalkStraight(bool bricksOpen, bool pillarsOpenWhileMoving) {
   }
 }
 
-void TEnemy::WalkWander(int32_t n, bool bricksOpen) {
+void TEnemy::WalkWander(int32_t turnChance, bool bricksOpen) {
   if (AtCentre()) {
     const int32_t oldX = DirX, oldY = DirY;
-    const int32_t k = Random(n);
-    if (k >= 1 && k <= 4) Nudge(k);
+    const int32_t draw = Random(turnChance);
+    if (draw >= 1 && draw <= 4) Nudge(draw);
     if (EnemyCellBlocked(EnemyCellCode(AheadCol(Col, DirX), AheadCol(Row, DirY)), bricksOpen)) {
       DirX = oldX;
       DirY = oldY;
@@ -222,27 +229,27 @@ void TEnemy::WalkWander(int32_t n, bool bricksOpen) {
 int32_t NearestLivingPlayer(double col, double row) {
   int32_t best = 0;
   double bestDist = 10000.0;
-  for (int32_t p = 1; p <= PlayerCount && p <= 4; ++p) {
-    if (!PlayerAlive[size_t(p)]) continue;
-    const double dx = PlayerCol[size_t(p)] - col, dy = PlayerRow[size_t(p)] - row;
-    const double d = dx * dx + dy * dy;
-    if (d < bestDist) {
-      bestDist = d;
-      best = p;
+  for (int32_t player = 1; player <= PlayerCount && player <= 4; ++player) {
+    if (!PlayerAlive[size_t(player)]) continue;
+    const double dx = PlayerCol[size_t(player)] - col, dy = PlayerRow[size_t(player)] - row;
+    const double distance = dx * dx + dy * dy;
+    if (distance < bestDist) {
+      bestDist = distance;
+      best = player;
     }
   }
   return best;
 }
 
 void TEnemy::WalkChase() {
-  auto blocked = [](double c, double r) { return EnemyCellBlocked(EnemyCellCode(Round(c), Round(r)), false); };
+  auto blocked = [](double col, double row) { return EnemyCellBlocked(EnemyCellCode(Round(col), Round(row)), false); };
   if (Col == Int(Col) && Row == Int(Row)) {
     if (ChaseMode == 1) {
-      const int32_t p = NearestLivingPlayer(Col, Row);
-      if (p == 0) {
+      const int32_t target = NearestLivingPlayer(Col, Row);
+      if (target == 0) {
         ChaseMode = 2;
       } else {
-        const int32_t tx = Round(PlayerCol[size_t(p)]), ty = Round(PlayerRow[size_t(p)]);
+        const int32_t tx = Round(PlayerCol[size_t(target)]), ty = Round(PlayerRow[size_t(target)]);
         DirX = Sign(tx - Col);
         if (blocked(Col + DirX, Row)) DirX = 0;
         if (DirX != 0) {
@@ -255,9 +262,9 @@ void TEnemy::WalkChase() {
       }
     }
     if (ChaseMode == 2) {
-      const int32_t k = Random(10);
-      if (k >= 1 && k <= 4) Nudge(k);
-      if (k == 5) ChaseMode = 1;
+      const int32_t draw = Random(10);
+      if (draw >= 1 && draw <= 4) Nudge(draw);
+      if (draw == 5) ChaseMode = 1;
       if (blocked(Col + DirX, Row + DirY)) DirX = DirY = 0;
     }
   }
@@ -275,9 +282,9 @@ void TEnemy::WalkChase() {
 void TEnemy::WalkDiagonal() {
   if (AtCentre()) {
     const int32_t oldX = DirX, oldY = DirY;
-    const int32_t k = Random(10);
-    switch (k) {
-      case 1: case 2: case 3: case 4: Nudge(k); break;
+    const int32_t draw = Random(10);
+    switch (draw) {
+      case 1: case 2: case 3: case 4: Nudge(draw); break;
       case 5: DirX = std::min(DirX + 1, 1); DirY = std::min(DirY + 1, 1); break;
       case 6: DirX = std::max(DirX - 1, -1); DirY = std::max(DirY - 1, -1); break;
       case 7: DirX = std::min(DirX + 1, 1); DirY = std::max(DirY - 1, -1); break;
@@ -293,12 +300,12 @@ void TEnemy::WalkDiagonal() {
 }
 
 void TEnemy::Walk() {
-  int32_t n = 5;
-  switch (WalkOf(EnemyKind, n)) {
+  int32_t turnChance = 5;
+  switch (WalkOf(EnemyKind, turnChance)) {
     case Walk::Straight: WalkStraight(false, false); break;
     case Walk::Wander:
-      WalkWander(n, false);
-      if (EnemyKind >= 5301 && EnemyKind <= 5304) ShowBoss3Direction();
+      WalkWander(turnChance, false);
+      if (IsBeetleKind(EnemyKind)) ShowBoss3Direction();
       break;
     case Walk::Chase: WalkChase(); break;
     case Walk::FlyBricks: WalkWander(5, true); break;
@@ -337,18 +344,18 @@ void TEnemy::Remove() {
 
 void TEnemy::Move(int moveCount) {
   TMyImageSprite::Move(moveCount);
-  const bool boss = EnemyKind >= 5101;
+  const bool boss = IsBossKind(EnemyKind);
   const bool alive = DeathTime == 0;
   if (boss && Pole) RunShield();
-  if (EnemyKind == 5201 && alive) LayEgg();
+  if (EnemyKind == EnemyCode::QueenPhase1 && alive) LayEgg();
   // Fire, judged on the cell the enemy is mostly in.
-  const int32_t c = int32_t(Int(Col + 0.5)), r = int32_t(Int(Row + 0.5));
-  if (Slot >= 1 && Slot <= kEnemySlots && Enemies[size_t(Slot)] == this && InGrid(c, r) &&
-      FlameGrid[size_t(CellIndex(c, r))] > 0)
-    BurnEnemy(this, FlameOwnerGrid[size_t(CellIndex(c, r))]);
+  const int32_t cellCol = int32_t(Int(Col + 0.5)), cellRow = int32_t(Int(Row + 0.5));
+  if (Slot >= 1 && Slot <= kEnemySlots && Enemies[size_t(Slot)] == this && InGrid(cellCol, cellRow) &&
+      FlameGrid[size_t(CellIndex(cellCol, cellRow))] > 0)
+    BurnEnemy(this, FlameOwnerGrid[size_t(CellIndex(cellCol, cellRow))]);
   if (boss) Blink();
   if (MarkPassed(GameClock, EnemyFreezeUntil) && DeathTime == 0) Walk();
-  Z = Round(32.0 * Row) + 10000 + (EnemyKind == 5101 ? 1000 : 0);
+  Z = Round(32.0 * Row) + 10000 + (EnemyKind == EnemyCode::WormHead ? 1000 : 0);
   if (Shadow) {
     Shadow->X = X;
     Shadow->Y = Y + 50.0;
@@ -356,12 +363,12 @@ void TEnemy::Move(int moveCount) {
   if (DeathTime != 0) {
     DirX = DirY = 0;
     if (Shadow) {
-      const int32_t s = Round(FramePos) + 5 - FrameCount;
-      if (s < 1 || s > 3 || !Shadow->Visible) {
+      const int32_t shadowStage = Round(FramePos) + 5 - FrameCount;
+      if (shadowStage < 1 || shadowStage > 3 || !Shadow->Visible) {
         Shadow->Visible = false;
-      } else if (s != ShadowStage) {
-        ShadowStage = s;
-        Shadow->LoadPicture("shadow" + std::to_string(s));
+      } else if (shadowStage != ShadowStage) {
+        ShadowStage = shadowStage;
+        Shadow->LoadPicture("shadow" + std::to_string(shadowStage));
       }
     }
     if (DeathTime == -1 || MsSince(GameClock, DeathTime) > 1500) {
@@ -369,13 +376,13 @@ void TEnemy::Move(int moveCount) {
       return;
     }
   }
-  if (EnemyKind >= 5204 && EnemyKind <= 5206 && DeathTime == 0) HatchEgg();
+  if (IsEggKind(EnemyKind) && DeathTime == 0) HatchEgg();
 }
 
 void BurnEnemy(TEnemy* enemy, int32_t ownerPlayer) {
   if (!enemy || enemy->Slot < 1 || enemy->Slot > kEnemySlots || Enemies[size_t(enemy->Slot)] != enemy) return;
   if (GameKind == 2 && ownerPlayer >= 1 && ownerPlayer <= 4) ++EnemyFrags[size_t(ownerPlayer)];
-  if (enemy->EnemyKind >= 5101)
+  if (IsBossKind(enemy->EnemyKind))
     BossFire(enemy);
   else
     enemy->StartDying();
@@ -398,7 +405,8 @@ TEnemy* CreateEnemy(std::string_view kindText, int32_t col, int32_t row) {
 }
 
 void SendExitEnemies(int32_t col, int32_t row) {
-  const std::string kind = std::to_string(5001 + Random(8));
+  const int32_t kinds = EnemyCode::LastFromExit - EnemyCode::FirstOrdinary + 1;
+  const std::string kind = CodePicture(EnemyCode::FirstOrdinary + Random(kinds));
   for (int i = 0; i < 3; ++i) CreateEnemy(kind, col, row);
 }
 

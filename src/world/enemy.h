@@ -1,9 +1,10 @@
 #pragma once
-// TEnemy: every creature the players fight, ordinary kinds 5001..5019 and
-// the bosses and their parts (5101..5404). The constructor sets the kind's
-// picture, animation, speed and points and creates the shadow; Move runs
-// fire, walking, dying and removal (enemy.cpp) and the boss steps
-// (boss.cpp). Touching a player is judged by the player's own move.
+// TEnemy: every creature the players fight, the ordinary kinds and the
+// bosses and their parts (EnemyCode, assets/object_codes.h). The
+// constructor sets the kind's picture, animation, speed and points and
+// creates the shadow; Move runs fire, walking, dying and removal
+// (enemy.cpp) and the boss steps (boss.cpp). Touching a player is judged
+// by the player's own move.
 //
 // Choices made here: a creator finding all 100 slots taken refuses the new
 // enemy (nullptr); a dying enemy no longer walks; a hatchling in fire dies
@@ -64,7 +65,7 @@ class TEnemy : public TMyImageSprite {
  private:
   void Walk();
   void WalkStraight(bool bricksOpen, bool pillarsOpenWhileMoving);
-  void WalkWander(int32_t n, bool bricksOpen);
+  void WalkWander(int32_t turnChance, bool bricksOpen);
   void WalkChase();
   void WalkDiagonal();
   void WalkWormHead();
@@ -77,7 +78,7 @@ class TEnemy : public TMyImageSprite {
   void ShowBoss3Direction();
   void CommitPosition(double col, double row);
   void RandomTurn();
-  void Nudge(int32_t k);
+  void Nudge(int32_t way);
   bool AtCentre() const;
   void Remove();
 
@@ -101,7 +102,8 @@ class TLittleDigits : public TMyImageSprite {
 TEnemy* CreateEnemy(std::string_view kindText, int32_t col, int32_t row);
 
 // Fire on the exit at (col, row) calls up three enemies of one random
-// ordinary kind 5001..5008 on that cell (as many as free slots allow).
+// ordinary kind from Slime to JellyCube on that cell (as many as free
+// slots allow).
 void SendExitEnemies(int32_t col, int32_t row);
 
 // Fire reaching the enemy's cell, made by the bombs of ownerPlayer (1..4,

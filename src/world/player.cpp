@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "assets/object_codes.h"
 #include "app/clock_marks.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
@@ -28,20 +29,22 @@ int32_t Since(int32_t t) { return int32_t(GameClock - uint32_t(t)); }
 
 double Int(double v) { return std::trunc(v); }
 
-// Cell code at (c, r); anything off the grid counts as border.
-int32_t BlockAt(int32_t c, int32_t r) { return InGrid(c, r) ? BlockGrid[size_t(CellIndex(c, r))] : CellBorder; }
+// Cell code at (col, row); anything off the grid counts as border.
+int32_t BlockAt(int32_t col, int32_t row) {
+  return InGrid(col, row) ? BlockGrid[size_t(CellIndex(col, row))] : CellBorder;
+}
 
 // The player's six controls: up, down, left, right, bomb, detonate.
 struct Controls {
   bool up, down, left, right, bomb, detonate;
 };
 
-Controls ReadControls(int32_t p) {
+Controls ReadControls(int32_t player) {
   Controls c{};
   if (!MainForm) return c;
-  const TDXInput& in = MainForm->DXInput;
-  auto key = [&](int a) { return in.KeyboardState(9 + 6 * (p - 1) + a); };
-  auto pad = [&](int a) { return in.PadAction(p - 1, a); };
+  const InputStateSet& in = MainForm->Input;
+  auto key = [&](int a) { return in.KeyboardState(9 + 6 * (player - 1) + a); };
+  auto pad = [&](int a) { return in.PadAction(player - 1, a); };
   c = {key(1) || pad(1), key(2) || pad(2), key(3) || pad(3), key(4) || pad(4), key(5) || pad(5), key(6) || pad(6)};
   return c;
 }
@@ -62,13 +65,15 @@ double PlayerStep(double speed) {
 }
 
 int32_t SurpriseExtra(int32_t draw) {
-  static constexpr int32_t kKinds[10] = {6001, 6002, 6003, 6004, 6005, 6008, 6010, 6011, 6012, 6013};
-  return draw >= 0 && draw < 10 ? kKinds[draw] : 6001;
+  using namespace ExtraCode;
+  static constexpr int32_t kKinds[10] = {Bomb, Flame, BombWalker, WallWalker, Boots,
+                                         FireCoat, Slow, AutoBomb, NoBombs, Shield};
+  return draw >= 0 && draw < 10 ? kKinds[draw] : Bomb;
 }
 
-void EndTimedExtra(int32_t p) {
-  if (p < 1 || p > 4) return;
-  const size_t i = size_t(p);
+void EndTimedExtra(int32_t player) {
+  if (player < 1 || player > 4) return;
+  const size_t i = size_t(player);
   if (GameKind == 2) {
     PlayerSpeed[i] = 1.0;
     Fireproof[i] = BombWalk[i] = WallWalk[i] = 0;
@@ -79,30 +84,30 @@ void EndTimedExtra(int32_t p) {
 }
 
 void EndTimedEffects() {
-  for (size_t p = 1; p <= 4; ++p) {
-    PlayerSpeed[p] = 1.0;
-    Fireproof[p] = 0;
-    ShownFireproof[p] = 1;
-    WallWalk[p] = BombWalk[p] = 0;
+  for (size_t player = 1; player <= 4; ++player) {
+    PlayerSpeed[player] = 1.0;
+    Fireproof[player] = 0;
+    ShownFireproof[player] = 1;
+    WallWalk[player] = BombWalk[player] = 0;
   }
 }
 
 void ResetPlayerPowers() {
-  for (size_t p = 1; p <= 4; ++p) {
-    MaxBombs[p] = CarriedMaxBombs[p];
-    FlameLength[p] = CarriedFlameLength[p];
-    BombType[p] = 1;
-    PlayerSpeed[p] = 1.0;
-    Fireproof[p] = 0;
-    ShownFireproof[p] = 1;
-    WallWalk[p] = BombWalk[p] = 0;
-    TimedExtra[p] = TimedExtraEnd[p] = 0;
+  for (size_t player = 1; player <= 4; ++player) {
+    MaxBombs[player] = CarriedMaxBombs[player];
+    FlameLength[player] = CarriedFlameLength[player];
+    BombType[player] = 1;
+    PlayerSpeed[player] = 1.0;
+    Fireproof[player] = 0;
+    ShownFireproof[player] = 1;
+    WallWalk[player] = BombWalk[player] = 0;
+    TimedExtra[player] = TimedExtraEnd[player] = 0;
   }
 }
 
 TPlayerSprite::TPlayerSprite(TSpriteEngine& engine, int32_t playerNo) : TMyImageSprite(engine) {
-  const size_t p = (playerNo >= 1 && playerNo <= 4) ? size_t(playerNo) : 0;
-  if (p) PlayerPoles[p] = nullptr;
+  const size_t player = (playerNo >= 1 && playerNo <= 4) ? size_t(playerNo) : 0;
+  if (player) PlayerPoles[player] = nullptr;
   PlayerNo = playerNo;
   LiftY = WorldNumber == 3 ? 10 : 0;
   BaseName = "player" + std::to_string(playerNo);
@@ -126,8 +131,8 @@ TPlayerSprite::TPlayerSprite(TSpriteEngine& engine, int32_t playerNo) : TMyImage
 }
 
 void TPlayerSprite::LoadFacingPicture(const char* suffix) {
-  const size_t p = (PlayerNo >= 1 && PlayerNo <= 4) ? size_t(PlayerNo) : 0;
-  const bool fireproof = p && Fireproof[p] != 0;
+  const size_t player = (PlayerNo >= 1 && PlayerNo <= 4) ? size_t(PlayerNo) : 0;
+  const bool fireproof = player && Fireproof[player] != 0;
   LoadPicture(BaseName + suffix + (fireproof ? "P" : ""));
   if (Picture && std::string_view(suffix) == "_down") {
     Picture->TransparentColor = kMagenta;
@@ -140,16 +145,16 @@ void TPlayerSprite::Move(int moveCount) {
     TMyImageSprite::Move(moveCount);
     return;
   }
-  const size_t p = size_t(PlayerNo);
+  const size_t player = size_t(PlayerNo);
 
   // 1. Controls
   const Controls in = ReadControls(PlayerNo);
-  const int v = (in.down ? 1 : 0) - (in.up ? 1 : 0);
-  const int h = (in.right ? 1 : 0) - (in.left ? 1 : 0);
-  if (v != 0 || h != 0) LastSteerTime[p] = int32_t(MarkAt(GameClock));
+  const int vertical = (in.down ? 1 : 0) - (in.up ? 1 : 0);
+  const int horizontal = (in.right ? 1 : 0) - (in.left ? 1 : 0);
+  if (vertical != 0 || horizontal != 0) LastSteerTime[player] = int32_t(MarkAt(GameClock));
 
   // 2. Timed extra runs out
-  if (TimedExtra[p] != 0 && Since(TimedExtraEnd[p]) >= 0) EndTimedExtra(PlayerNo);
+  if (TimedExtra[player] != 0 && Since(TimedExtraEnd[player]) >= 0) EndTimedExtra(PlayerNo);
 
   // 3. Hidden and frozen under an overlay
   Visible = PlayOverlay == 0;
@@ -157,8 +162,8 @@ void TPlayerSprite::Move(int moveCount) {
   if (!Visible) return;
 
   // 4. Shield
-  int32_t l = int32_t(Int(Col + 0.5)), o = int32_t(Int(Row + 0.5));
-  UpdateShield(l, o);
+  int32_t cellCol = int32_t(Int(Col + 0.5)), cellRow = int32_t(Int(Row + 0.5));
+  UpdateShield(cellCol, cellRow);
 
   if (DeathTime != 0) {
     AfterDeath();
@@ -166,25 +171,25 @@ void TPlayerSprite::Move(int moveCount) {
   }
 
   // 5. Extras
-  const double d = PlayerStep(PlayerSpeed[p]);
-  if (BlockAt(l, o) == CellEmpty) {
-    int32_t& extra = ExtraGrid[size_t(CellIndex(l, o))];
+  const double step = PlayerStep(PlayerSpeed[player]);
+  if (BlockAt(cellCol, cellRow) == CellEmpty) {
+    int32_t& extra = ExtraGrid[size_t(CellIndex(cellCol, cellRow))];
     if (extra != 0) {
       const int32_t code = extra;
       EndTimedExtra(PlayerNo);
-      TakeExtra(code == 6009 ? SurpriseExtra(Random(10)) : code);
+      TakeExtra(code == ExtraCode::Surprise ? SurpriseExtra(Random(10)) : code);
       extra = 0;
       PlaySound("bonus");
     }
   }
 
   // 6. Entering the open exit
-  if (GameKind != 2 && ExitSteps[p] == 0 && ExitState == 2 && std::fabs(Col - ExitCol) < 0.1 &&
+  if (GameKind != 2 && ExitSteps[player] == 0 && ExitState == 2 && std::fabs(Col - ExitCol) < 0.1 &&
       std::fabs(Row - ExitRow) < 0.1) {
     Col = ExitCol;
     Row = ExitRow;
     PlaceOnScreen();
-    ExitSteps[p] = 1;
+    ExitSteps[player] = 1;
     LoadFacingPicture("_out");
     FirstFrame = 0;
     FramePos = 0;
@@ -193,61 +198,63 @@ void TPlayerSprite::Move(int moveCount) {
     FrameRate = 0.004;
   }
   // 7. Inside the exit
-  if (ExitSteps[p] != 0) {
-    ++ExitSteps[p];
+  if (ExitSteps[player] != 0) {
+    ++ExitSteps[player];
     return;
   }
 
   // 8. Death by touch or fire
   bool touched = false;
-  for (int32_t s = 1; s <= EnemySlotCount && s <= kEnemySlots && !touched; ++s) {
-    const TEnemy* e = Enemies[size_t(s)];
-    touched = e && e->DeathTime == 0 && int32_t(Int(e->Col + 0.5)) == l && int32_t(Int(e->Row + 0.5)) == o;
+  for (int32_t slot = 1; slot <= EnemySlotCount && slot <= kEnemySlots && !touched; ++slot) {
+    const TEnemy* enemy = Enemies[size_t(slot)];
+    touched = enemy && enemy->DeathTime == 0 && int32_t(Int(enemy->Col + 0.5)) == cellCol &&
+              int32_t(Int(enemy->Row + 0.5)) == cellRow;
   }
-  const bool inFlame = InGrid(l, o) && FlameGrid[size_t(CellIndex(l, o))] > 0;
-  const bool burnt = inFlame && Fireproof[p] == 0;
-  const bool dies = (touched || burnt) && TimedExtra[p] != 6013;
-  if (dies) Die(touched, l, o);
+  const bool inFlame = InGrid(cellCol, cellRow) && FlameGrid[size_t(CellIndex(cellCol, cellRow))] > 0;
+  const bool burnt = inFlame && Fireproof[player] == 0;
+  const bool dies = (touched || burnt) && TimedExtra[player] != ExtraCode::Shield;
+  if (dies) Die(touched, cellCol, cellRow);
   if (dies) RequestRumble(PlayerNo, RumbleKind::Death);
   else if (inFlame && !StoodInFlame) RequestRumble(PlayerNo, RumbleKind::FlameOnCell);
   StoodInFlame = inFlame;
 
   // 9. Walking
   double dx = 0.0, dy = 0.0;
-  if (!dies) Walk(v, h, d, dx, dy);
+  if (!dies) Walk(vertical, horizontal, step, dx, dy);
   if (dx != 0.0) Col += dx;
   if (dy != 0.0) Row += dy;
   if (dx != 0.0 || dy != 0.0) {
-    LastMoveTime[p] = int32_t(GameClock);
-    StillTime[p] = 0;
+    LastMoveTime[player] = int32_t(GameClock);
+    StillTime[player] = 0;
   } else {
-    StillTime[p] = Since(LastMoveTime[p]);
+    StillTime[player] = Since(LastMoveTime[player]);
   }
   PlaceOnScreen();
 
   // 10. Bombs
-  const bool autoBomb = TimedExtra[p] == 6011 && StillTime[p] > 1000;
-  if ((in.bomb || autoBomb) && TimedExtra[p] != 6012 && MarkPassed(TickClock, NextBombTime[p])) {
-    if (BombsOut[p] < MaxBombs[p] && BlockAt(l, o) == CellEmpty) LayBomb(l, o);
-    NextBombTime[p] = int32_t(MarkAt(TickClock + 200));
+  const bool autoBomb = TimedExtra[player] == ExtraCode::AutoBomb && StillTime[player] > 1000;
+  const bool mayLay = TimedExtra[player] != ExtraCode::NoBombs;
+  if ((in.bomb || autoBomb) && mayLay && MarkPassed(TickClock, NextBombTime[player])) {
+    if (BombsOut[player] < MaxBombs[player] && BlockAt(cellCol, cellRow) == CellEmpty) LayBomb(cellCol, cellRow);
+    NextBombTime[player] = int32_t(MarkAt(TickClock + 200));
   }
 
   // 11. Remote detonation
-  if (in.detonate && MarkPassed(GameClock, NextDetonateTime[p])) Detonate();
+  if (in.detonate && MarkPassed(GameClock, NextDetonateTime[player])) Detonate();
 }
 
-void TPlayerSprite::UpdateShield(int32_t l, int32_t o) {
-  const size_t p = size_t(PlayerNo);
-  TMyImageSprite* pole = PlayerPoles[p];
-  if (TimedExtra[p] != 6013 || !pole) return;
+void TPlayerSprite::UpdateShield(int32_t cellCol, int32_t cellRow) {
+  const size_t player = size_t(PlayerNo);
+  TMyImageSprite* pole = PlayerPoles[player];
+  if (TimedExtra[player] != ExtraCode::Shield || !pole) return;
   pole->X = X - 24;
   pole->Y = Y - 24;
   pole->Z = int32_t(Z) + 1;
   pole->Visible = GameClock % 2 == 0;
   bool fireNear = false;
-  for (int32_t r = o - 1; r <= o + 1; ++r)
-    for (int32_t c = l - 1; c <= l + 1; ++c)
-      if (InGrid(c, r) && FlameGrid[size_t(CellIndex(c, r))] > 0) fireNear = true;
+  for (int32_t row = cellRow - 1; row <= cellRow + 1; ++row)
+    for (int32_t col = cellCol - 1; col <= cellCol + 1; ++col)
+      if (InGrid(col, row) && FlameGrid[size_t(CellIndex(col, row))] > 0) fireNear = true;
   if (fireNear) {
     PoleFlashUntil = int32_t(MarkAt(GameClock + 200));
     if (!PoleFlashing) {
@@ -265,56 +272,56 @@ void TPlayerSprite::UpdateShield(int32_t l, int32_t o) {
 }
 
 void TPlayerSprite::TakeExtra(int32_t code) {
-  const size_t p = size_t(PlayerNo);
+  const size_t player = size_t(PlayerNo);
   bool timed = false;
   switch (code) {
-    case 6001:
-      if (MaxBombs[p] < 9) ++MaxBombs[p];
+    case ExtraCode::Bomb:
+      if (MaxBombs[player] < 9) ++MaxBombs[player];
       break;
-    case 6002:
-      if (FlameLength[p] < 19) ++FlameLength[p];
+    case ExtraCode::Flame:
+      if (FlameLength[player] < 19) ++FlameLength[player];
       break;
-    case 6003: BombWalk[p] = 1; timed = true; break;
-    case 6004: WallWalk[p] = 1; timed = true; break;
-    case 6005: PlayerSpeed[p] = 1.5; timed = true; break;
-    case 6006: BombType[p] = 2; break;
-    case 6007:
+    case ExtraCode::BombWalker: BombWalk[player] = 1; timed = true; break;
+    case ExtraCode::WallWalker: WallWalk[player] = 1; timed = true; break;
+    case ExtraCode::Boots: PlayerSpeed[player] = 1.5; timed = true; break;
+    case ExtraCode::Remote: BombType[player] = 2; break;
+    case ExtraCode::Heart:
       Lives += PlayerCount;
       LifeGained = true;
       break;
-    case 6008: Fireproof[p] = 1; timed = true; break;
-    case 6010: PlayerSpeed[p] = 0.5; timed = true; break;
-    case 6011:
-    case 6012: timed = true; break;
-    case 6013: {
+    case ExtraCode::FireCoat: Fireproof[player] = 1; timed = true; break;
+    case ExtraCode::Slow: PlayerSpeed[player] = 0.5; timed = true; break;
+    case ExtraCode::AutoBomb:
+    case ExtraCode::NoBombs: timed = true; break;
+    case ExtraCode::Shield: {
       TMyImageSprite* pole = Engine().Create<TMyImageSprite>();
       pole->Width = pole->Height = 128;
       LoadShieldPicture(*pole, "pole1");
-      PlayerPoles[p] = pole;
+      PlayerPoles[player] = pole;
       PoleFlashing = false;
       PoleFlashUntil = 0;
       timed = true;
       break;
     }
-    case 6014: NextStageRequest = true; break;
-    case 6015: EnemyFreezeUntil = int32_t(MarkAt(GameClock + 30000)); break;
-    case 6016: KillAllRequest = true; break;
-    case 6018: PiercingFlames[p] = 1; break;
-    default: break;  // 6017 and unknown codes: points only
+    case ExtraCode::GateKey: NextStageRequest = true; break;
+    case ExtraCode::Clock: EnemyFreezeUntil = int32_t(MarkAt(GameClock + 30000)); break;
+    case ExtraCode::Thunder: KillAllRequest = true; break;
+    case ExtraCode::Drill: PiercingFlames[player] = 1; break;
+    default: break;  // the Gem and unknown codes: points only
   }
   if (timed) {
-    TimedExtra[p] = code;
-    TimedExtraEnd[p] = int32_t(GameClock + kTimedExtraMs);
+    TimedExtra[player] = code;
+    TimedExtraEnd[player] = int32_t(GameClock + kTimedExtraMs);
   }
 }
 
-void TPlayerSprite::Die(bool touched, int32_t l, int32_t o) {
-  const size_t p = size_t(PlayerNo);
+void TPlayerSprite::Die(bool touched, int32_t cellCol, int32_t cellRow) {
+  const size_t player = size_t(PlayerNo);
   DeathTime = MarkAt(GameClock);  // 0 would read as alive
-  PlayerAlive[p] = 0;
-  DeathHandled[p] = 0;
-  if (GameKind == 2 && !touched && InGrid(l, o)) {
-    const int32_t owner = FlameOwnerGrid[size_t(CellIndex(l, o))];
+  PlayerAlive[player] = 0;
+  DeathHandled[player] = 0;
+  if (GameKind == 2 && !touched && InGrid(cellCol, cellRow)) {
+    const int32_t owner = FlameOwnerGrid[size_t(CellIndex(cellCol, cellRow))];
     if (owner >= 1 && owner <= 4 && owner != PlayerNo) ++Frags[size_t(owner)];
   }
   LoadFacingPicture("_dead");
@@ -325,65 +332,65 @@ void TPlayerSprite::Die(bool touched, int32_t l, int32_t o) {
   FrameRate = 0.005;
 }
 
-void TPlayerSprite::Walk(int v, int h, double d, double& dx, double& dy) {
-  const size_t p = size_t(PlayerNo);
-  const int32_t l = int32_t(Int(Col + 0.5)), o = int32_t(Int(Row + 0.5));
-  const int32_t J = int32_t(Int(Col - d)), H = int32_t(Int(Row - d));
-  const int32_t I = int32_t(Int(Col + 1)), G = int32_t(Int(Row + 1));
-  auto free = [&](int32_t c, int32_t r) {
-    const int32_t k = BlockAt(c, r);
-    return k == CellEmpty || (k == CellSoftBlock && WallWalk[p]) || (k == CellBomb && BombWalk[p]);
+void TPlayerSprite::Walk(int vertical, int horizontal, double step, double& dx, double& dy) {
+  const size_t player = size_t(PlayerNo);
+  const int32_t cellCol = int32_t(Int(Col + 0.5)), cellRow = int32_t(Int(Row + 0.5));
+  const int32_t leftCol = int32_t(Int(Col - step)), upRow = int32_t(Int(Row - step));
+  const int32_t rightCol = int32_t(Int(Col + 1)), downRow = int32_t(Int(Row + 1));
+  auto free = [&](int32_t col, int32_t row) {
+    const int32_t code = BlockAt(col, row);
+    return code == CellEmpty || (code == CellSoftBlock && WallWalk[player]) || (code == CellBomb && BombWalk[player]);
   };
-  dx = h * d;
-  dy = v * d;
+  dx = horizontal * step;
+  dy = vertical * step;
 
   // 1-2. Sliding round corners; the later test wins.
   if (dx != 0.0 && dy == 0.0) {
-    if (Row != o && std::fabs(Row - o) >= d) {
-      const int32_t c = dx > 0 ? I : l - 1;
-      if (free(c, G - 1)) dy = -d;
-      if (free(c, G)) dy = d;
+    if (Row != cellRow && std::fabs(Row - cellRow) >= step) {
+      const int32_t col = dx > 0 ? rightCol : cellCol - 1;
+      if (free(col, downRow - 1)) dy = -step;
+      if (free(col, downRow)) dy = step;
     }
-    if (std::fabs(Row - o) < d) Row = o;
+    if (std::fabs(Row - cellRow) < step) Row = cellRow;
   } else if (dy != 0.0 && dx == 0.0) {
-    if (Col != l && std::fabs(Col - l) >= d) {
-      const int32_t r = dy < 0 ? H : G;
-      if (free(J, r)) dx = -d;
-      if (free(J + 1, r)) dx = d;
+    if (Col != cellCol && std::fabs(Col - cellCol) >= step) {
+      const int32_t row = dy < 0 ? upRow : downRow;
+      if (free(leftCol, row)) dx = -step;
+      if (free(leftCol + 1, row)) dx = step;
     }
-    if (std::fabs(Col - l) < d) Col = l;
+    if (std::fabs(Col - cellCol) < step) Col = cellCol;
   }
   // 3. Blocked at the edge of the next cell, never in one's own cell.
-  if (dx < 0 && !free(J, o) && J != l) dx = 0;
-  if (dx > 0 && !free(I, o) && I != l) dx = 0;
-  if (dy < 0 && !free(l, H) && H != o) dy = 0;
-  if (dy > 0 && !free(l, G) && G != o) dy = 0;
+  if (dx < 0 && !free(leftCol, cellRow) && leftCol != cellCol) dx = 0;
+  if (dx > 0 && !free(rightCol, cellRow) && rightCol != cellCol) dx = 0;
+  if (dy < 0 && !free(cellCol, upRow) && upRow != cellRow) dy = 0;
+  if (dy > 0 && !free(cellCol, downRow) && downRow != cellRow) dy = 0;
   // 4. Lanes
-  if (std::fabs(Col - l) >= d) dy = 0;
-  if (std::fabs(Row - o) >= d) dx = 0;
+  if (std::fabs(Col - cellCol) >= step) dy = 0;
+  if (std::fabs(Row - cellRow) >= step) dx = 0;
   // 5. Both held at a crossing: turn away from the way it came.
   if (dx != 0.0 && dy != 0.0) {
     if (Round(PrevRow) == PrevRow) dx = 0;
     else dy = 0;
   }
   // 6. Facing
-  int32_t& facing = Facing[p];
+  int32_t& facing = Facing[player];
   if (dx < 0) facing = 3;
   if (dx > 0) facing = 4;
   if (dy < 0) facing = 1;
   if (dy > 0) facing = 2;
   if (dx == 0.0 && dy == 0.0) {
-    if (v < 0) facing = 1;
-    if (v > 0) facing = 2;
-    if (h < 0) facing = 3;
-    if (h > 0) facing = 4;
+    if (vertical < 0) facing = 1;
+    if (vertical > 0) facing = 2;
+    if (horizontal < 0) facing = 3;
+    if (horizontal > 0) facing = 4;
   }
   // 7
   PrevCol = Col;
   PrevRow = Row;
   // 8. Pictures
-  if (facing != ShownFacing || Fireproof[p] != ShownFireproof[p]) {
-    if (Fireproof[p] != ShownFireproof[p]) facing = 0;
+  if (facing != ShownFacing || Fireproof[player] != ShownFireproof[player]) {
+    if (Fireproof[player] != ShownFireproof[player]) facing = 0;
     const char* suffix = nullptr;
     switch (facing) {
       case 1: suffix = "_up"; break;
@@ -399,12 +406,12 @@ void TPlayerSprite::Walk(int v, int h, double d, double& dx, double& dy) {
       FramePos = 0;
       FrameCount = PictureFrames();
     }
-    ShownFireproof[p] = Fireproof[p];
+    ShownFireproof[player] = Fireproof[player];
     ShownFacing = facing;
   }
   // 9. Idle after 200 ms without steering
   // 0: not steered since the stage was built.
-  if (LastSteerTime[p] == 0 || Since(LastSteerTime[p]) > 200) {
+  if (LastSteerTime[player] == 0 || Since(LastSteerTime[player]) > 200) {
     FramePos = 0;
     FrameCount = 1;
     facing = -1;
@@ -412,53 +419,53 @@ void TPlayerSprite::Walk(int v, int h, double d, double& dx, double& dy) {
 }
 
 void TPlayerSprite::PlaceOnScreen() {
-  const size_t p = size_t(PlayerNo);
+  const size_t player = size_t(PlayerNo);
   X = 48 + 32 * (Col - 1) - 10;
   Y = 52 + 32 * (Row - 1) - 14;
   if (LiftY != 0) Y += mode3dEnabled ? 3 : -10;
   Z = Round(32 * Row) + 10000;
-  PlayerCol[p] = Col;
-  PlayerRow[p] = Row;
+  PlayerCol[player] = Col;
+  PlayerRow[player] = Row;
 }
 
-void TPlayerSprite::LayBomb(int32_t l, int32_t o) {
-  const size_t p = size_t(PlayerNo);
-  TBomb* bomb = PlaceBomb(Engine(), PlayerNo, l, o, FlameLength[p], BombType[p]);
+void TPlayerSprite::LayBomb(int32_t cellCol, int32_t cellRow) {
+  const size_t player = size_t(PlayerNo);
+  TBomb* bomb = PlaceBomb(Engine(), PlayerNo, cellCol, cellRow, FlameLength[player], BombType[player]);
   bomb->Serial = 0;
   if (bomb->Kind == 2) {
     ++RemoteBombsLaid;
     RemoteHintUntil = int32_t(MarkAt(GameClock + 5000));
     bomb->Serial = ++RemoteBombSerial;
     for (size_t s = 1; s <= size_t(kRemoteBombSlots); ++s)
-      if (RemoteBombSlots[p][s] == 0) {
-        RemoteBombSlots[p][s] = bomb->Serial;
+      if (RemoteBombSlots[player][s] == 0) {
+        RemoteBombSlots[player][s] = bomb->Serial;
         break;
       }
   }
 }
 
 void TPlayerSprite::Detonate() {
-  const size_t p = size_t(PlayerNo);
-  NextDetonateTime[p] = int32_t(MarkAt(GameClock + 500));
+  const size_t player = size_t(PlayerNo);
+  NextDetonateTime[player] = int32_t(MarkAt(GameClock + 500));
   size_t oldest = 0;
   for (size_t s = 1; s <= size_t(kRemoteBombSlots); ++s) {
-    const int32_t serial = RemoteBombSlots[p][s];
-    if (serial > 0 && (oldest == 0 || serial < RemoteBombSlots[p][oldest])) oldest = s;
+    const int32_t serial = RemoteBombSlots[player][s];
+    if (serial > 0 && (oldest == 0 || serial < RemoteBombSlots[player][oldest])) oldest = s;
   }
   if (oldest == 0) return;
-  DetonateRequest[p] = RemoteBombSlots[p][oldest];
-  RemoteBombSlots[p][oldest] = 0;
+  DetonateRequest[player] = RemoteBombSlots[player][oldest];
+  RemoteBombSlots[player][oldest] = 0;
 }
 
 void TPlayerSprite::AfterDeath() {
-  const size_t p = size_t(PlayerNo);
+  const size_t player = size_t(PlayerNo);
   const int32_t since = Since(int32_t(DeathTime));
   if (since > 150 && !DeadSoundPlayed) {
     DeadSoundPlayed = true;
     PlaySound("dead");
   }
-  if (since <= 3000 || PlayOverlay != 0 || DeathHandled[p] != 0) return;
-  DeathHandled[p] = 1;
+  if (since <= 3000 || PlayOverlay != 0 || DeathHandled[player] != 0) return;
+  DeathHandled[player] = 1;
   if (GameKind != 2) {
     if (Lives < 1) {
       PlayOverlay = 1;
@@ -470,10 +477,10 @@ void TPlayerSprite::AfterDeath() {
     return;
   }
   int32_t alive = 0, last = 0;
-  for (int32_t q = 1; q <= PlayerCount && q <= 4; ++q)
-    if (PlayerAlive[size_t(q)]) {
+  for (int32_t playerNo = 1; playerNo <= PlayerCount && playerNo <= 4; ++playerNo)
+    if (PlayerAlive[size_t(playerNo)]) {
       ++alive;
-      last = q;
+      last = playerNo;
     }
   if (alive == 1) {
     ++RoundsWon[size_t(last)];

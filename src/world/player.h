@@ -34,12 +34,12 @@ class TPlayerSprite : public TMyImageSprite {
   void LeaveMatch() { Die(true, 0, 0); }
 
  private:
-  void UpdateShield(int32_t l, int32_t o);
+  void UpdateShield(int32_t cellCol, int32_t cellRow);
   void TakeExtra(int32_t code);
-  void Die(bool touched, int32_t l, int32_t o);
+  void Die(bool touched, int32_t cellCol, int32_t cellRow);
   // Walking with corner sliding; returns the step to take.
-  void Walk(int v, int h, double d, double& dx, double& dy);
-  void LayBomb(int32_t l, int32_t o);
+  void Walk(int vertical, int horizontal, double step, double& dx, double& dy);
+  void LayBomb(int32_t cellCol, int32_t cellRow);
   void Detonate();
   void AfterDeath();
   void PlaceOnScreen();
@@ -62,7 +62,7 @@ void EndTimedEffects();
 // bombs, normal speed, no timed extra, no fireproofing or walking extras.
 void ResetPlayerPowers();
 
-// The extra that 6009 turns into for a draw 0..9.
+// The extra that the Surprise turns into for a draw 0..9.
 int32_t SurpriseExtra(int32_t draw);
 
 }  // namespace zmx

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "assets/object_codes.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "app/random.h"
@@ -61,33 +62,33 @@ std::optional<int32_t> SectionNumber(const std::string& line) {
 
 int32_t ExtraPoints(int32_t code, int32_t unchanged) {
   switch (code) {
-    case 6001:
-    case 6002: return 200;
-    case 6003:
-    case 6004: return 300;
-    case 6005:
-    case 6006: return 350;
-    case 6007: return 400;
-    case 6008: return 650;
-    case 6009: return 500;
-    case 6014:
-    case 6015:
-    case 6016: return 1000;
-    case 6017: return 15000;
-    case 6018: return 2000;
+    case ExtraCode::Bomb:
+    case ExtraCode::Flame: return 200;
+    case ExtraCode::BombWalker:
+    case ExtraCode::WallWalker: return 300;
+    case ExtraCode::Boots:
+    case ExtraCode::Remote: return 350;
+    case ExtraCode::Heart: return 400;
+    case ExtraCode::FireCoat: return 650;
+    case ExtraCode::Surprise: return 500;
+    case ExtraCode::GateKey:
+    case ExtraCode::Clock:
+    case ExtraCode::Thunder: return 1000;
+    case ExtraCode::Gem: return 15000;
+    case ExtraCode::Drill: return 2000;
     default: return unchanged;
   }
 }
 
 // The shadow cast by the block or pillar at (i, j) onto the cell below.
-void CreateCellShadow(int32_t i, int32_t j) {
+void CreateCellShadow(int32_t col, int32_t row) {
   TWall* shadow = Engine().Create<TWall>("wall_shadow_" + WorldText());
-  shadow->Col = i;
-  shadow->Row = j;
-  shadow->X = CellLeft(i);
-  shadow->Y = CellTop(j) + 32;
+  shadow->Col = col;
+  shadow->Row = row;
+  shadow->X = CellLeft(col);
+  shadow->Y = CellTop(row) + 32;
   shadow->Z = -1;
-  TWall*& slot = ShadowSprites[size_t(CellIndex(i, j + 1))];
+  TWall*& slot = ShadowSprites[size_t(CellIndex(col, row + 1))];
   if (slot) slot->Kill();  // a block placed over another casts the one shadow
   slot = shadow;
 }
@@ -98,48 +99,49 @@ void PrepareGrid() {
     for (int32_t c = 0; c < kGridCols; ++c)
       if (r == 0 || r == kGridRows - 1 || c == 0 || c == kGridCols - 1)
         BlockGrid[size_t(CellIndex(c, r))] = CellBorder;
-  for (int32_t j = 1; j <= 13; ++j)
-    for (int32_t i = 1; i <= 17; ++i)
-      if (i % 2 == 0 && j % 2 == 0) {
-        BlockGrid[size_t(CellIndex(i, j))] = CellPillar;
-        CreateCellShadow(i, j);
+  for (int32_t row = 1; row <= 13; ++row)
+    for (int32_t col = 1; col <= 17; ++col)
+      if (col % 2 == 0 && row % 2 == 0) {
+        BlockGrid[size_t(CellIndex(col, row))] = CellPillar;
+        CreateCellShadow(col, row);
       }
 }
 
-bool AcceptCell(int32_t i, int32_t j, int32_t code, int32_t cls) {
-  if (i % 2 == 0 && j % 2 == 0) return false;
-  if (i < 3 && j < 3) return false;
-  if (PlayerCount >= 2 && i > 15 && j > 11) return false;
-  if (PlayerCount >= 3 && i > 15 && j < 3) return false;
-  if (PlayerCount >= 4 && i < 3 && j > 11) return false;
-  if ((code == 5006 || code == 5007 || code == 5019) && (i < 5 || i > 11 || j < 4 || j > 8))
+bool AcceptCell(int32_t col, int32_t row, int32_t code, int32_t objectClass) {
+  if (col % 2 == 0 && row % 2 == 0) return false;
+  if (col < 3 && row < 3) return false;
+  if (PlayerCount >= 2 && col > 15 && row > 11) return false;
+  if (PlayerCount >= 3 && col > 15 && row < 3) return false;
+  if (PlayerCount >= 4 && col < 3 && row > 11) return false;
+  const bool flyer = code == EnemyCode::Bat || code == EnemyCode::JellyGhost || code == EnemyCode::WingedEye;
+  if (flyer && (col < 5 || col > 11 || row < 4 || row > 8))
     return false;
-  const size_t idx = size_t(CellIndex(i, j));
-  const int32_t e = BlockGrid[idx];
-  if (e != 0) {
-    if (e == code) return false;
-    if (e / 1000 == 5 && cls == 0) return false;
-    if (e / 1000 == 0 && cls == 5) return false;
+  const size_t idx = size_t(CellIndex(col, row));
+  const int32_t present = BlockGrid[idx];
+  if (present != 0) {
+    if (present == code) return false;
+    if (present / 1000 == 5 && objectClass == 0) return false;
+    if (present / 1000 == 0 && objectClass == 5) return false;
   }
-  if (cls == 6) {
+  if (objectClass == 6) {
     // Extras hide under bricks only: under a solid level block, which is
     // never destroyed, one could never be reached.
-    if (e != CellSoftBlock) return false;
+    if (present != CellSoftBlock) return false;
     if (ExtraGrid[idx] / 1000 == 6) return false;
-    if (i == ExitCol && j == ExitRow) return false;
+    if (col == ExitCol && row == ExitRow) return false;
   }
   return true;
 }
 
 }  // namespace
 
-TWall* CreateExit(int32_t i, int32_t j, bool visible) {
-  TWall* exit = Engine().Create<TWall>("5555");
+TWall* CreateExit(int32_t col, int32_t row, bool visible) {
+  TWall* exit = Engine().Create<TWall>(kExitPicture);
   exit->Width = 32;
-  exit->Col = i;
-  exit->Row = j;
-  exit->X = CellLeft(i);
-  exit->Y = CellTop(j);
+  exit->Col = col;
+  exit->Row = row;
+  exit->X = CellLeft(col);
+  exit->Y = CellTop(row);
   exit->Z = 0;
   exit->FrameRate = 0.016;
   exit->FrameCount = 1;
@@ -147,23 +149,23 @@ TWall* CreateExit(int32_t i, int32_t j, bool visible) {
   exit->IsExit = true;
   exit->Visible = visible;
   ExitWall = exit;
-  ExitCol = i;
-  ExitRow = j;
+  ExitCol = col;
+  ExitRow = row;
   return exit;
 }
 
 namespace {
 
-void PlaceBlock(const std::string& name, int32_t code, int32_t i, int32_t j) {
-  const size_t idx = size_t(CellIndex(i, j));
+void PlaceBlock(const std::string& name, int32_t code, int32_t col, int32_t row) {
+  const size_t idx = size_t(CellIndex(col, row));
   BlockGrid[idx] = code;
-  if (j < 13 && i % 2 == 1) CreateCellShadow(i, j);
+  if (row < 13 && col % 2 == 1) CreateCellShadow(col, row);
   TWall* block = Engine().Create<TWall>(name + "_" + WorldText());
-  block->Col = i;
-  block->Row = j;
-  block->X = CellLeft(i);
-  block->Y = CellTop(j);
-  block->Z = Round(32.0 * j);
+  block->Col = col;
+  block->Row = row;
+  block->X = CellLeft(col);
+  block->Y = CellTop(row);
+  block->Z = Round(32.0 * row);
   block->Width = block->Height = 32;
   block->FrameCount = 1;
   // A block placed over another replaces it on screen as in the grid.
@@ -171,20 +173,20 @@ void PlaceBlock(const std::string& name, int32_t code, int32_t i, int32_t j) {
   BlockSprites[idx] = block;
 }
 
-void PlaceEnemy(const std::string& kindText, int32_t code, int32_t i, int32_t j, int32_t& bossNo) {
+void PlaceEnemy(const std::string& kindText, int32_t code, int32_t drawnCol, int32_t drawnRow, int32_t& bossNo) {
   if (EnemySlotCount >= kEnemySlots) return;  // every slot taken: refused
   // The worm tables hold two worms: a worm that would be boss 3 or later
   // is refused.
-  if (code == 5101 && bossNo >= kMaxWorms) return;
+  if (code == EnemyCode::WormHead && bossNo >= kMaxWorms) return;
   ++EnemySlotCount;
   TEnemy* enemy = Engine().Create<TEnemy>(kindText);
   enemy->Slot = EnemySlotCount;
-  int32_t col = i, row = j;
-  if (code == 5101 || code == 5201) {
+  int32_t col = drawnCol, row = drawnRow;
+  if (code == EnemyCode::WormHead || code == EnemyCode::QueenPhase1) {
     ++bossNo;
     enemy->BossNo = bossNo;
     BossTimer[size_t(bossNo)] = 0;
-    if (code == 5101) {
+    if (code == EnemyCode::WormHead) {
       if (bossNo <= kMaxWorms) WormOffset[size_t(bossNo)] = 0.0;
       enemy->ShownDir = 3;
     } else {
@@ -196,7 +198,8 @@ void PlaceEnemy(const std::string& kindText, int32_t code, int32_t i, int32_t j,
       col = 9;
       row = 5 + 2 * bossNo;
     }
-  } else if ((enemy->EnemyKind >= 5301 && enemy->EnemyKind <= 5305) || enemy->EnemyKind == 5401) {
+  } else if ((enemy->EnemyKind >= EnemyCode::BeetlePhase1 && enemy->EnemyKind <= EnemyCode::GolemBossPhase1) ||
+             enemy->EnemyKind == EnemyCode::SentinelPhase1) {
     ++bossNo;
     enemy->BossNo = bossNo;
     BossTimer[size_t(bossNo)] = 0;
@@ -210,14 +213,14 @@ void PlaceEnemy(const std::string& kindText, int32_t code, int32_t i, int32_t j,
   EnemySlotUsed[size_t(EnemySlotCount)] = 1;
 }
 
-void PlaceExtra(const std::string& name, int32_t code, int32_t i, int32_t j) {
+void PlaceExtra(const std::string& name, int32_t code, int32_t col, int32_t row) {
   TExtra* extra = Engine().Create<TExtra>(name);
-  extra->Col = i;
-  extra->Row = j;
-  extra->X = CellLeft(i);
-  extra->Y = CellTop(j);
+  extra->Col = col;
+  extra->Row = row;
+  extra->X = CellLeft(col);
+  extra->Y = CellTop(row);
   extra->Points = ExtraPoints(code, extra->Points);
-  ExtraGrid[size_t(CellIndex(i, j))] = code;
+  ExtraGrid[size_t(CellIndex(col, row))] = code;
 }
 
 void PlaceObjectLine(const std::string& line, int32_t& bossNo) {
@@ -226,53 +229,53 @@ void PlaceObjectLine(const std::string& line, int32_t& bossNo) {
   if (!parsedCode) return;  // not an object line: nothing placed, nothing drawn
   const int32_t code = *parsedCode;
   int64_t count = std::max<int32_t>(0, ParseDecimal(TrimBlanks(GetField(line, 2))).value_or(0));
-  if (code >= 5001 && code <= 5020) {
+  if (code >= EnemyCode::FirstOrdinary && code <= EnemyCode::LastDifficultyScaled) {
     if (difficulty == 2) count = (count * 3 + 1) / 2;  // Ceil(count * 1.5)
     else if (difficulty == 3) count = count * 2;
   }
   count = std::min(count, kMaxCount);
-  const int32_t cls = ObjectClass(code);
+  const int32_t objectClass = ObjectClass(code);
   const bool battle = GameKind == 2;
 
   int64_t exitAt = 0;
   if (battle) {
     ExitCol = ExitRow = 0;
-  } else if (cls == 0) {
+  } else if (objectClass == 0) {
     exitAt = 1 + Random(int32_t(count));
   }
   ExitOpenSteps = 0;
   ExitState = 0;
 
   const int64_t fixedCount = code == 1 ? 2 * std::clamp<int64_t>(PlayerCount, 0, 4) : 0;
-  for (int64_t k = 1; k <= count; ++k) {
-    bool fixed = k <= fixedCount;
-    int32_t i = 0, j = 0, rejected = 0;
+  for (int64_t placement = 1; placement <= count; ++placement) {
+    bool fixed = placement <= fixedCount;
+    int32_t col = 0, row = 0, rejected = 0;
     for (;;) {
       if (fixed) {
-        i = kFixedBricks[k - 1].col;
-        j = kFixedBricks[k - 1].row;
+        col = kFixedBricks[placement - 1].col;
+        row = kFixedBricks[placement - 1].row;
       } else {
-        i = 1 + Random(17);
-        j = 1 + Random(13);
+        col = 1 + Random(17);
+        row = 1 + Random(13);
       }
-      if (AcceptCell(i, j, code, cls)) break;
+      if (AcceptCell(col, row, code, objectClass)) break;
       // A fixed cell is only ever refused for already holding a brick;
       // drawing it again could never succeed, so this placement goes to a
       // random cell instead.
       fixed = false;
       if (++rejected >= kMaxRejectedDraws) {
         // The line's remaining placements are dropped.
-        DroppedPlacements += int32_t(count - k + 1);
+        DroppedPlacements += int32_t(count - placement + 1);
         return;
       }
     }
-    switch (cls) {
+    switch (objectClass) {
       case 0:
-        PlaceBlock(name, code, i, j);
-        if (!battle && k == exitAt) CreateExit(i, j, false);
+        PlaceBlock(name, code, col, row);
+        if (!battle && placement == exitAt) CreateExit(col, row, false);
         break;
-      case 5: PlaceEnemy(name, code, i, j, bossNo); break;
-      case 6: PlaceExtra(name, code, i, j); break;
+      case 5: PlaceEnemy(name, code, col, row, bossNo); break;
+      case 6: PlaceExtra(name, code, col, row); break;
       default: break;  // no object of this code; the draw still counted
     }
   }
@@ -299,14 +302,14 @@ void CreatePlayers() {
   }
 }
 
-TWall* CreatePointer(const char* picture, int32_t i, int32_t j) {
+TWall* CreatePointer(const char* picture, int32_t col, int32_t row) {
   if (HintPointerCount >= kMaxHintPointers) return nullptr;
   TWall* pointer = Engine().Create<TWall>(picture);
   pointer->Width = 32;
-  pointer->Col = i;
-  pointer->Row = j;
-  pointer->X = CellLeft(i);
-  pointer->Y = CellTop(j);
+  pointer->Col = col;
+  pointer->Row = row;
+  pointer->X = CellLeft(col);
+  pointer->Y = CellTop(row);
   pointer->Z = Round(pointer->Y) + 1;
   pointer->FrameRate = 0.008;
   pointer->FrameCount = 2;
@@ -435,24 +438,24 @@ bool StageBuild() {
 void PlaceTimeUpEnemies() {
   if (TimeUpEnemiesSent || !MainForm) return;
   TimeUpEnemiesSent = true;
-  for (int n = 0; n < 15; ++n) {
-    int32_t i = 0, j = 0;
+  for (int placed = 0; placed < 15; ++placed) {
+    int32_t col = 0, row = 0;
     bool found = false;
     for (int32_t tries = 0; tries < kMaxRejectedDraws && !found; ++tries) {
-      i = 1 + Random(17);
-      j = 1 + Random(13);
-      found = BlockGrid[size_t(CellIndex(i, j))] == 0;
+      col = 1 + Random(17);
+      row = 1 + Random(13);
+      found = BlockGrid[size_t(CellIndex(col, row))] == 0;
     }
     if (!found) continue;
     const int32_t slot = TakeEnemySlot();
     if (slot == 0) return;
-    TEnemy* enemy = Engine().Create<TEnemy>("5019");
+    TEnemy* enemy = Engine().Create<TEnemy>(CodePicture(EnemyCode::WingedEye));
     enemy->Slot = slot;
-    enemy->Col = i;
-    enemy->Row = j;
-    enemy->X = CellLeft(i);
-    enemy->Y = CellTop(j) - 16;
-    enemy->Z = Round(32.0 * j) + 10000;
+    enemy->Col = col;
+    enemy->Row = row;
+    enemy->X = CellLeft(col);
+    enemy->Y = CellTop(row) - 16;
+    enemy->Z = Round(32.0 * row) + 10000;
     enemy->FrameCount = 8;
     enemy->Points = 700;
     Enemies[size_t(slot)] = enemy;
@@ -475,10 +478,10 @@ void PlaceBossExit() {
 
 void PlaceHintPointers() {
   if (!MainForm) return;
-  for (int32_t j = 1; j <= 13; ++j)
-    for (int32_t i = 1; i <= 17; ++i) {
-      const size_t idx = size_t(CellIndex(i, j));
-      if (ExtraGrid[idx] != 0 && BlockGrid[idx] != 0) CreatePointer("pointer", i, j);
+  for (int32_t row = 1; row <= 13; ++row)
+    for (int32_t col = 1; col <= 17; ++col) {
+      const size_t idx = size_t(CellIndex(col, row));
+      if (ExtraGrid[idx] != 0 && BlockGrid[idx] != 0) CreatePointer("pointer", col, row);
     }
   if (ExitCol != 0 && InGrid(ExitCol, ExitRow) && BlockGrid[size_t(CellIndex(ExitCol, ExitRow))] != 0)
     CreatePointer("pointer_door", ExitCol, ExitRow);

@@ -25,14 +25,14 @@ bool StageBuild();
 // Whether the level file has the section StageBuild would build.
 bool StageSectionExists(bool battle, int32_t stage);
 
-// The exit "5555" on cell (i, j) as the build places it; it becomes
+// The exit (kExitPicture) on cell (col, row) as the build places it; it becomes
 // ExitWall, ExitCol and ExitRow.
 class TWall;
-TWall* CreateExit(int32_t i, int32_t j, bool visible);
+TWall* CreateExit(int32_t col, int32_t row, bool visible);
 
 // Later placements, made by the stage step when their conditions hold:
 // Time up (time left 0, PlayOverlay 0, story game): fifteen enemies of
-// kind 5019 on random empty cells. Does nothing once TimeUpEnemiesSent.
+// kind WingedEye on random empty cells. Does nothing once TimeUpEnemiesSent.
 void PlaceTimeUpEnemies();
 // Boss exit (every enemy dead or dying, ExitCol 0, StageNumber a multiple
 // of 8, story game): the open-able exit at (9, 7) with its shadow.

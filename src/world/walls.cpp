@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "assets/object_codes.h"
 #include "app/game_state.h"
 #include "platform/picture_collection.h"
 #include "world/enemy.h"
@@ -23,7 +24,7 @@ TWall::TWall(TSpriteEngine& engine, std::string_view pictureName) : TMyImageSpri
     Width = Picture->FrameWidth();
     Height = Picture->FrameHeight();
   }
-  if (pictureName == "5555") {
+  if (pictureName == kExitPicture) {
     FrameCount = 1;
     ExitArmedAt = int32_t(GameClock + 5000);
   } else {

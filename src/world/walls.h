@@ -12,7 +12,7 @@ namespace zmx {
 
 class TWall : public TMyImageSprite {
  public:
-  // Picture by name, box the picture's frame size. "5555" (the exit): one
+  // Picture by name, box the picture's frame size. kExitPicture (the exit): one
   // frame, armed 5000 ms from now. Any other: all the picture's frames,
   // not looped, 0.015 frames/ms.
   TWall(TSpriteEngine& engine, std::string_view pictureName);

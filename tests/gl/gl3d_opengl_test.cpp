@@ -67,7 +67,7 @@ Surface TextureImage(int size, int seed, bool partialAlpha) {
 }
 
 struct SceneQuad {
-  const TDirect3DTexture2* texture;
+  const QuadTexture* texture;
   TextureFilter filter;
   float x0, y0, x1, y1, u1, v1;
 };
@@ -101,22 +101,22 @@ TEST(Gl3dOpenGl, QuadsMatchTheSoftwareDevice) {
   ASSERT_TRUE(gl);
   SoftwareQuadRenderer soft;
 
-  const TDirect3DTexture2 floor(TextureImage(64, 1, false), false);
-  const TDirect3DTexture2 tile(TextureImage(32, 2, false), true);
-  const TDirect3DTexture2 small(TextureImage(8, 3, false), true);
-  const TDirect3DTexture2 soft16(TextureImage(16, 4, true), false);
-  const TDirect3DTexture2 grid(TextureImage(64, 5, false), true);
+  const QuadTexture floor(TextureImage(64, 1, false), false);
+  const QuadTexture tile(TextureImage(32, 2, false), true);
+  const QuadTexture small(TextureImage(8, 3, false), true);
+  const QuadTexture soft16(TextureImage(16, 4, true), false);
+  const QuadTexture grid(TextureImage(64, 5, false), true);
   const auto P = TextureFilter::Point, L = TextureFilter::Linear;
   // A 32 x 9 frame cut into one-pixel tiles on one atlas rectangle, as
   // texture sheets cut a frame whose height no larger tile divides. The
   // device joins consecutive tiles into one quad over the frame's place.
   const Surface frameImage = TextureImage(32, 6, false);
   const std::shared_ptr<const AtlasRegion> framePlace = ReserveAtlasRegion(32, 9);
-  std::vector<std::unique_ptr<TDirect3DTexture2>> pixelTiles;
+  std::vector<std::unique_ptr<QuadTexture>> pixelTiles;
   for (int j = 0; j < 9; ++j)
     for (int i = 0; i < 32; ++i) {
       Surface texel(1, 1, frameImage.At(i, j));
-      pixelTiles.push_back(std::make_unique<TDirect3DTexture2>(texel, true, 0xFF00FF, framePlace, i, j));
+      pixelTiles.push_back(std::make_unique<QuadTexture>(texel, true, 0xFF00FF, framePlace, i, j));
     }
   // The tiles at (x, y), as AddPictureQuads queues them: all, or the first
   // `count` (a last row cut short).

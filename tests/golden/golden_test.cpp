@@ -250,7 +250,7 @@ TEST_F(GoldenTest, MenuFramesShownAgainAreTheFramesDrawnAnew) {
         continue;
       }
       ++repeated;
-      Surface& back = form.DXDraw.BackBuffer();
+      Surface& back = form.Display.BackBuffer();
       const Surface kept = back;
       form.DrawFrame();
       TextOut(back, 0, 468, VersionText, Rgb(255, 255, 255), 8);

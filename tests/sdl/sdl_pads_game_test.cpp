@@ -77,7 +77,7 @@ class SdlPadsGameTest : public ::testing::Test {
     const uint32_t end = hp_.clock.now + ms;
     while (int32_t(hp_.clock.now - end) < 0 && !form_->Closed()) {
       if (!RunMessageLoopOnce(*form_)) break;
-      if (!form_->DXTimer.Enabled) hp_.clock.now += 1;
+      if (!form_->Timer.Enabled) hp_.clock.now += 1;
     }
   }
   void Press(SDL_Joystick* j, SDL_GameControllerButton b) {

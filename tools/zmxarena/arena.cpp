@@ -148,7 +148,7 @@ ArenaResult PlayArena(const ArenaOptions& o) {
         trace.Keep(view);
       }
       const std::array<int32_t, 5> before = RoundsWon;
-      DriveComputerPlayers(form.SpriteEngine, form.DXInput);
+      DriveComputerPlayers(form.SpriteEngine, form.Input);
       form.SpriteEngine.Move(16);
       form.SpriteEngine.FreeKilledSprites();
       StageStep();

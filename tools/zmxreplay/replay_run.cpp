@@ -150,7 +150,7 @@ bool LiveGame::Start() {
 bool LiveGame::Pass() {
   if (form_->Closed()) return false;
   if (!RunMessageLoopOnce(*form_)) return false;
-  if (!form_->DXTimer.Enabled) hp.clock.now += 1;
+  if (!form_->Timer.Enabled) hp.clock.now += 1;
   return true;
 }
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dx_draw.h"
+#include "platform/game_display.h"
 #include "platform/sdl/sdl_gl_device.h"
 
 // Last: Xlib's macros (None, Bool, Status) must not reach the headers above.

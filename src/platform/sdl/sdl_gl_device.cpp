@@ -301,7 +301,7 @@ void GlQuadDevice::ReleaseGone() {
   }
 }
 
-GlQuadDevice::Page& GlQuadDevice::PageOf(const TDirect3DTexture2& texture) {
+GlQuadDevice::Page& GlQuadDevice::PageOf(const QuadTexture& texture) {
   const AtlasRegion& region = texture.Region();
   auto [it, made] = pages_.try_emplace(region.Page());
   Page& page = it->second;
@@ -320,7 +320,7 @@ GlQuadDevice::Page& GlQuadDevice::PageOf(const TDirect3DTexture2& texture) {
   return page;
 }
 
-void GlQuadDevice::Upload(Page& page, const TDirect3DTexture2& texture) {
+void GlQuadDevice::Upload(Page& page, const QuadTexture& texture) {
   GlFunctions& gl = *gl_;
   gl.glActiveTexture(GL_TEXTURE0 + kUploadUnit);
   gl.glBindTexture(GL_TEXTURE_2D, page.texture);
@@ -400,7 +400,7 @@ void GlQuadDevice::Emit(uint64_t page, const float (&x)[4], const float (&y)[4],
 // before or starting the next row under the first, on the same page at
 // the same offset. False when the quad does not continue the run (which
 // is then ended) or cannot be part of one.
-bool GlQuadDevice::JoinRun(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) {
+bool GlQuadDevice::JoinRun(const QuadTexture& texture, const QuadVertex (&v)[4]) {
   const float x0 = v[0].x, y0 = v[0].y, w = v[3].x - v[0].x, h = v[3].y - v[0].y;
   const bool tile = sceneFilter_ == 0 && v[0].tu == 0 && v[0].tv == 0 && v[3].tu == 1 && v[3].tv == 1 &&
                     v[1].x == v[3].x && v[1].y == v[0].y && v[2].x == v[0].x && v[2].y == v[3].y &&
@@ -455,7 +455,7 @@ void GlQuadDevice::EndRun() {
   }
 }
 
-void GlQuadDevice::DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) {
+void GlQuadDevice::DrawQuad(const QuadTexture& texture, const QuadVertex (&v)[4]) {
   if (!inScene_ || texture.Width() <= 0 || texture.Height() <= 0) return;
   ++stats_.quads;
   PageOf(texture);

@@ -72,7 +72,7 @@ class GlQuadDevice final : public IQuadRenderer {
   // sent and read back.
   void SetClip(int x0, int y0, int x1, int y1) override;
   void SetMagFilter(TextureFilter filter) override;
-  void DrawQuad(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]) override;
+  void DrawQuad(const QuadTexture& texture, const QuadVertex (&v)[4]) override;
   void EndScene(Surface& target) override;
 
  private:
@@ -122,9 +122,9 @@ class GlQuadDevice final : public IQuadRenderer {
 
   bool MakeContext(SDL_Window* window, bool es);
   bool BuildObjects();
-  Page& PageOf(const TDirect3DTexture2& texture);
-  void Upload(Page& page, const TDirect3DTexture2& texture);
-  bool JoinRun(const TDirect3DTexture2& texture, const QuadVertex (&v)[4]);
+  Page& PageOf(const QuadTexture& texture);
+  void Upload(Page& page, const QuadTexture& texture);
+  bool JoinRun(const QuadTexture& texture, const QuadVertex (&v)[4]);
   void EndRun();
   void Emit(uint64_t page, const float (&x)[4], const float (&y)[4], const float (&u)[4], const float (&v)[4],
             float rx, float ry, float rw, float rh, int filter, bool opaqueOrClear);

@@ -1,4 +1,4 @@
-#include "platform/dx_input.h"
+#include "platform/input_state_set.h"
 
 namespace zmx {
 
@@ -6,15 +6,15 @@ bool PadBindingHeld(const JoystickState& j, int binding) {
   if (!j.present) return false;
   if (binding >= 1 && binding <= kPadButtonCount) return (j.buttons >> (binding - 1)) & 1u;
   switch (binding) {
-    case kPadUp: return j.y < -TDXInput::kDeadZone;
-    case kPadDown: return j.y > TDXInput::kDeadZone;
-    case kPadLeft: return j.x < -TDXInput::kDeadZone;
-    case kPadRight: return j.x > TDXInput::kDeadZone;
+    case kPadUp: return j.y < -InputStateSet::kDeadZone;
+    case kPadDown: return j.y > InputStateSet::kDeadZone;
+    case kPadLeft: return j.x < -InputStateSet::kDeadZone;
+    case kPadRight: return j.x > InputStateSet::kDeadZone;
     default: return false;
   }
 }
 
-TDXInput::TDXInput() {
+InputStateSet::InputStateSet() {
   PadBindings.fill(kDefaultPadBindings);
   // The key slots the menus and the play overlays use.
   Keys[0] = {75, 38, 104};
@@ -26,7 +26,7 @@ TDXInput::TDXInput() {
   Keys[12] = {113, 0, 0};
 }
 
-void TDXInput::Update(IInputDevices& devices) {
+void InputStateSet::Update(IInputDevices& devices) {
   if (!devices.HasFocus()) return;
   for (int s = 0; s < kInputStateCount; ++s) {
     bool down = false;
@@ -60,7 +60,7 @@ void TDXInput::Update(IInputDevices& devices) {
   states_ = keyboard_ | joystick_;
 }
 
-void TDXInput::ClearStatesFrom(int first) {
+void InputStateSet::ClearStatesFrom(int first) {
   for (int s = first < 0 ? 0 : first; s < kInputStateCount; ++s) {
     states_[size_t(s)] = keyboard_[size_t(s)] = joystick_[size_t(s)] = false;
     suppressed_[size_t(s)] = true;
@@ -71,17 +71,17 @@ void TDXInput::ClearStatesFrom(int first) {
   }
 }
 
-bool TDXInput::PadAction(int place, int action) const {
+bool InputStateSet::PadAction(int place, int action) const {
   if (place < 0 || place >= kPadPlaces || action < 1 || action > kPadActions) return false;
   return padActions_[size_t(place)][size_t(action - 1)];
 }
 
-const zmx::JoystickState& TDXInput::Pad(int place) const {
+const zmx::JoystickState& InputStateSet::Pad(int place) const {
   static const zmx::JoystickState kNone{};
   return place >= 0 && place < kPadPlaces ? pads_[size_t(place)] : kNone;
 }
 
-void TDXInput::ForceState(int s, bool on) {
+void InputStateSet::ForceState(int s, bool on) {
   if (s < 0 || s >= kInputStateCount) return;
   states_[size_t(s)] = on;
   keyboard_[size_t(s)] = on;

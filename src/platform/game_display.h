@@ -1,7 +1,7 @@
 #pragma once
-// The display component: a 640 x 480 back buffer shown through the
-// platform's display, with the initialisation events of the original
-// component raised in their order.
+// The game's display: a 640 x 480 back buffer shown through the platform's
+// display. Initialize raises the form's set-up events in a fixed order
+// (OnInitializing, OnInitializeSurface, OnInitialize, OnRestoreSurface).
 #include <functional>
 
 #include "platform/display.h"
@@ -12,11 +12,11 @@ namespace zmx {
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 
-class TDXDraw {
+class GameDisplay {
  public:
-  explicit TDXDraw(IDisplay& display) : display_(display) {}
+  explicit GameDisplay(IDisplay& display) : display_(display) {}
 
-  // Options (doFullScreen, doWaitVBlank, do3D).
+  // How the display is opened: full screen, waiting for the vertical blank, 3D.
   bool FullScreen = false;
   bool WaitVBlank = false;
   bool Use3D = false;

@@ -1,4 +1,4 @@
-#include "platform/dx_draw.h"
+#include "platform/game_display.h"
 
 namespace zmx {
 
@@ -8,7 +8,7 @@ void Raise(const std::function<void()>& f) {
 }
 }  // namespace
 
-bool TDXDraw::Initialize() {
+bool GameDisplay::Initialize() {
   Finalize();
   Raise(OnInitializing);
   DisplayOptions o;
@@ -24,14 +24,14 @@ bool TDXDraw::Initialize() {
   return true;
 }
 
-void TDXDraw::Finalize() {
+void GameDisplay::Finalize() {
   if (!initialized_) return;
   Raise(OnFinalizeSurface);
   Raise(OnFinalize);
   initialized_ = false;
 }
 
-void TDXDraw::Flip() {
+void GameDisplay::Flip() {
   if (initialized_) display_.Present(backBuffer_);
 }
 

@@ -33,9 +33,9 @@ inline constexpr PadActionBindings kDefaultPadBindings = {kPadUp, kPadDown, kPad
 // Whether `binding` is held in `j` (a direction beyond the dead zone).
 bool PadBindingHeld(const JoystickState& j, int binding);
 
-class TDXInput {
+class InputStateSet {
  public:
-  TDXInput();
+  InputStateSet();
 
   // Key slots of the keyboard's states; 0 = no key.
   std::array<std::array<int, 3>, kInputStateCount> Keys{};
