@@ -105,11 +105,11 @@ void BenchGame::Frames(int n) {
 }
 
 void RequestStoryGame() {
-  GameKind = 1;
+  GameKind = GameKinds::Story;
   PlayerCount = 4;
   Lives = 12;
   StageNumber = 0;
-  PendingScreenMode = 2;
+  PendingScreenMode = ScreenModes::Play;
 }
 
 void EnterBusyStage(BenchGame& game) {
@@ -193,9 +193,9 @@ BusyCounts PopulateBusyStage(TMainForm& form, bool burst) {
 BusyCounts RebuildBusyStage(TMainForm& form, bool burst) {
   form.SpriteEngine.RemoveAllSprites();
   TickClock = GameClock;
-  StagePhase = 0;
+  StagePhase = StagePhases::Building;
   StageStep();
-  StagePhase = 2;
+  StagePhase = StagePhases::Running;
   StepBase = GameClock;
   return PopulateBusyStage(form, burst);
 }
@@ -225,7 +225,7 @@ void LogicStep(TMainForm& form) {
   TickClock = GameClock;
   form.SpriteEngine.Move(16);
   form.SpriteEngine.FreeKilledSprites();
-  if (StagePhase == 2) StageStep();
+  if (StagePhase == StagePhases::Running) StageStep();
 }
 
 int64_t ThreadCpuNs() {

@@ -47,7 +47,7 @@ void BM_LongSession(benchmark::State& state) {
     if (!game.Start()) return state.SkipWithError("the game did not start");
     EnterBusyStage(game);
     StageNumber = 0;
-    PendingScreenMode = 2;
+    PendingScreenMode = ScreenModes::Play;
     OnePass(game);
     const double afterFirst = StatusKb("VmRSS");
     OnePass(game);

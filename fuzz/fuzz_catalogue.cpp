@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zmx::CatalogLines.assign(lines.begin(), lines.end());
   zmx::CatalogOwners.assign(lines.size() / 2, "pack_menu");
   zmx::PackInForce = "pack_menu";
-  zmx::ScreenMode = 2;
+  zmx::ScreenMode = zmx::ScreenModes::Play;
   zmx::GameKind = size > 0 && (data[0] & 1) ? 2 : 1;
   if (const std::string* line = zmx::MusicLineInForce()) zmx::GetField(*line, 3);
   return 0;

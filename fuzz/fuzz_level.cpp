@@ -32,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zmx::SetLevelLines(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
   game.form->SpriteEngine.RemoveAllSprites();
   game.hp.messageBox.shown.clear();
-  zmx::GameKind = data[0] & 1 ? 2 : 1;
-  zmx::StageNumber = zmx::GameKind == 1 ? 1 + data[1] % 64 : 1 + data[1] % 16;
-  zmx::WorldNumber = zmx::GameKind == 1 ? (zmx::StageNumber - 1) / 8 + 1 : (zmx::StageNumber - 1) / 2 + 1;
+  zmx::GameKind = data[0] & 1 ? zmx::GameKinds::Battle : zmx::GameKinds::Story;
+  zmx::StageNumber =
+      zmx::GameKind == zmx::GameKinds::Story ? 1 + data[1] % zmx::kLastStoryStage : 1 + data[1] % zmx::kLastBattleArena;
+  zmx::WorldNumber = zmx::GameKind == zmx::GameKinds::Story ? (zmx::StageNumber - 1) / zmx::kStoryStagesPerWorld + 1
+                                                            : (zmx::StageNumber - 1) / zmx::kBattleArenasPerWorld + 1;
   zmx::PlayerCount = 1 + (data[0] >> 1) % 4;
   zmx::difficulty = (data[0] >> 3) % 3;
   zmx::PowersInitialised = false;

@@ -28,7 +28,7 @@ TEST(ComputerPlayersGame, PartnerClearsTheFirstStoryStage) {
   d.Pick(1);  // new game
   d.Pick(2);  // two players
   ASSERT_TRUE(d.WaitForPlay());
-  EXPECT_EQ(GameKind, 1);
+  EXPECT_EQ(GameKind, GameKinds::Story);
   EXPECT_FALSE(SeatIsComputer(1));
   EXPECT_TRUE(SeatIsComputer(2));
   // The person only walks (away from flames, into the open exit); every
@@ -56,20 +56,23 @@ TEST(ComputerPlayersGame, PersonFightsComputersFromTheMenuToTheResultsAndTheRepl
     d.Pick(2);  // battle
     d.Pick(2);  // three players
     ASSERT_TRUE(d.WaitForPlay());
-    EXPECT_EQ(GameKind, 2);
+    EXPECT_EQ(GameKind, GameKinds::Battle);
     EXPECT_EQ(PlayerCount, 3);
     EXPECT_FALSE(SeatIsComputer(1));
     EXPECT_TRUE(SeatIsComputer(2));
     EXPECT_TRUE(SeatIsComputer(3));
     d.AddBots(1, 99);  // the person at the keys of place 1
-    ASSERT_TRUE(d.RunUntil([] { return PlayOverlay == 2 || PlayOverlay == 3; }, 900000)) << "no match won";
+    ASSERT_TRUE(d.RunUntil(
+        [] { return PlayOverlay == PlayOverlays::BattleResultsUnranked || PlayOverlay == PlayOverlays::BattleResults; },
+        900000))
+        << "no match won";
     d.Run(2000);
-    EXPECT_EQ(PlayOverlay, 3);  // the results are up
+    EXPECT_EQ(PlayOverlay, PlayOverlays::BattleResults);  // the results are up
     int winners = 0;
     for (size_t p = 1; p <= 3; ++p) winners += RoundsWon[p] == 2 ? 1 : 0;
     EXPECT_EQ(winners, 1);
     d.Tap(vk::Escape);
-    ASSERT_TRUE(d.RunUntil([] { return ScreenMode == 1; }, 5000));
+    ASSERT_TRUE(d.RunUntil([] { return ScreenMode == ScreenModes::MainMenu; }, 5000));
     d.Run(500);
     ASSERT_TRUE(game.FinishRecording());
     recordedEnd = "rounds " + std::to_string(RoundsWon[1]) + "/" + std::to_string(RoundsWon[2]) + "/" +

@@ -43,25 +43,25 @@ TEST(PlaceKindSettings, WrittenOnlyForComputerPlacesAndReadBack) {
   const std::string old = SettingsText(false);
   EXPECT_EQ(old.find("player"), std::string::npos);
   folder.Write("config.ini", old);
-  ASSERT_TRUE(LoadSaveSettings(0));
-  ASSERT_TRUE(LoadSaveSettings(2));
+  ASSERT_TRUE(LoadSaveSettings(SettingsMode::StartUpLoad));
+  ASSERT_TRUE(LoadSaveSettings(SettingsMode::Save));
   EXPECT_EQ(folder.Read("config.ini"), old);
   for (int p = 1; p <= 4; ++p) EXPECT_EQ(PlaceKinds[size_t(p)], PlaceKind::Keys);
 
   PlaceKinds[2] = PlaceKind::Hard;
   PlaceKinds[4] = PlaceKind::Easy;
-  ASSERT_TRUE(LoadSaveSettings(2));
+  ASSERT_TRUE(LoadSaveSettings(SettingsMode::Save));
   const std::string text = folder.Read("config.ini");
   EXPECT_EQ(text, old + "player2=hard\nplayer4=easy\n");
   SetDefaultSettings();
-  ASSERT_TRUE(LoadSaveSettings(0));
+  ASSERT_TRUE(LoadSaveSettings(SettingsMode::StartUpLoad));
   EXPECT_EQ(PlaceKinds[1], PlaceKind::Keys);
   EXPECT_EQ(PlaceKinds[2], PlaceKind::Hard);
   EXPECT_EQ(PlaceKinds[3], PlaceKind::Keys);
   EXPECT_EQ(PlaceKinds[4], PlaceKind::Easy);
   // Entering play reads the file anew, like the keys.
   PlaceKinds[2] = PlaceKind::Keys;
-  ASSERT_TRUE(LoadSaveSettings(1));
+  ASSERT_TRUE(LoadSaveSettings(SettingsMode::GameStartLoad));
   EXPECT_EQ(PlaceKinds[2], PlaceKind::Hard);
   GameFolder = ".";
   SetDefaultSettings();
@@ -104,10 +104,10 @@ class WhoPlaysRowTest : public test::StartedGameTest {
 };
 
 TEST_F(WhoPlaysRowTest, UpFromTheFirstRowChoosesWhoPlaysAndEscSavesIt) {
-  MenuPage = 6;
-  PendingScreenMode = 6;
+  MenuPage = MenuPages::ControlSetup;
+  PendingScreenMode = ScreenModes::ControlSetup;
   game->RunFor(20);
-  ASSERT_EQ(ScreenMode, 6);
+  ASSERT_EQ(ScreenMode, ScreenModes::ControlSetup);
   ASSERT_EQ(SetupRow, 1);
   Key(vk::Up);
   EXPECT_EQ(SetupRow, kWhoPlaysRow);

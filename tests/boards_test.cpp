@@ -32,7 +32,7 @@ class BoardsTest : public ::testing::Test {
 };
 
 TEST_F(BoardsTest, ScoreIsRightAligned) {
-  GameKind = 1;
+  GameKind = GameKinds::Story;
   for (auto [score, xs] : {std::pair{0, std::vector<int>{197}}, {12345, {133, 149, 165, 181, 197}}}) {
     log.clear();
     Score = score;
@@ -47,7 +47,7 @@ TEST_F(BoardsTest, ScoreIsRightAligned) {
 }
 
 TEST_F(BoardsTest, BoardsAreRedrawnOnlyWhenTheirValueChanged) {
-  GameKind = 1;
+  GameKind = GameKinds::Story;
   BoardOffset = 0;
   Score = 10;
   ScoreShown = -1;
@@ -71,7 +71,7 @@ TEST_F(BoardsTest, BoardsAreRedrawnOnlyWhenTheirValueChanged) {
 }
 
 TEST_F(BoardsTest, TimeBoardShowsMinutesAndTwoDigitSeconds) {
-  GameKind = 1;
+  GameKind = GameKinds::Story;
   struct Case {
     int timeLeft;
     std::vector<int> frames;
@@ -89,7 +89,7 @@ TEST_F(BoardsTest, TimeBoardShowsMinutesAndTwoDigitSeconds) {
 }
 
 TEST_F(BoardsTest, ScoreBoardWaitsDuringTheFirstFramesOfTheSlide) {
-  GameKind = 1;
+  GameKind = GameKinds::Story;
   for (int off = -50; off <= 0; ++off) {
     log.clear();
     BoardOffset = off;
@@ -103,7 +103,7 @@ TEST_F(BoardsTest, ScoreBoardWaitsDuringTheFirstFramesOfTheSlide) {
 }
 
 TEST_F(BoardsTest, BattleTimeBoardFollowsThePlayerBoards) {
-  GameKind = 2;
+  GameKind = GameKinds::Battle;
   for (auto [players, x] : {std::pair{4, 363}, {2, 183}}) {
     log.clear();
     PlayerCount = players;
@@ -154,10 +154,10 @@ TEST_F(BoardsTest, BattleResultsRankingCupsAndFrags) {
   RoundsWon = {0, 5, 0, 0, 0};
   Frags = {0, 12, 0, 0, 0};
   EnemyFrags = {0, 3, 0, 0, 0};
-  PlayOverlay = 2;
+  PlayOverlay = PlayOverlays::BattleResultsUnranked;
   log.clear();
   DrawPlayOverlays(layer);
-  EXPECT_EQ(PlayOverlay, 3);
+  EXPECT_EQ(PlayOverlay, PlayOverlays::BattleResults);
   const auto cups = Of("kubok");
   ASSERT_EQ(cups.size(), 5u);
   EXPECT_EQ(cups.front().x, 210);

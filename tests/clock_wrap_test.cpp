@@ -49,7 +49,7 @@ PlayRecord PlayFrom(uint32_t start) {
   hold(vk::Space, 120);  // new story game
   hold(vk::Space, 120);  // one player
   game.RunFor(3000);     // built, slid in
-  record.started = ScreenMode == 2 && StagePhase == 2;
+  record.started = ScreenMode == ScreenModes::Play && StagePhase == StagePhases::Running;
   if (!record.started) return record;
   BombType[1] = 2;  // bombs that wait to be set off
   const std::pair<int, uint32_t> script[] = {

@@ -14,11 +14,11 @@ class FrameLoopTest : public test::StartedGameTest {
  protected:
   // Puts a running stage on screen without building one.
   void StartRunningStage() {
-    GameKind = 1;
-    PendingScreenMode = 2;
+    GameKind = GameKinds::Story;
+    PendingScreenMode = ScreenModes::Play;
     Tick();
-    ASSERT_EQ(ScreenMode, 2);
-    StagePhase = 2;
+    ASSERT_EQ(ScreenMode, ScreenModes::Play);
+    StagePhase = StagePhases::Running;
     StepBase = clock().now;
     GameClock = StepBase;
     StepAccumulator = 0;
@@ -126,12 +126,12 @@ TEST_F(FrameLoopTest, FrameCapKeepsFramesApartButNotSteps) {
 
 TEST_F(FrameLoopTest, StageStartsRunningAfterItsFirstShownFrame) {
   StartRunningStage();
-  StagePhase = 1;
+  StagePhase = StagePhases::Built;
   Paused = true;
   PausedTotal = 77;
   clock().now += 40;
   ASSERT_TRUE(Tick());
-  EXPECT_EQ(StagePhase, 2);
+  EXPECT_EQ(StagePhase, StagePhases::Running);
   EXPECT_EQ(StepBase, TickClock);
   EXPECT_EQ(GameClock, StepBase);
   EXPECT_FALSE(Paused);
@@ -142,12 +142,12 @@ TEST_F(FrameLoopTest, StageStartsRunningAfterItsFirstShownFrame) {
 TEST_F(FrameLoopTest, PendingModeOpensAtTheStartOfTheNextTick) {
   uint16_t esc = vk::Escape;
   game->form->FormKeyDown(esc);  // Esc on the top menu page asks for the farewell
-  EXPECT_EQ(PendingScreenMode, 3);
-  EXPECT_EQ(ScreenMode, 1);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::Farewell);
+  EXPECT_EQ(ScreenMode, ScreenModes::MainMenu);
   Tick();
   // The farewell screen was opened and its first frame closed the form.
-  EXPECT_EQ(ScreenMode, 3);
-  EXPECT_EQ(PendingScreenMode, 0);
+  EXPECT_EQ(ScreenMode, ScreenModes::Farewell);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::None);
   EXPECT_TRUE(game->form->Closed());
 }
 
@@ -165,7 +165,7 @@ TEST_F(FrameLoopTest, OpeningAModeForgetsHeldButtonsButKeepsDirections) {
   game->form->Input.ForceState(0, true);
   game->form->Input.ForceState(4, true);
   game->form->Input.ForceState(20, true);
-  OpenScreenMode(1);
+  OpenScreenMode(ScreenModes::MainMenu);
   EXPECT_TRUE(game->form->Input.State(0));
   EXPECT_FALSE(game->form->Input.State(4));
   EXPECT_FALSE(game->form->Input.State(20));
@@ -176,22 +176,22 @@ TEST_F(FrameLoopTest, NewGameStartsAtBegLevel) {
     int kind, begLevel, stage, world;
   };
   for (const Case c : {Case{1, 12, 12, 2}, Case{2, 12, 12, 6}, Case{1, 0, 1, 1}, Case{2, 0, 1, 1}}) {
-    OpenScreenMode(1);
+    OpenScreenMode(ScreenModes::MainMenu);
     GameKind = c.kind;
     StageNumber = 0;
     WorldNumber = 0;
     folder.Write("config.ini", c.begLevel ? "beg_level=" + std::to_string(c.begLevel) + "\n" : "");
     beg_level = c.begLevel;
-    OpenScreenMode(2);
+    OpenScreenMode(ScreenModes::Play);
     EXPECT_EQ(StageNumber, c.stage);
     EXPECT_EQ(WorldNumber, c.world);
-    EXPECT_EQ(StagePhase, 0);
+    EXPECT_EQ(StagePhase, StagePhases::Building);
     EXPECT_EQ(CarriedFlameLength[1], 1);
   }
   // Opening play again keeps the stage: a restart of the same stage.
   StageNumber = 7;
   WorldNumber = 1;
-  OpenScreenMode(2);
+  OpenScreenMode(ScreenModes::Play);
   EXPECT_EQ(StageNumber, 7);
 }
 
@@ -199,7 +199,7 @@ TEST_F(FrameLoopTest, LeavingPlayClearsAnyPause) {
   StartRunningStage();
   Paused = PausedByKey = WasPaused = true;
   PausedTotal = 500;
-  OpenScreenMode(1);
+  OpenScreenMode(ScreenModes::MainMenu);
   EXPECT_FALSE(Paused);
   EXPECT_FALSE(PausedByKey);
   EXPECT_FALSE(WasPaused);

@@ -102,11 +102,11 @@ std::vector<Surface> DrawScreens(bool threeD, const std::string& archive, std::v
     EXPECT_EQ(ScreenMode, mode);
     capture();
   }
-  GameKind = 1;
+  GameKind = GameKinds::Story;
   PlayerCount = 1;
-  PendingScreenMode = 2;
+  PendingScreenMode = ScreenModes::Play;
   game.RunFor(600);
-  EXPECT_EQ(ScreenMode, 2);
+  EXPECT_EQ(ScreenMode, ScreenModes::Play);
   capture();
   mode3dEnabled = false;
   return shown;
@@ -168,11 +168,11 @@ TEST(Gl3dArchive, FramesDrawnOverTheLastAreTheFramesDrawnWhole) {
       }
     };
     play(450);
-    PendingScreenMode = 5;
+    PendingScreenMode = ScreenModes::Password;
     play(300);
-    GameKind = 1;
+    GameKind = GameKinds::Story;
     PlayerCount = 1;
-    PendingScreenMode = 2;
+    PendingScreenMode = ScreenModes::Play;
     play(400);
     mode3dEnabled = false;
     return frames;

@@ -128,21 +128,21 @@ inline SceneFrames DrawSceneFrames(Platform& platform, HeadlessClock& clock, boo
       }
     };
     runFor(300);
-    EXPECT_EQ(ScreenMode, 1);
+    EXPECT_EQ(ScreenMode, ScreenModes::MainMenu);
     out.menu = form.Display.BackBuffer();
     out.menuQuads = QuadCount;
-    PendingScreenMode = 4;
+    PendingScreenMode = ScreenModes::Help;
     runFor(200);
-    EXPECT_EQ(ScreenMode, 4);
+    EXPECT_EQ(ScreenMode, ScreenModes::Help);
     HelpScroll = 3;
     runFor(100);
     out.help = form.Display.BackBuffer();
     out.helpQuads = QuadCount;
-    GameKind = 1;
+    GameKind = GameKinds::Story;
     PlayerCount = 1;
-    PendingScreenMode = 2;
+    PendingScreenMode = ScreenModes::Play;
     runFor(300);
-    EXPECT_EQ(ScreenMode, 2);
+    EXPECT_EQ(ScreenMode, ScreenModes::Play);
     runFor(100);
     out.stage = form.Display.BackBuffer();
     EXPECT_TRUE(PlayerSprites[1]);
@@ -153,15 +153,15 @@ inline SceneFrames DrawSceneFrames(Platform& platform, HeadlessClock& clock, boo
     out.stageQuads = QuadCount;
     // The overlays freeze play, so the stage under them stays as it was.
     StagePassword = "BCDEFGHI";
-    PlayOverlay = 1;
+    PlayOverlay = PlayOverlays::GameOver;
     runFor(100);
     out.gameOver = form.Display.BackBuffer();
     RoundsWon[1] = 2;
     Frags[1] = 3;
     EnemyFrags[1] = 1;
-    PlayOverlay = 2;
+    PlayOverlay = PlayOverlays::BattleResultsUnranked;
     runFor(100);
-    EXPECT_EQ(PlayOverlay, 3);
+    EXPECT_EQ(PlayOverlay, PlayOverlays::BattleResults);
     out.results = form.Display.BackBuffer();
   }
   GameFolder = ".";

@@ -54,9 +54,9 @@ class HelpScreenTest : public ::testing::Test {
 };
 
 TEST_F(HelpScreenTest, TextIsDrawnInItsColoursAndScrollIsClamped) {
-  PendingScreenMode = 4;
+  PendingScreenMode = ScreenModes::Help;
   game->RunFor(40);
-  ASSERT_EQ(ScreenMode, 4);
+  ASSERT_EQ(ScreenMode, ScreenModes::Help);
   EXPECT_EQ(HelpString, "#7 AB\r#18C\r$05\r");
   const Surface& shown = game->hp.display.shown;
   // First line at y 30: "A" and "B" in yellow; second line in red.
@@ -82,7 +82,7 @@ TEST_F(HelpScreenTest, TextIsDrawnInItsColoursAndScrollIsClamped) {
   // Esc goes back to the main menu.
   uint16_t esc = vk::Escape;
   game->form->FormKeyDown(esc);
-  EXPECT_EQ(PendingScreenMode, 1);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::MainMenu);
 }
 
 // Scrolling down stops where the last line of the text reaches the bottom
@@ -170,9 +170,9 @@ TEST(HelpText, ArchiveWithoutAHelpLineGivesAnEmptyPage) {
   test::HeadlessGame game(folder.Path());
   game.form->FormCreate();
   HelpString = "stale";
-  PendingScreenMode = 4;
+  PendingScreenMode = ScreenModes::Help;
   game.RunFor(40);
-  EXPECT_EQ(ScreenMode, 4);
+  EXPECT_EQ(ScreenMode, ScreenModes::Help);
   EXPECT_EQ(HelpString, "");
   EXPECT_TRUE(game.hp.messageBox.shown.empty());
 }

@@ -23,9 +23,9 @@ class KeyboardTest : public test::StartedGameTest {
     for (char c : text) Key(c);
   }
   void EnterRunningPlay() {
-    ScreenMode = 2;
-    StagePhase = 2;
-    PlayOverlay = 0;
+    ScreenMode = ScreenModes::Play;
+    StagePhase = StagePhases::Running;
+    PlayOverlay = PlayOverlays::None;
     Paused = PausedByKey = false;
   }
 };
@@ -87,7 +87,7 @@ TEST_F(KeyboardTest, EveryStageAndArenaPasswordLeadsBack) {
                                                        {7, 2, 1, 9, 13, 5, 19, 3}}};
   for (int stage = 1; stage <= 64; ++stage) {
     for (const auto& v : carried) {
-      GameKind = 1;
+      GameKind = GameKinds::Story;
       StageNumber = stage;
       WorldNumber = (stage - 1) / 8 + 1;
       for (int p = 1; p <= 4; ++p) {
@@ -99,7 +99,7 @@ TEST_F(KeyboardTest, EveryStageAndArenaPasswordLeadsBack) {
       GameKind = StageNumber = WorldNumber = 0;
       CarriedFlameLength = CarriedMaxBombs = PlayerTable{};
       ASSERT_TRUE(CheckTypedPassword()) << stage << " " << TypedPassword;
-      EXPECT_EQ(GameKind, 1);
+      EXPECT_EQ(GameKind, GameKinds::Story);
       EXPECT_EQ(StageNumber, stage);
       EXPECT_EQ(WorldNumber, (stage - 1) / 8 + 1);
       for (int p = 1; p <= 4; ++p) {
@@ -110,7 +110,7 @@ TEST_F(KeyboardTest, EveryStageAndArenaPasswordLeadsBack) {
   }
   for (int arena = 1; arena <= 16; ++arena) {
     for (int wins = 1; wins <= 5; ++wins) {
-      GameKind = 2;
+      GameKind = GameKinds::Battle;
       StageNumber = arena;
       WorldNumber = (arena - 1) / 2 + 1;
       num_of_wins = wins;
@@ -122,7 +122,7 @@ TEST_F(KeyboardTest, EveryStageAndArenaPasswordLeadsBack) {
       num_of_wins = 5;
       RoundsWon = PlayerTable{};
       ASSERT_TRUE(CheckTypedPassword()) << arena << " " << TypedPassword;
-      EXPECT_EQ(GameKind, 2);
+      EXPECT_EQ(GameKind, GameKinds::Battle);
       EXPECT_EQ(StageNumber, arena);
       EXPECT_EQ(num_of_wins, wins);
       for (int p = 1; p <= 4; ++p) EXPECT_EQ(RoundsWon[size_t(p)], rounds[size_t(p)]);
@@ -131,17 +131,17 @@ TEST_F(KeyboardTest, EveryStageAndArenaPasswordLeadsBack) {
 }
 
 TEST_F(KeyboardTest, PasswordScreenAcceptsAndRejects) {
-  GameKind = 1;
+  GameKind = GameKinds::Story;
   StageNumber = 12;
   WorldNumber = 2;
   for (int p = 1; p <= 4; ++p) CarriedFlameLength[size_t(p)] = CarriedMaxBombs[size_t(p)] = 2;
   BuildStagePassword();
   const std::string good = StagePassword;
 
-  MenuPage = 5;
-  PendingScreenMode = 5;
+  MenuPage = MenuPages::Password;
+  PendingScreenMode = ScreenModes::Password;
   game->RunFor(20);
-  ASSERT_EQ(ScreenMode, 5);
+  ASSERT_EQ(ScreenMode, ScreenModes::Password);
 
   // Backspace on nothing does nothing; an eleventh letter is ignored.
   Key(vk::Back);
@@ -162,12 +162,12 @@ TEST_F(KeyboardTest, PasswordScreenAcceptsAndRejects) {
   Type(bad);
   Key(vk::Return);
   EXPECT_EQ(TypedPassword, "");
-  EXPECT_EQ(PendingScreenMode, 0);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::None);
 
   Type(good);
   Key(vk::Return);
-  EXPECT_EQ(PendingScreenMode, 1);
-  EXPECT_EQ(MenuPage, 2);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::MainMenu);
+  EXPECT_EQ(MenuPage, MenuPages::Story);
   EXPECT_EQ(StageNumber, 12);
   EXPECT_EQ(WorldNumber, 2);
   EXPECT_FALSE(BattlePasswordTaken);
@@ -176,10 +176,10 @@ TEST_F(KeyboardTest, PasswordScreenAcceptsAndRejects) {
 // The blinking cursor stands under the box of the next letter, and under the
 // last box once all ten are typed: never outside the code field.
 TEST_F(KeyboardTest, PasswordCursorStaysInsideTheCodeField) {
-  MenuPage = 5;
-  PendingScreenMode = 5;
+  MenuPage = MenuPages::Password;
+  PendingScreenMode = ScreenModes::Password;
   game->RunFor(20);
-  ASSERT_EQ(ScreenMode, 5);
+  ASSERT_EQ(ScreenMode, ScreenModes::Password);
   std::vector<DrawRecord> log;
   DrawLog = &log;
   for (int typed = 0; typed <= 10; ++typed) {
@@ -197,7 +197,7 @@ TEST_F(KeyboardTest, PasswordCursorStaysInsideTheCodeField) {
 }
 
 TEST_F(KeyboardTest, BattlePasswordWithAWrongCheckLetterKeepsWhatItDecoded) {
-  GameKind = 2;
+  GameKind = GameKinds::Battle;
   StageNumber = 5;
   WorldNumber = 3;
   num_of_wins = 4;
@@ -247,10 +247,10 @@ TEST_F(KeyboardTest, BattlePasswordsOutOfRangeAreRefused) {
 }
 
 TEST_F(KeyboardTest, ControlSetUpAssignsMovesAndCancels) {
-  MenuPage = 6;
-  PendingScreenMode = 6;
+  MenuPage = MenuPages::ControlSetup;
+  PendingScreenMode = ScreenModes::ControlSetup;
   game->RunFor(20);
-  ASSERT_EQ(ScreenMode, 6);
+  ASSERT_EQ(ScreenMode, ScreenModes::ControlSetup);
   EXPECT_EQ(SetupColumn, 1);
   EXPECT_EQ(SetupRow, 1);
 
@@ -272,8 +272,8 @@ TEST_F(KeyboardTest, ControlSetUpAssignsMovesAndCancels) {
     Key(k);
     EXPECT_EQ(AwaitingKey, 0);
     EXPECT_EQ(ControlKeys[2][1], vk::Up) << k;
-    EXPECT_EQ(ScreenMode, 6);
-    EXPECT_EQ(PendingScreenMode, 0);
+    EXPECT_EQ(ScreenMode, ScreenModes::ControlSetup);
+    EXPECT_EQ(PendingScreenMode, ScreenModes::None);
   }
 
   // Ctrl with Alt down (AltGr) is stored as Alt.
@@ -292,8 +292,8 @@ TEST_F(KeyboardTest, ControlSetUpAssignsMovesAndCancels) {
 
   // Esc saves and goes back to the options page.
   Key(vk::Escape);
-  EXPECT_EQ(PendingScreenMode, 1);
-  EXPECT_EQ(MenuPage, 4);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::MainMenu);
+  EXPECT_EQ(MenuPage, MenuPages::Options);
   EXPECT_NE(folder.Read("config.ini").find("keys2=38,18,"), std::string::npos);
 }
 
@@ -372,27 +372,27 @@ TEST_F(KeyboardTest, EscAndPauseInPlay) {
   EXPECT_TRUE(Paused && PausedByKey);
   Key(vk::Escape);
   EXPECT_FALSE(Paused);
-  EXPECT_EQ(PlayOverlay, 0);
+  EXPECT_EQ(PlayOverlay, PlayOverlays::None);
 
   Key(vk::Escape);
-  EXPECT_EQ(PlayOverlay, 8);
+  EXPECT_EQ(PlayOverlay, PlayOverlays::QuitConfirm);
   EXPECT_TRUE(Paused);
   EXPECT_FALSE(PausedByKey);
   Key(vk::Pause);  // a pause held by an overlay is not ended by Pause
   EXPECT_TRUE(Paused);
   Key(vk::Escape);
-  EXPECT_EQ(PlayOverlay, 0);
+  EXPECT_EQ(PlayOverlay, PlayOverlays::None);
   EXPECT_FALSE(Paused);
 
-  PlayOverlay = 1;  // game over: Esc returns to the main menu
+  PlayOverlay = PlayOverlays::GameOver;  // game over: Esc returns to the main menu
   Key(vk::Escape);
-  EXPECT_EQ(PendingScreenMode, 1);
-  EXPECT_EQ(MenuPage, 1);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::MainMenu);
+  EXPECT_EQ(MenuPage, MenuPages::Main);
 }
 
 TEST_F(KeyboardTest, DigitShortcutsActOnlyOnTheirItem) {
-  ScreenMode = 1;
-  MenuPage = 3;
+  ScreenMode = ScreenModes::MainMenu;
+  MenuPage = MenuPages::Battle;
   MenuPointerPos = 3.0;
   Key('2');
   EXPECT_EQ(num_of_wins, 5);
@@ -405,7 +405,7 @@ TEST_F(KeyboardTest, DigitShortcutsActOnlyOnTheirItem) {
   Key('4');
   EXPECT_EQ(num_of_wins, 2);
 
-  MenuPage = 2;
+  MenuPage = MenuPages::Story;
   MenuPointerPos = 5.0;
   Key('3');
   EXPECT_EQ(difficulty, 3);

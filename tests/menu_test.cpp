@@ -47,12 +47,12 @@ TEST_F(MenuTest, HeldInputMovesThePointerOnceAndStopsAtTheEnds) {
 
 TEST_F(MenuTest, StoryGameStartsFromItsPage) {
   Press(vk::Space);  // new story game
-  EXPECT_EQ(MenuPage, 2);
-  EXPECT_EQ(ScreenMode, 1);
+  EXPECT_EQ(MenuPage, MenuPages::Story);
+  EXPECT_EQ(ScreenMode, ScreenModes::MainMenu);
   Press(vk::Down);
   Press(vk::Space);  // two players
-  EXPECT_EQ(ScreenMode, 2);
-  EXPECT_EQ(GameKind, 1);
+  EXPECT_EQ(ScreenMode, ScreenModes::Play);
+  EXPECT_EQ(GameKind, GameKinds::Story);
   EXPECT_EQ(PlayerCount, 2);
   EXPECT_EQ(Lives, 6);
   EXPECT_EQ(StageNumber, 1);
@@ -60,13 +60,13 @@ TEST_F(MenuTest, StoryGameStartsFromItsPage) {
 
 TEST_F(MenuTest, IncompleteControlsShowTheNoticeOverTheTopPage) {
   folder.Write("config.ini", "keys3=0,113,114,115,116,117\nwait_vblank=0\n");
-  LoadSaveSettings(0);
+  LoadSaveSettings(SettingsMode::StartUpLoad);
   Press(vk::Space);  // story page
   Press(vk::Down);
   Press(vk::Down);
   Press(vk::Space);  // three players
-  EXPECT_EQ(ScreenMode, 1);
-  EXPECT_EQ(MenuPage, 1);
+  EXPECT_EQ(ScreenMode, ScreenModes::MainMenu);
+  EXPECT_EQ(MenuPage, MenuPages::Main);
   EXPECT_EQ(KeyErrorNotice, 1);
   std::vector<DrawRecord> log;
   DrawLog = &log;
@@ -85,14 +85,14 @@ TEST_F(MenuTest, IncompleteControlsShowTheNoticeOverTheTopPage) {
   uint16_t esc = vk::Escape;
   game->form->FormKeyDown(esc);
   EXPECT_EQ(KeyErrorNotice, 0);
-  EXPECT_EQ(PendingScreenMode, 0);  // the Esc was spent on the notice
+  EXPECT_EQ(PendingScreenMode, ScreenModes::None);  // the Esc was spent on the notice
 }
 
 TEST_F(MenuTest, MusicVolumeFromZeroStartsTheMusicAndIsWrittenAtOnce) {
   Press(vk::Down);
   Press(vk::Down);
   Press(vk::Space);  // options
-  ASSERT_EQ(MenuPage, 4);
+  ASSERT_EQ(MenuPage, MenuPages::Options);
   musicVolume = 1;
   Press(vk::Left);
   EXPECT_EQ(musicVolume, 0);
@@ -109,7 +109,7 @@ TEST_F(MenuTest, MusicVolumeFromZeroStartsTheMusicAndIsWrittenAtOnce) {
 TEST_F(MenuTest, WinsAreFixedByABattlePasswordAndDeadItemsOnlySound) {
   Press(vk::Down);
   Press(vk::Space);  // battle page
-  ASSERT_EQ(MenuPage, 3);
+  ASSERT_EQ(MenuPage, MenuPages::Battle);
   for (int i = 0; i < 3; ++i) Press(vk::Down);
   ASSERT_EQ(MenuPointerPos, 4.0);
   num_of_wins = 3;
@@ -120,15 +120,15 @@ TEST_F(MenuTest, WinsAreFixedByABattlePasswordAndDeadItemsOnlySound) {
   EXPECT_EQ(num_of_wins, 2);
   // Fire on the number of wins does nothing but play its sound.
   Press(vk::Space);
-  EXPECT_EQ(MenuPage, 3);
-  EXPECT_EQ(ScreenMode, 1);
+  EXPECT_EQ(MenuPage, MenuPages::Battle);
+  EXPECT_EQ(ScreenMode, ScreenModes::MainMenu);
 }
 
 TEST_F(MenuTest, PresentationSwitchSavesTheOtherSettingAndRestarts) {
   Press(vk::Down);
   Press(vk::Down);
   Press(vk::Space);  // options
-  ASSERT_EQ(MenuPage, 4);
+  ASSERT_EQ(MenuPage, MenuPages::Options);
   for (int i = 0; i < 3; ++i) Press(vk::Down);
   ASSERT_EQ(MenuPointerPos, 4.0);
   Press(vk::Space);
@@ -176,12 +176,12 @@ class NetworkItemTest : public MenuTest {
 
 TEST_F(NetworkItemTest, EnterOpensTheNetworkScreenAndEscReturnsToTheTopPage) {
   OpenFromTheMenu();
-  EXPECT_EQ(ScreenMode, kNetworkScreenMode);
+  EXPECT_EQ(ScreenMode, ScreenModes::Network);
   EXPECT_TRUE(network.listened.empty());  // nothing is hosted or joined before a choice
   EXPECT_TRUE(network.connected.empty());
   Tap(vk::Escape);
-  EXPECT_EQ(ScreenMode, 1);
-  EXPECT_EQ(MenuPage, 1);
+  EXPECT_EQ(ScreenMode, ScreenModes::MainMenu);
+  EXPECT_EQ(MenuPage, MenuPages::Main);
   EXPECT_EQ(MenuPointerPos, 1.0);
   EXPECT_FALSE(game->form->Closed());
 }
@@ -190,7 +190,7 @@ TEST_F(NetworkItemTest, LeavingTheGameIsStillTheLastItem) {
   for (int i = 0; i < 9; ++i) Press(vk::Down);
   EXPECT_EQ(MenuPointerPos, 7.0);
   Press(vk::Space);
-  EXPECT_EQ(ScreenMode, 3);
+  EXPECT_EQ(ScreenMode, ScreenModes::Farewell);
   EXPECT_TRUE(game->form->Closed());
 }
 
@@ -199,7 +199,7 @@ TEST_F(NetworkItemTest, HostingTakesTheDefaultPort) {
   Tap(vk::Up);  // already on hosting
   Tap(vk::Return);
   EXPECT_EQ(network.listened, std::vector<uint16_t>{net::kDefaultPort});
-  EXPECT_EQ(ScreenMode, kNetworkScreenMode);  // the refusal is shown there
+  EXPECT_EQ(ScreenMode, ScreenModes::Network);  // the refusal is shown there
 }
 
 TEST_F(NetworkItemTest, JoiningAsksForTheAddressFirst) {
@@ -248,7 +248,7 @@ TEST_F(NetworkItemTest, PastingAnAddressKeepsItsCharactersAndFitsTheField) {
     Tap(vk::Return);
     ASSERT_EQ(network.connected, std::vector<std::string>{c.joined});
     Tap(vk::Escape);
-    ASSERT_EQ(ScreenMode, 1);
+    ASSERT_EQ(ScreenMode, ScreenModes::MainMenu);
   }
   // V alone still types a letter.
   network.connected.clear();
@@ -265,7 +265,7 @@ TEST_F(NetworkItemTest, AFireKeyHeldFromTheMenuChoosesNothingUntilReleased) {
   for (int i = 0; i < 5; ++i) Press(vk::Down);
   game->hp.input.Press(vk::Return);
   Run(300);
-  ASSERT_EQ(ScreenMode, kNetworkScreenMode);
+  ASSERT_EQ(ScreenMode, ScreenModes::Network);
   // The system's auto-repeat of the held key.
   game->hp.input.Press(vk::Return);
   Run(40);

@@ -111,7 +111,7 @@ TEST_F(NetworkLobbyTest, AControllerAloneHostsAddsAPlayerStartsAStoryAndLeaves) 
   for (int i = 0; i < 5; ++i) Stick(1000);
   ASSERT_EQ(MenuPointerPos, 6.0);
   Push(kA);
-  ASSERT_EQ(ScreenMode, kNetworkScreenMode);
+  ASSERT_EQ(ScreenMode, ScreenModes::Network);
   Stick(1000);  // to joining and back up to hosting
   Stick(-1000);
   Push(kA);
@@ -135,7 +135,7 @@ TEST_F(NetworkLobbyTest, AControllerAloneHostsAddsAPlayerStartsAStoryAndLeaves) 
   Push(kBack);
   EXPECT_EQ(ActiveNetMatch(), nullptr);
   Run(100);
-  EXPECT_EQ(ScreenMode, 1);
+  EXPECT_EQ(ScreenMode, ScreenModes::MainMenu);
   EXPECT_EQ(other->GetEndReason(), net::EndReason::HostLeft);
 }
 

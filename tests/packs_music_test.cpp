@@ -110,10 +110,10 @@ TEST_F(PackMusicTest, AnArchiveWithoutOwnModulesPlaysTheLastMusicLineEverywhere)
   AddModule("music", 90);
   AddModule("music", 100);  // the last music line wins, as always
   Open();
-  GameKind = 1;
+  GameKind = GameKinds::Story;
   EXPECT_EQ(TempoAfter(1), 100);
   EXPECT_EQ(TempoAfter(2, 1), 100);
-  GameKind = 2;
+  GameKind = GameKinds::Battle;
   EXPECT_EQ(TempoAfter(1), 100);
   EXPECT_EQ(TempoAfter(2, 1), 100);
 }

@@ -40,12 +40,12 @@ class PadsTest : public test::StartedGameTest {
     Run(60);
   }
   void StartBattle(int players) {
-    GameKind = 2;
+    GameKind = GameKinds::Battle;
     PlayerCount = players;
-    PendingScreenMode = 2;
-    for (int i = 0; i < 200 && StagePhase != 2; ++i) Run(16);
-    ASSERT_EQ(ScreenMode, 2);
-    ASSERT_EQ(StagePhase, 2);
+    PendingScreenMode = ScreenModes::Play;
+    for (int i = 0; i < 200 && StagePhase != StagePhases::Running; ++i) Run(16);
+    ASSERT_EQ(ScreenMode, ScreenModes::Play);
+    ASSERT_EQ(StagePhase, StagePhases::Running);
   }
   static TPlayerSprite& Player(int p) { return *PlayerSprites[size_t(p)]; }
 };
@@ -87,9 +87,9 @@ TEST_F(PadsTest, FourControllersPlayAFourPlayerBattle) {
   Push(3, kStart);
   EXPECT_FALSE(Paused);
   Push(1, kB);
-  EXPECT_EQ(PlayOverlay, 0) << "B detonates in play; it is no Esc";
+  EXPECT_EQ(PlayOverlay, PlayOverlays::None) << "B detonates in play; it is no Esc";
   Push(1, kBack);
-  EXPECT_EQ(PlayOverlay, 8);
+  EXPECT_EQ(PlayOverlay, PlayOverlays::QuitConfirm);
 }
 
 TEST_F(PadsTest, PulledControllerPausesUntilOneTakesItsPlaceOrAKeyIsPressed) {
@@ -127,7 +127,7 @@ TEST_F(PadsTest, PulledControllerPausesUntilOneTakesItsPlaceOrAKeyIsPressed) {
   Input().Tap(vk::Escape);
   Run(50);
   EXPECT_FALSE(Paused);
-  EXPECT_EQ(PlayOverlay, 0);
+  EXPECT_EQ(PlayOverlay, PlayOverlays::None);
   EXPECT_EQ(game->form->Pads.WaitingPlayer(), 0);
 }
 
@@ -136,8 +136,8 @@ TEST_F(PadsTest, ControllersDriveTheMenus) {
   Run(40);
   // B on the top page does not leave the game (Esc would).
   Push(2, kB);
-  EXPECT_EQ(PendingScreenMode, 0);
-  EXPECT_EQ(ScreenMode, 1);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::None);
+  EXPECT_EQ(ScreenMode, ScreenModes::MainMenu);
   const double start = MenuPointerPos;
   Pad(3).y = 1000;
   Run(100);
@@ -145,15 +145,15 @@ TEST_F(PadsTest, ControllersDriveTheMenus) {
   Run(60);
   EXPECT_EQ(MenuPointerPos, start + 1) << "any controller's stick moves the pointer";
   Push(1, kA);
-  EXPECT_EQ(MenuPage, 3) << "A chooses the item (the battle game)";
+  EXPECT_EQ(MenuPage, MenuPages::Battle) << "A chooses the item (the battle game)";
   Push(3, kB);
-  EXPECT_EQ(MenuPage, 1) << "B goes back";
+  EXPECT_EQ(MenuPage, MenuPages::Main) << "B goes back";
 }
 
 // On the password screen a controller types too: up and down offer the
 // letters, A types the one offered, B takes one back (or leaves), Start enters.
 TEST_F(PadsTest, ControllerTypesAPassword) {
-  GameKind = 1;
+  GameKind = GameKinds::Story;
   StageNumber = 12;
   WorldNumber = 2;
   for (int p = 1; p <= 4; ++p) CarriedFlameLength[size_t(p)] = CarriedMaxBombs[size_t(p)] = 2;
@@ -161,10 +161,10 @@ TEST_F(PadsTest, ControllerTypesAPassword) {
   const std::string password = StagePassword;
   StageNumber = WorldNumber = 0;
   Pad(1) = {true, 0, 0, 0, 0};
-  MenuPage = 5;
-  PendingScreenMode = 5;
+  MenuPage = MenuPages::Password;
+  PendingScreenMode = ScreenModes::Password;
   Run(40);
-  ASSERT_EQ(ScreenMode, 5);
+  ASSERT_EQ(ScreenMode, ScreenModes::Password);
   auto offer = [&](char letter) {
     while (PadPasswordLetter != letter - 'A') {
       const bool up = (PadPasswordLetter - (letter - 'A') + 26) % 26 <= 13;
@@ -179,7 +179,7 @@ TEST_F(PadsTest, ControllerTypesAPassword) {
   EXPECT_EQ(TypedPassword, "Z");
   Push(1, kB);
   EXPECT_EQ(TypedPassword, "");
-  EXPECT_EQ(ScreenMode, 5) << "B with letters typed takes one back, and stays";
+  EXPECT_EQ(ScreenMode, ScreenModes::Password) << "B with letters typed takes one back, and stays";
   for (char c : password) {
     offer(c);
     Push(1, kA);
@@ -187,22 +187,23 @@ TEST_F(PadsTest, ControllerTypesAPassword) {
   EXPECT_EQ(TypedPassword, password);
   Push(1, kStart);
   EXPECT_EQ(StageNumber, 12);
-  EXPECT_EQ(MenuPage, 2) << "the password was taken: the story page follows";
+  EXPECT_EQ(MenuPage, MenuPages::Story) << "the password was taken: the story page follows";
   // B on an empty password leaves the screen.
-  MenuPage = 5;
-  PendingScreenMode = 5;
+  MenuPage = MenuPages::Password;
+  PendingScreenMode = ScreenModes::Password;
   Run(40);
   TypedPassword.clear();
   Push(1, kB);
-  EXPECT_TRUE(PendingScreenMode == 1 || ScreenMode == 1) << "B on an empty password leaves the screen";
+  EXPECT_TRUE(PendingScreenMode == ScreenModes::MainMenu || ScreenMode == ScreenModes::MainMenu)
+      << "B on an empty password leaves the screen";
 }
 
 TEST_F(PadsTest, ControlSetUpClaimsPlacesAndBindsControllerInputs) {
   PlugAll();
-  MenuPage = 6;
-  PendingScreenMode = 6;
+  MenuPage = MenuPages::ControlSetup;
+  PendingScreenMode = ScreenModes::ControlSetup;
   Run(40);
-  ASSERT_EQ(ScreenMode, 6);
+  ASSERT_EQ(ScreenMode, ScreenModes::ControlSetup);
 
   // A on player 3's controller, with player 1's column selected, claims
   // place 1: the two controllers swap.
@@ -247,13 +248,13 @@ TEST_F(PadsTest, ControlSetUpClaimsPlacesAndBindsControllerInputs) {
   ASSERT_EQ(AwaitingKey, 1);
   Push(0, kBack);
   EXPECT_EQ(AwaitingKey, 0);
-  EXPECT_EQ(ScreenMode, 6);
-  EXPECT_EQ(PendingScreenMode, 0);
+  EXPECT_EQ(ScreenMode, ScreenModes::ControlSetup);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::None);
   EXPECT_EQ(PadControls[0][4], kPadDown);
 
   // B goes back to the options page and the bindings are saved.
   Push(0, kB);
-  EXPECT_EQ(MenuPage, 4);
+  EXPECT_EQ(MenuPage, MenuPages::Options);
   EXPECT_NE(folder.Read("config.ini").find("pad1=3,0,35,36,34,2\n"), std::string::npos) << folder.Read("config.ini");
   EXPECT_EQ(folder.Read("config.ini").find("pad2="), std::string::npos) << "defaults are not written";
 }

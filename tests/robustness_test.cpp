@@ -112,9 +112,9 @@ TEST(Robustness, ArchivesAndLevelFiles) {
     test::HeadlessGame game(folder.Path());
     game.form->FormCreate();
     if (game.form->Closed()) continue;  // reported as corrupted
-    GameKind = 1 + i % 4 / 2;
+    GameKind = GameKinds::Story + i % 4 / 2;
     PlayerCount = 2;
-    PendingScreenMode = 2;
+    PendingScreenMode = ScreenModes::Play;
     game.RunFor(200);  // builds the stage or reports "Level not found!"
   }
 }

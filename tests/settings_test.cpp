@@ -132,27 +132,27 @@ TEST_F(SettingsTest, FileWithoutControllerLinesIsWrittenBackAsItWas) {
   EXPECT_EQ(before.find("pad"), std::string::npos);
   EXPECT_EQ(before.find("rumble"), std::string::npos);
   folder.Write("config.ini", before);
-  LoadSaveSettings(0);
+  LoadSaveSettings(SettingsMode::StartUpLoad);
   EXPECT_EQ(SettingsText(false), before);
 
   PadControls[2] = {1, 2, 3, 4, 5, 6};
   rumbleEnabled = false;
-  ASSERT_TRUE(LoadSaveSettings(2));
+  ASSERT_TRUE(LoadSaveSettings(SettingsMode::Save));
   EXPECT_EQ(folder.Read("config.ini"), before + "pad3=1,2,3,4,5,6\nrumble=0\n");
   SetDefaultSettings();
-  LoadSaveSettings(0);
+  LoadSaveSettings(SettingsMode::StartUpLoad);
   EXPECT_EQ(PadControls[2], (PadActionBindings{1, 2, 3, 4, 5, 6}));
   EXPECT_FALSE(rumbleEnabled);
   // Each entry into play starts the bindings from their defaults, as the keys.
   PadControls[0] = {};
-  LoadSaveSettings(1);
+  LoadSaveSettings(SettingsMode::GameStartLoad);
   EXPECT_EQ(PadControls[0], kDefaultPadBindings);
   EXPECT_EQ(PadControls[2], (PadActionBindings{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(SettingsTest, LaterLinesWinAndFpsMaxDerivesInterval) {
   folder.Write("config.ini", "music=7\r\nfps_max=50\r\nmusic=9\r\nfps_max=0\r\n");
-  LoadSaveSettings(0);
+  LoadSaveSettings(SettingsMode::StartUpLoad);
   EXPECT_EQ(musicVolume, 9);
   EXPECT_EQ(fps_max, 0);
   EXPECT_EQ(frameInterval, 20);  // kept from fps_max=50; not computed for 0
@@ -174,7 +174,7 @@ TEST_F(SettingsTest, WrittenFileReadsBackToTheSameSettings) {
   wait_vblank = 0;
   num_of_wins = 2;
   difficulty = 3;
-  ASSERT_TRUE(LoadSaveSettings(2));
+  ASSERT_TRUE(LoadSaveSettings(SettingsMode::Save));
   const std::string written = folder.Read("config.ini");
   EXPECT_NE(written.find("music=0\n"), std::string::npos);
   EXPECT_NE(written.find("beg_level=12\n"), std::string::npos);
@@ -183,7 +183,7 @@ TEST_F(SettingsTest, WrittenFileReadsBackToTheSameSettings) {
 
   const auto keys = ControlKeys;
   SetDefaultSettings();
-  LoadSaveSettings(0);
+  LoadSaveSettings(SettingsMode::StartUpLoad);
   EXPECT_EQ(ControlKeys, keys);
   EXPECT_FALSE(musicEnabled);
   EXPECT_EQ(musicVolume, 0);
@@ -202,18 +202,18 @@ TEST_F(SettingsTest, WrittenFileReadsBackToTheSameSettings) {
 
 TEST_F(SettingsTest, ModeThreeWritesThe3dSettingInverted) {
   mode3dEnabled = false;
-  ASSERT_TRUE(LoadSaveSettings(3));
+  ASSERT_TRUE(LoadSaveSettings(SettingsMode::SaveToggling3d));
   EXPECT_NE(folder.Read("config.ini").find("mode3d=1\n"), std::string::npos);
   EXPECT_FALSE(mode3dEnabled);
 }
 
 TEST_F(SettingsTest, NoSyncBelowOneIsZeroedAndNotWritten) {
   no_sync = -4;
-  ASSERT_TRUE(LoadSaveSettings(2));
+  ASSERT_TRUE(LoadSaveSettings(SettingsMode::Save));
   EXPECT_EQ(no_sync, 0);
   EXPECT_EQ(folder.Read("config.ini").find("no_sync"), std::string::npos);
   no_sync = 2;
-  ASSERT_TRUE(LoadSaveSettings(2));
+  ASSERT_TRUE(LoadSaveSettings(SettingsMode::Save));
   EXPECT_NE(folder.Read("config.ini").find("no_sync=2\n"), std::string::npos);
 }
 
@@ -223,7 +223,7 @@ TEST_F(SettingsTest, ModeOneResetsOnlyKeysWinsAndDifficulty) {
   num_of_wins = 2;
   difficulty = 3;
   musicVolume = 3;
-  LoadSaveSettings(1);
+  LoadSaveSettings(SettingsMode::GameStartLoad);
   EXPECT_EQ(ControlKeys[1][1], 38);
   EXPECT_EQ(num_of_wins, 5);
   EXPECT_EQ(difficulty, 1);
@@ -234,12 +234,12 @@ TEST_F(SettingsTest, ModeOneResetsOnlyKeysWinsAndDifficulty) {
   folder.Write("config.ini", "num_of_wins=4\n");
   BattlePasswordTaken = true;
   num_of_wins = 2;
-  LoadSaveSettings(1);
+  LoadSaveSettings(SettingsMode::GameStartLoad);
   EXPECT_EQ(num_of_wins, 2);
 }
 
 TEST_F(SettingsTest, MissingFileLeavesDefaultsAndFailedWriteKeepsOldFile) {
-  LoadSaveSettings(0);
+  LoadSaveSettings(SettingsMode::StartUpLoad);
   EXPECT_EQ(musicVolume, 12);
   EXPECT_TRUE(fullscreen);
   EXPECT_EQ(wait_vblank, 1);
@@ -248,11 +248,11 @@ TEST_F(SettingsTest, MissingFileLeavesDefaultsAndFailedWriteKeepsOldFile) {
   // The temporary file cannot be made (a folder stands in its place): the
   // write fails and the old file stays as it was.
   std::filesystem::create_directory(folder.File("config.ini.tmp"));
-  EXPECT_FALSE(LoadSaveSettings(2));
+  EXPECT_FALSE(LoadSaveSettings(SettingsMode::Save));
   EXPECT_EQ(folder.Read("config.ini"), "difficulty=2\n");
   std::filesystem::remove(folder.File("config.ini.tmp"));
   // A write leaves no temporary file behind.
-  ASSERT_TRUE(LoadSaveSettings(2));
+  ASSERT_TRUE(LoadSaveSettings(SettingsMode::Save));
   EXPECT_FALSE(std::filesystem::exists(folder.File("config.ini.tmp")));
 }
 
@@ -276,15 +276,15 @@ TEST_F(SettingsTest, UnreadableFileIsKeptAndNeverWritten) {
       std::filesystem::permissions(folder.File("config.ini"), std::filesystem::perms::none);
     }
     testing::internal::CaptureStderr();
-    LoadSaveSettings(0);
+    LoadSaveSettings(SettingsMode::StartUpLoad);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("config.ini cannot be read"), std::string::npos) << said;
     EXPECT_TRUE(SettingsFileKept);
     EXPECT_EQ(musicVolume, 12);  // the defaults
     EXPECT_EQ(ControlKeys[1][1], 38);
     musicVolume = 5;
-    EXPECT_TRUE(LoadSaveSettings(2));  // a change in the menus
-    EXPECT_TRUE(LoadSaveSettings(3));
+    EXPECT_TRUE(LoadSaveSettings(SettingsMode::Save));  // a change in the menus
+    EXPECT_TRUE(LoadSaveSettings(SettingsMode::SaveToggling3d));
     if (c.folder) {
       EXPECT_TRUE(std::filesystem::is_directory(folder.File("config.ini")));
     } else {
@@ -295,10 +295,10 @@ TEST_F(SettingsTest, UnreadableFileIsKeptAndNeverWritten) {
   // Once the file is readable again it is read and written as usual.
   std::filesystem::remove_all(folder.File("config.ini"));
   folder.Write("config.ini", "music=3\n");
-  LoadSaveSettings(0);
+  LoadSaveSettings(SettingsMode::StartUpLoad);
   EXPECT_FALSE(SettingsFileKept);
   EXPECT_EQ(musicVolume, 3);
-  ASSERT_TRUE(LoadSaveSettings(2));
+  ASSERT_TRUE(LoadSaveSettings(SettingsMode::Save));
   EXPECT_NE(folder.Read("config.ini").find("music=3\n"), std::string::npos);
 }
 
@@ -308,7 +308,7 @@ TEST_F(SettingsTest, OverLongLinesAreCutAndTheNextLinesStillRead) {
   const std::string huge(8u << 20, 'x');
   const std::string padded = "difficulty=2" + std::string(kMaxSettingsLineBytes, ' ') + "junk";
   folder.Write("config.ini", "music=7\n" + huge + "\n" + padded + "\nsound=3\r\nfps_max=" + huge + "\nmono=1");
-  LoadSaveSettings(0);
+  LoadSaveSettings(SettingsMode::StartUpLoad);
   EXPECT_EQ(musicVolume, 7);
   EXPECT_EQ(difficulty, 2);  // the cut line keeps its beginning
   EXPECT_EQ(soundVolume, 3);

@@ -22,14 +22,14 @@ class SoakInvariantsTest : public test::StartedGameTest {
     StartedGameTest::SetUp();
     if (HasFatalFailure()) return;
     Randomize(7);
-    GameKind = 1;
+    GameKind = GameKinds::Story;
     PlayerCount = 1;
     StageNumber = 0;
     Lives = 3;
-    PendingScreenMode = 2;
+    PendingScreenMode = ScreenModes::Play;
     game->hp.clock.now += 20;
     game->form->FrameTimerTick();
-    ASSERT_EQ(StagePhase, 2);
+    ASSERT_EQ(StagePhase, StagePhases::Running);
     CreateEnemy("5001", 5, 5);
     game->RunFor(100);
   }

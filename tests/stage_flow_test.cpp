@@ -30,12 +30,12 @@ class StageFlowTest : public test::StartedGameTest {
     StageNumber = stage;
     WorldNumber = stage ? (kind == 1 ? (stage - 1) / 8 + 1 : (stage - 1) / 2 + 1) : 0;
     Lives = 3 * players;
-    PendingScreenMode = 2;
+    PendingScreenMode = ScreenModes::Play;
     game->hp.clock.now += 20;  // a frame is due
     game->form->FrameTimerTick();
     // The tick builds the stage and shows its first frame; it then runs.
-    ASSERT_EQ(ScreenMode, 2);
-    ASSERT_EQ(StagePhase, 2);
+    ASSERT_EQ(ScreenMode, ScreenModes::Play);
+    ASSERT_EQ(StagePhase, StagePhases::Running);
   }
   int LivingEnemies(int kind) const {
     int n = 0;
@@ -46,7 +46,7 @@ class StageFlowTest : public test::StartedGameTest {
 };
 
 TEST_F(StageFlowTest, StageClockCountsDownAndNeverBelowZero) {
-  StartGame(1, 1);
+  StartGame(GameKinds::Story, 1);
   const double start = StageStartTime;
   struct Case {
     uint32_t elapsed;
@@ -62,12 +62,12 @@ TEST_F(StageFlowTest, StageClockCountsDownAndNeverBelowZero) {
 }
 
 TEST_F(StageFlowTest, TimeUpSendsFifteenEnemiesOnceInAStory) {
-  StartGame(1, 1);
+  StartGame(GameKinds::Story, 1);
   GameClock = uint32_t(StageStartTime) + 300000;
   StageStep();
   EXPECT_EQ(TimeLeft, 0);
   EXPECT_EQ(LivingEnemies(5019), 15);
-  EXPECT_EQ(StagePhase, 2);  // the stage goes on
+  EXPECT_EQ(StagePhase, StagePhases::Running);  // the stage goes on
   StageStep();
   EXPECT_EQ(LivingEnemies(5019), 15);
 }
@@ -75,21 +75,21 @@ TEST_F(StageFlowTest, TimeUpSendsFifteenEnemiesOnceInAStory) {
 TEST_F(StageFlowTest, TimeUpInABattleMovesToTheNextArena) {
   for (auto [arena, next, world] : {std::tuple{3, 4, 2}, {16, 1, 1}}) {
     beg_level = 0;
-    StartGame(2, 2, arena);
+    StartGame(GameKinds::Battle, 2, arena);
     ASSERT_EQ(StageNumber, arena);
     const PlayerTable won = RoundsWon;
     GameClock = uint32_t(StageStartTime) + 300000;
     StageStep();
     EXPECT_EQ(StageNumber, next);
     EXPECT_EQ(WorldNumber, world);
-    EXPECT_EQ(StagePhase, 0);
+    EXPECT_EQ(StagePhase, StagePhases::Building);
     EXPECT_EQ(RoundsWon, won);
     EXPECT_EQ(game->form->SpriteEngine.Count(), 0);
   }
 }
 
 TEST_F(StageFlowTest, StageIsClearedOnlyWhenEveryPlayerStoodInTheExit) {
-  StartGame(1, 2);
+  StartGame(GameKinds::Story, 2);
   Score = 1000;
   GameClock = uint32_t(StageStartTime) + 150000;  // 2:30 left
   ExitSteps[1] = 200;
@@ -104,11 +104,11 @@ TEST_F(StageFlowTest, StageIsClearedOnlyWhenEveryPlayerStoodInTheExit) {
   EXPECT_EQ(Score, 1150);
   EXPECT_EQ(CarriedFlameLength[1], 4);
   EXPECT_EQ(CarriedMaxBombs[2], 3);
-  EXPECT_EQ(StagePhase, 0);
+  EXPECT_EQ(StagePhase, StagePhases::Building);
 }
 
 TEST_F(StageFlowTest, CheatCodeMovesOnWithoutABonus) {
-  StartGame(1, 1);
+  StartGame(GameKinds::Story, 1);
   Score = 10;
   for (char c : std::string("BRISKOLT")) {
     uint16_t k = uint16_t(c);
@@ -125,7 +125,7 @@ TEST_F(StageFlowTest, CheatCodeMovesOnWithoutABonus) {
 // the stage they were taken on; the next story stage starts without them,
 // while carried bombs, flame length and the bomb kind stay.
 TEST_F(StageFlowTest, TimedEffectsEndWhenTheNextStoryStageIsBuilt) {
-  StartGame(1, 2);
+  StartGame(GameKinds::Story, 2);
   struct Taken {
     size_t player;
     double speed;
@@ -145,11 +145,11 @@ TEST_F(StageFlowTest, TimedEffectsEndWhenTheNextStoryStageIsBuilt) {
     game->form->FrameTimerTick();
   }
   ASSERT_EQ(StageNumber, 2);
-  for (int i = 0; i < 50 && StagePhase != 2; ++i) {
+  for (int i = 0; i < 50 && StagePhase != StagePhases::Running; ++i) {
     game->hp.clock.now += 16;
     game->form->FrameTimerTick();
   }
-  ASSERT_EQ(StagePhase, 2);
+  ASSERT_EQ(StagePhase, StagePhases::Running);
   for (size_t p = 1; p <= 2; ++p) {
     SCOPED_TRACE(p);
     EXPECT_EQ(PlayerSpeed[p], 1.0);
@@ -162,14 +162,14 @@ TEST_F(StageFlowTest, TimedEffectsEndWhenTheNextStoryStageIsBuilt) {
 }
 
 TEST_F(StageFlowTest, QuitConfirmationNeedsAFreshPress) {
-  StartGame(1, 1);
+  StartGame(GameKinds::Story, 1);
   game->hp.input.held.insert(vk::Space);  // fire held when Esc opens it
   game->form->FrameTimerTick();
   uint16_t esc = vk::Escape;
   game->form->FormKeyDown(esc);
-  ASSERT_EQ(PlayOverlay, 8);
+  ASSERT_EQ(PlayOverlay, PlayOverlays::QuitConfirm);
   for (int i = 0; i < 5; ++i) game->form->FrameTimerTick();
-  EXPECT_EQ(PlayOverlay, 8);  // still open: the held fire is ignored
+  EXPECT_EQ(PlayOverlay, PlayOverlays::QuitConfirm);  // still open: the held fire is ignored
   game->hp.input.held.clear();
   game->form->FrameTimerTick();
   game->hp.input.held.insert(vk::Down);
@@ -179,13 +179,13 @@ TEST_F(StageFlowTest, QuitConfirmationNeedsAFreshPress) {
   game->form->FrameTimerTick();
   game->hp.input.held.insert(vk::Space);
   game->form->FrameTimerTick();
-  EXPECT_EQ(PlayOverlay, 0);  // item 2: play resumes
+  EXPECT_EQ(PlayOverlay, PlayOverlays::None);  // item 2: play resumes
   EXPECT_FALSE(Paused);
-  EXPECT_EQ(ScreenMode, 2);
+  EXPECT_EQ(ScreenMode, ScreenModes::Play);
 }
 
 TEST_F(StageFlowTest, BossStageExitOpensOverTwoHundredStepsAndClosesForNewEnemies) {
-  StartGame(1, 1, 8);
+  StartGame(GameKinds::Story, 1, 8);
   ASSERT_EQ(StageNumber, 8);
   // The empty stage hides no exit and has no enemy: the first step placed
   // the boss exit in the middle.
@@ -195,7 +195,7 @@ TEST_F(StageFlowTest, BossStageExitOpensOverTwoHundredStepsAndClosesForNewEnemie
   ASSERT_NE(ExitWall, nullptr);
   // With every enemy dead the exit started opening at once.
   const size_t cell = size_t(ExitRow * kGridCols + ExitCol);
-  EXPECT_EQ(ExitState, 2);
+  EXPECT_EQ(ExitState, ExitStates::Open);
   ASSERT_GE(ExitOpenSteps, 1);
   for (int guard = 0; guard < 400 && ExitOpenSteps < 199; ++guard) StageStep();
   ASSERT_EQ(ExitOpenSteps, 199);
@@ -209,7 +209,7 @@ TEST_F(StageFlowTest, BossStageExitOpensOverTwoHundredStepsAndClosesForNewEnemie
   GameClock = uint32_t(StageStartTime) + 300000;
   StageStep();
   EXPECT_EQ(LivingEnemies(5019), 15);
-  EXPECT_EQ(ExitState, 1);
+  EXPECT_EQ(ExitState, ExitStates::Closed);
   EXPECT_EQ(ExitOpenSteps, 0);
   EXPECT_FALSE(HintPointersShown);
 }

@@ -60,9 +60,9 @@ TEST(Startup, GoodArchiveReachesTheMainMenu) {
   EXPECT_TRUE(game.hp.messageBox.shown.empty());
   EXPECT_TRUE(StartupDone);
   EXPECT_TRUE(AppActive);
-  EXPECT_EQ(ScreenMode, 1);
+  EXPECT_EQ(ScreenMode, ScreenModes::MainMenu);
   EXPECT_TRUE(ScreenReady);
-  EXPECT_EQ(MenuPage, 1);
+  EXPECT_EQ(MenuPage, MenuPages::Main);
   EXPECT_EQ(CatalogCount, 2);
   EXPECT_TRUE(game.form->Timer.Enabled);
   EXPECT_FALSE(game.hp.display.lastOptions.fullscreen);
@@ -173,14 +173,14 @@ TEST(Startup, LosingTheFocusPausesOnlyARunningStage) {
   game.form->AppActivate();
   EXPECT_TRUE(AppActive);
 
-  ScreenMode = 2;
+  ScreenMode = ScreenModes::Play;
   ScreenReady = true;
   TickClock = 1234;
-  PlayOverlay = 8;
+  PlayOverlay = PlayOverlays::QuitConfirm;
   game.form->AppDeactivate();
   EXPECT_FALSE(Paused);  // the quit confirmation holds its own pause
 
-  PlayOverlay = 0;
+  PlayOverlay = PlayOverlays::None;
   game.form->AppDeactivate();
   EXPECT_TRUE(Paused);
   EXPECT_TRUE(PausedByKey);

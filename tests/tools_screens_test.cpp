@@ -96,32 +96,32 @@ class ToolsScreens : public ::testing::Test {
 TEST_F(ToolsScreens, MainMenuPages) {
   Check("menu_top", {"zast_mainmenu", "menu_items_main", "menu_pointer", "flag1", "passw_symbols"});
   Key(vk::Return);
-  EXPECT_EQ(MenuPage, 2);
+  EXPECT_EQ(MenuPage, MenuPages::Story);
   Check("menu_story", {"menu_items_story", "num_players"});
   for (int i = 0; i < 5; ++i) Key(vk::Down);
   Key(vk::Return);  // back
   Key(vk::Down);
   Key(vk::Return);
-  EXPECT_EQ(MenuPage, 3);
+  EXPECT_EQ(MenuPage, MenuPages::Battle);
   Check("menu_battle", {"menu_items_battle", "num_players_battle"});
   for (int i = 0; i < 4; ++i) Key(vk::Down);
   Key(vk::Return);  // back
   Key(vk::Down);
   Key(vk::Down);
   Key(vk::Return);
-  EXPECT_EQ(MenuPage, 4);
+  EXPECT_EQ(MenuPage, MenuPages::Options);
   Check("menu_options", {"menu_items_options", "setup", "dvig1", "dvig2", "note_for_3d"});
   Key(vk::Down);
   Key(vk::Down);
   Key(vk::Return);
-  EXPECT_EQ(ScreenMode, 6);
+  EXPECT_EQ(ScreenMode, ScreenModes::ControlSetup);
   Check("control_setup", {"def_controls", "keyb_cursor", "hat1", "setka"});
 }
 
 TEST_F(ToolsScreens, PasswordEntry) {
   for (int i = 0; i < 3; ++i) Key(vk::Down);
   Key(vk::Return);
-  EXPECT_EQ(ScreenMode, 5);
+  EXPECT_EQ(ScreenMode, ScreenModes::Password);
   for (int k : {'Z', 'U', 'M', 'B'}) Key(k);
   Check("password", {"password", "passw_cursor", "setka", "flag4"});
 }
@@ -129,7 +129,7 @@ TEST_F(ToolsScreens, PasswordEntry) {
 TEST_F(ToolsScreens, Help) {
   for (int i = 0; i < 4; ++i) Key(vk::Down);
   Key(vk::Return);
-  EXPECT_EQ(ScreenMode, 4);
+  EXPECT_EQ(ScreenMode, ScreenModes::Help);
   Check("help", {"help_top", "help_bottom", "fon_out", "help_symbols_green", "help_symbols_yellow"});
 }
 

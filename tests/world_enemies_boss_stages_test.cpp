@@ -150,11 +150,11 @@ TEST_P(BossStageTest, BombsLaidNextToTheBossesKillThemAndShowTheExit) {
   const BossStage& c = GetParam();
   SetLevelLines(LevelFileText());
   ASSERT_FALSE(LevelLines.empty());
-  GameKind = 1;
+  GameKind = GameKinds::Story;
   StageNumber = c.stage;
   WorldNumber = (c.stage - 1) / 8 + 1;
   PlayerCount = 1;
-  PlayOverlay = 0;
+  PlayOverlay = PlayOverlays::None;
   difficulty = 1;
   Lives = 3;
   // Powers carried in from the earlier stages: six bombs of flame length 6.
@@ -164,7 +164,7 @@ TEST_P(BossStageTest, BombsLaidNextToTheBossesKillThemAndShowTheExit) {
   Randomize(uint32_t(c.stage));
   TickClock = GameClock;  // the build restarts the game clock from the tick clock
   ASSERT_TRUE(StageBuild());
-  StagePhase = 2;
+  StagePhase = StagePhases::Running;
   if (c.sheltered) {
     ASSERT_NE(ExitWall, nullptr);
     EXPECT_EQ(BlockGrid[size_t(CellIndex(ExitCol, ExitRow))], CellSoftBlock) << "the exit lies under a brick";
@@ -198,7 +198,7 @@ TEST_P(BossStageTest, BombsLaidNextToTheBossesKillThemAndShowTheExit) {
       if (Enemies[size_t(s)]) seen.insert(Enemies[size_t(s)]->EnemyKind);
     maxSegments = std::max({maxSegments, BossSegments[1], BossSegments[2]});
     if (c.sheltered) {
-      ASSERT_NE(ExitState, 2) << "the exit opened while an enemy lived";
+      ASSERT_NE(ExitState, ExitStates::Open) << "the exit opened while an enemy lived";
     } else {
       ASSERT_EQ(ExitCol, 0) << "the exit came while an enemy lived";
     }
@@ -230,7 +230,7 @@ TEST_P(BossStageTest, BombsLaidNextToTheBossesKillThemAndShowTheExit) {
 
   if (c.sheltered) {
     Tick();
-    if (BlockGrid[size_t(CellIndex(ExitCol, ExitRow))] != CellEmpty && ExitState != 2) {
+    if (BlockGrid[size_t(CellIndex(ExitCol, ExitRow))] != CellEmpty && ExitState != ExitStates::Open) {
       // Still under its brick: the door pointer shows where.
       bool shown = false;
       for (int k = 1; k <= HintPointerCount; ++k)
@@ -238,7 +238,7 @@ TEST_P(BossStageTest, BombsLaidNextToTheBossesKillThemAndShowTheExit) {
                  Round(HintPointers[size_t(k)]->Row) == ExitRow;
       EXPECT_TRUE(shown) << "no pointer on the brick over the exit";
     } else {
-      EXPECT_EQ(ExitState, 2) << "the uncovered exit opens";
+      EXPECT_EQ(ExitState, ExitStates::Open) << "the uncovered exit opens";
     }
     for (int i = 0; i < 100; ++i) Tick();
     EXPECT_GE(Score, c.bossPoints);
@@ -253,7 +253,7 @@ TEST_P(BossStageTest, BombsLaidNextToTheBossesKillThemAndShowTheExit) {
   EXPECT_DOUBLE_EQ(ExitWall->Row, 7.0);
   EXPECT_TRUE(ExitWall->Visible);
   EXPECT_TRUE(ExitWall->IsExit);
-  EXPECT_EQ(ExitState, 2);
+  EXPECT_EQ(ExitState, ExitStates::Open);
   for (int i = 0; i < 100; ++i) Tick();  // the last removals pay their points
   EXPECT_GE(Score, c.bossPoints);
   EXPECT_EQ(PlayerSprites[1]->DeathTime, 0);
@@ -273,11 +273,11 @@ class ThirdWormTest : public ::testing::Test, public BossArenaFixture {};
 
 TEST_F(ThirdWormTest, AThirdWormIsRefused) {
   SetLevelLines("#8\r\nWorms\r\nline two\r\nline three\r\n1\r\n5101,3\r\n");
-  GameKind = 1;
+  GameKind = GameKinds::Story;
   StageNumber = 8;
   WorldNumber = 1;
   PlayerCount = 1;
-  PlayOverlay = 0;
+  PlayOverlay = PlayOverlays::None;
   difficulty = 1;
   PowersInitialised = false;
   TickClock = GameClock;

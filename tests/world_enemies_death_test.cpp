@@ -107,7 +107,7 @@ TEST_F(EnemyDeathTest, PointsAreShownAsLittleDigits) {
 }
 
 TEST_F(EnemyDeathTest, BattlePaysNoPointsButCountsTheFlameOwner) {
-  GameKind = 2;
+  GameKind = GameKinds::Battle;
   PlayerCount = 3;
   OpenRow(3, 1, 17);
   TEnemy* a = Spawn(5001, 3, 3);

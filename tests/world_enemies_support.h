@@ -35,7 +35,7 @@ struct EnemyField : WorldFixture {
     for (int k : {5204, 5205, 5206}) AddPicture(std::to_string(k), 32, 64, 3);
     AddPicture("5207", 32, 64, 4);
 
-    GameKind = 1;
+    GameKind = GameKinds::Story;
     PlayerCount = 1;
     StageNumber = 1;
     GameClock = 100000;

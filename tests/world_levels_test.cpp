@@ -67,7 +67,7 @@ constexpr int32_t kStartRow[5] = {0, 1, 13, 1, 13};
 // is reachable; the exit and all extras lie under bricks; and each player can
 // lay a bomb on the start cell and walk, over empty cells, out of its flames.
 void ExpectPlayable() {
-  if (GameKind == 1 && ExitCol != 0) {
+  if (GameKind == GameKinds::Story && ExitCol != 0) {
     EXPECT_EQ(BlockGrid[size_t(CellIndex(ExitCol, ExitRow))], CellSoftBlock) << "the exit lies under a brick";
   }
   for (int32_t r = 1; r <= 13; ++r)
@@ -124,7 +124,7 @@ class LevelFileTest : public ::testing::Test, public test::WorldFixture {
     ASSERT_FALSE(text.empty()) << "data/levels.ini";
     SetLevelLines(text);
     WorldNumber = 1;
-    PlayOverlay = 0;
+    PlayOverlay = PlayOverlays::None;
   }
   // Builds one section and checks that every object of it was placed.
   void BuildAll(int kind, int number, int players, int diff, std::set<int32_t>* kinds, uint32_t seed = 0) {
@@ -296,7 +296,7 @@ TEST_F(LevelFileTest, BossStagesHaveTheirBosses) {
                                        {40, 5401}, {48, 5101}, {56, 5301}, {64, 5201}};
   for (auto [stage, kind] : boss) {
     Engine().RemoveAllSprites();
-    GameKind = 1;
+    GameKind = GameKinds::Story;
     StageNumber = stage;
     PlayerCount = 1;
     difficulty = 1;

@@ -38,13 +38,13 @@ class WorldPlayTest : public ::testing::Test {
     }
   }
   void StartStory(int lives) {
-    GameKind = 1;
+    GameKind = GameKinds::Story;
     PlayerCount = 1;
     StageNumber = 0;
     Lives = lives;
-    PendingScreenMode = 2;
-    for (int i = 0; i < 200 && StagePhase != 2; ++i) Tick();
-    ASSERT_EQ(StagePhase, 2);
+    PendingScreenMode = ScreenModes::Play;
+    for (int i = 0; i < 200 && StagePhase != StagePhases::Running; ++i) Tick();
+    ASSERT_EQ(StagePhase, StagePhases::Running);
     // Keys forgotten when play opened count again once read released.
     Tick();
   }
@@ -101,7 +101,7 @@ TEST_F(WorldPlayTest, BombBricksTakeAnExtraDieAndLoseALife) {
   WalkTo(kRight, 2, 1);
   WaitUntilClear(1, 3);
   EXPECT_EQ(PlayerAlive[1], 1);
-  EXPECT_NE(ExitState, 0) << "the exit's brick has crumbled (with no enemy, the exit opens)";
+  EXPECT_NE(ExitState, ExitStates::Hidden) << "the exit's brick has crumbled (with no enemy, the exit opens)";
   EXPECT_TRUE(ExitWall->Visible);
 
   // Take the extra.
@@ -123,8 +123,8 @@ TEST_F(WorldPlayTest, BombBricksTakeAnExtraDieAndLoseALife) {
   // Three seconds later the life is lost and the stage starts again.
   for (int i = 0; i < 400 && Lives == 2; ++i) Tick();
   EXPECT_EQ(Lives, 1);
-  for (int i = 0; i < 200 && !(StagePhase == 2 && PlayerAlive[1]); ++i) Tick();
-  EXPECT_EQ(StagePhase, 2);
+  for (int i = 0; i < 200 && !(StagePhase == StagePhases::Running && PlayerAlive[1]); ++i) Tick();
+  EXPECT_EQ(StagePhase, StagePhases::Running);
   EXPECT_EQ(PlayerAlive[1], 1);
   EXPECT_EQ(PlayerCol[1], 1);
   EXPECT_EQ(MaxBombs[1], 1) << "the carried bomb count, not the one collected";

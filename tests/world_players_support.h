@@ -52,11 +52,11 @@ class PlayfieldTest : public ::testing::Test, public WorldFixture {
         for (const char* variant : {"", "P"}) AddPicture("player" + std::to_string(p) + s + variant, 64, 64, 4);
     for (int k = 5001; k <= 5019; ++k) AddPicture(std::to_string(k), 32, 64, 8);
     for (int k = 6001; k <= 6018; ++k) AddPicture(std::to_string(k), 32, 32, 3);
-    GameKind = 1;
+    GameKind = GameKinds::Story;
     PlayerCount = 1;
     StageNumber = 1;
     WorldNumber = 1;
-    PlayOverlay = 0;
+    PlayOverlay = PlayOverlays::None;
     difficulty = 1;
     num_of_wins = 5;
     Lives = 3;

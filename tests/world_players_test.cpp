@@ -530,8 +530,8 @@ TEST_F(WorldPlayerTest, StoryDeathCostsALifeAndRestartsOrEndsTheGame) {
   for (int lives : {2, 0}) {
     SCOPED_TRACE(lives);
     Engine().RemoveAllSprites();
-    PlayOverlay = 0;
-    PendingScreenMode = 0;
+    PlayOverlay = PlayOverlays::None;
+    PendingScreenMode = ScreenModes::None;
     CarriedMaxBombs[1] = 2;
     CarriedFlameLength[1] = 3;
     Build();
@@ -553,26 +553,26 @@ TEST_F(WorldPlayerTest, StoryDeathCostsALifeAndRestartsOrEndsTheGame) {
     EXPECT_TRUE(Player(1).DeadSoundPlayed);
     EXPECT_TRUE(Asked("dead"));
     Step(177);  // 3008 ms after the death
-    EXPECT_EQ(PendingScreenMode, 0);
-    EXPECT_EQ(PlayOverlay, 0);
+    EXPECT_EQ(PendingScreenMode, ScreenModes::None);
+    EXPECT_EQ(PlayOverlay, PlayOverlays::None);
     Step(1);
     if (lives > 0) {
       EXPECT_EQ(Lives, lives - 1);
-      EXPECT_EQ(PendingScreenMode, 2);
+      EXPECT_EQ(PendingScreenMode, ScreenModes::Play);
       EXPECT_EQ(MaxBombs[1], 2);
       EXPECT_EQ(FlameLength[1], 3);
       EXPECT_EQ(BombType[1], 1);
       EXPECT_EQ(PlayerSpeed[1], 1.0);
       EXPECT_EQ(MaxBombs[2], CarriedMaxBombs[2]);
     } else {
-      EXPECT_EQ(PlayOverlay, 1) << "game over";
-      EXPECT_EQ(PendingScreenMode, 0);
+      EXPECT_EQ(PlayOverlay, PlayOverlays::GameOver) << "game over";
+      EXPECT_EQ(PendingScreenMode, ScreenModes::None);
       EXPECT_EQ(MaxBombs[1], 7);
     }
     EXPECT_EQ(DeathHandled[1], 1);
   }
-  PendingScreenMode = 0;
-  PlayOverlay = 0;
+  PendingScreenMode = ScreenModes::None;
+  PlayOverlay = PlayOverlays::None;
 }
 
 TEST_F(WorldPlayerTest, BattleRoundEndsWhenAtMostOneIsLeft) {
@@ -584,7 +584,7 @@ TEST_F(WorldPlayerTest, BattleRoundEndsWhenAtMostOneIsLeft) {
   Step();
   At(FlameGrid, 3, 3) = 0;
   Step(200);  // 3.2 s: two players still alive
-  EXPECT_EQ(PendingScreenMode, 0);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::None);
   EXPECT_EQ(DeathHandled[1], 1);
 
   Put(3, 5, 5);
@@ -592,14 +592,14 @@ TEST_F(WorldPlayerTest, BattleRoundEndsWhenAtMostOneIsLeft) {
   Step();
   At(FlameGrid, 5, 5) = 0;
   Step(187);
-  EXPECT_EQ(PendingScreenMode, 0);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::None);
   Step(1);
-  EXPECT_EQ(PendingScreenMode, 2);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::Play);
   EXPECT_EQ(RoundsWon[2], 1);
-  EXPECT_EQ(PlayOverlay, 0);
+  EXPECT_EQ(PlayOverlay, PlayOverlays::None);
 
   // The next round won reaches the number of wins: the match is decided.
-  PendingScreenMode = 0;
+  PendingScreenMode = ScreenModes::None;
   Engine().RemoveAllSprites();
   Build(3, 2);
   PlayerAlive[3] = 0;
@@ -609,16 +609,16 @@ TEST_F(WorldPlayerTest, BattleRoundEndsWhenAtMostOneIsLeft) {
   At(FlameGrid, 3, 3) = 0;
   Step(200);
   EXPECT_EQ(RoundsWon[2], 2);
-  EXPECT_EQ(PlayOverlay, 2);
-  EXPECT_EQ(PendingScreenMode, 2);
-  PendingScreenMode = 0;
-  PlayOverlay = 0;
+  EXPECT_EQ(PlayOverlay, PlayOverlays::BattleResultsUnranked);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::Play);
+  PendingScreenMode = ScreenModes::None;
+  PlayOverlay = PlayOverlays::None;
 }
 
 TEST_F(WorldPlayerTest, EntersTheOpenExitAndCountsItsSteps) {
   Build();
   Exit(5, 3);
-  ExitState = 2;
+  ExitState = ExitStates::Open;
   Put(1, 4.95, 3);
   Hold(1, kRight);
   Step();
@@ -634,12 +634,12 @@ TEST_F(WorldPlayerTest, EntersTheOpenExitAndCountsItsSteps) {
 TEST_F(WorldPlayerTest, OverlayHidesAndFreezesPlayers) {
   Build();
   Put(1, 3, 3);
-  PlayOverlay = 8;
+  PlayOverlay = PlayOverlays::QuitConfirm;
   Hold(1, kRight);
   Step();
   EXPECT_FALSE(Player(1).Visible);
   EXPECT_EQ(Player(1).Col, 3.0);
-  PlayOverlay = 0;
+  PlayOverlay = PlayOverlays::None;
   Step();
   EXPECT_TRUE(Player(1).Visible);
   EXPECT_EQ(Player(1).Col, 3 + kD);

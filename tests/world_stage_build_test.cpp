@@ -38,11 +38,11 @@ class StageBuildTest : public ::testing::Test, public test::WorldFixture {
     for (int k = 5001; k <= 5019; ++k) AddPicture(std::to_string(k), 32, 64, 8);
     AddPictures({"boss1_left", "boss3_1_down", "5201", "5401"}, 32, 64, 4);
     for (int k = 6001; k <= 6018; ++k) AddPicture(std::to_string(k), 32, 32, 3);
-    GameKind = 1;
+    GameKind = GameKinds::Story;
     PlayerCount = 1;
     StageNumber = 1;
     WorldNumber = 1;
-    PlayOverlay = 0;
+    PlayOverlay = PlayOverlays::None;
     difficulty = 1;
     PowersInitialised = false;
     for (size_t p = 1; p <= 4; ++p) CarriedFlameLength[p] = CarriedMaxBombs[p] = 1;
@@ -101,7 +101,7 @@ class StageBuildTest : public ::testing::Test, public test::WorldFixture {
 TEST_F(StageBuildTest, BuildsBorderPillarsBlocksEnemiesExtrasExitAndPlayer) {
   SetLevel(Story(1, {"1,30", "5001,4", "6001,5"}));
   ASSERT_TRUE(Build(7));
-  EXPECT_EQ(StagePhase, 1);
+  EXPECT_EQ(StagePhase, StagePhases::Built);
   EXPECT_EQ(CellsWhere(BlockGrid, CellBorder).size(), 64u);
   for (int c = 0; c < kGridCols; ++c) EXPECT_EQ(At(BlockGrid, c, 0), CellBorder);
   for (int r = 0; r < kGridRows; ++r) EXPECT_EQ(At(BlockGrid, 18, r), CellBorder);
@@ -353,7 +353,7 @@ TEST_F(StageBuildTest, MissingSectionShowsLevelNotFoundAndClosesTheForm) {
 }
 
 TEST_F(StageBuildTest, BattleArenaHasNoExitAndFourPlayers) {
-  GameKind = 2;
+  GameKind = GameKinds::Battle;
   PlayerCount = 4;
   for (size_t p = 1; p <= 4; ++p) CarriedFlameLength[p] = CarriedMaxBombs[p] = 5;
   SetLevel(Story(1, {"1,9"}) + "!1\n2\n1,60\n6001,10\n");
@@ -481,7 +481,7 @@ TEST_F(StageBuildTest, FlameOwnersOutliveTheBuildButFlamesDoNot) {
 }
 
 TEST_F(StageBuildTest, AnOverlayKeepsThePlayersOut) {
-  PlayOverlay = 1;
+  PlayOverlay = PlayOverlays::GameOver;
   PlayerCount = 2;
   SetLevel(Story(1, {"1,5"}));
   ASSERT_TRUE(Build(1));
@@ -536,7 +536,7 @@ TEST_F(StageBuildTest, BossExitAndHintPointers) {
   ASSERT_EQ(ExitCol, 0);
   PlaceBossExit();
   EXPECT_EQ(Cell(ExitCol, ExitRow), Cell(9, 7));
-  EXPECT_EQ(ExitState, 1);
+  EXPECT_EQ(ExitState, ExitStates::Closed);
   EXPECT_EQ(ExitOpenSteps, 0);
   ASSERT_NE(ExitWall, nullptr);
   EXPECT_TRUE(ExitWall->Visible);

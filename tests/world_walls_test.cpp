@@ -59,7 +59,7 @@ TEST_F(WorldWallsTest, BrickOverTheExitLeavesItsShadowAndUncoversTheExit) {
   brick->BreakStart = int32_t(GameClock);
   Step(22);
   EXPECT_EQ(At(BlockGrid, 5, 3), CellEmpty);
-  EXPECT_EQ(ExitState, 1);
+  EXPECT_EQ(ExitState, ExitStates::Closed);
   EXPECT_EQ(ShadowSprites[size_t(CellIndex(5, 4))], shadow);
   Step();
   EXPECT_TRUE(exit->Visible);
@@ -84,7 +84,7 @@ TEST_F(WorldWallsTest, ExitAnswersFireWithThreeEnemiesOnlyOnceArmed) {
   Build();
   Put(1, 1, 13);
   TWall* exit = Exit(5, 3);
-  ExitState = 1;
+  ExitState = ExitStates::Closed;
   BurstingBomb(4, 3);
   Step(25);  // 400 ms: the flame on the exit came and went
   EXPECT_TRUE(exit->Visible);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/game_state.h"
 #include "assets/object_codes.h"
 
 namespace zmx::ai {
@@ -71,7 +72,7 @@ Walker Slowed(Walker w) {
 
 int32_t ExtraWorth(int32_t code, int gameKind) {
   if (code == 0 || UnwantedExtra(code, gameKind)) return 0;
-  return gameKind == 2 ? 14 : 6;
+  return gameKind == GameKinds::Battle ? 14 : 6;
 }
 
 // Once a battle round's clock shows less than 260 s the rivals are hunted
@@ -88,7 +89,7 @@ bool FewBricks(const FieldView& view) {
 }
 
 bool Pressing(const FieldView& view) {
-  if (view.gameKind != 2) return false;
+  if (view.gameKind != GameKinds::Battle) return false;
   return view.timeLeft < 260 || FewBricks(view);
 }
 
@@ -101,14 +102,14 @@ bool UnwantedExtra(int32_t code, int gameKind) {
     case ExtraCode::NoBombs:
       return true;
     case ExtraCode::Surprise:  // may be one of the above
-      return gameKind == 2;
+      return gameKind == GameKinds::Battle;
     default: return false;
   }
 }
 
 CellSet RivalReach(const FieldView& view, int self) {
   CellSet near;
-  if (view.gameKind != 2) return near;
+  if (view.gameKind != GameKinds::Battle) return near;
   for (int p = 1; p <= 4; ++p) {
     const SeatView& s = view.seats[size_t(p)];
     if (p == self || !s.present || !s.alive) continue;
@@ -292,12 +293,13 @@ bool Brain::ConsiderDetonating(const FieldView& view, const Walker& w) {
     const SeatView& s = view.seats[size_t(p)];
     if (p == place_ || !s.present || !s.alive || s.inExit) continue;
     const bool hit = now.Hits(StandingCell(s.col, s.row), 0, soon);
-    if (view.gameKind != 2 && hit) return false;
+    if (view.gameKind != GameKinds::Battle && hit) return false;
     if (hit) ++rivals;
   }
   for (const EnemyView& e : view.enemies)
     if (now.Hits(StandingCell(e.col, e.row), 0, soon)) ++enemies;
-  if (view.gameKind != 2 && view.exitUncovered && now.Hits(CellOf(view.exitCol, view.exitRow), 0, soon)) return false;
+  if (view.gameKind != GameKinds::Battle && view.exitUncovered && now.Hits(CellOf(view.exitCol, view.exitRow), 0, soon))
+    return false;
 
   bool go = age >= skill_.remoteWaitMs;
   if (skill_.detonatesOnPurpose && (rivals > 0 || enemies > 0)) go = true;
@@ -331,7 +333,7 @@ int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
   }
   for (int c : cells) {
     if (c != cell && ExtraWorth(view.extra[size_t(c)], view.gameKind) > 0) worth -= 4;
-    if (view.gameKind != 2 && view.exitUncovered && c == CellOf(view.exitCol, view.exitRow)) return -1;
+    if (view.gameKind != GameKinds::Battle && view.exitUncovered && c == CellOf(view.exitCol, view.exitRow)) return -1;
   }
   // Enemies in reach, or walking into it: the flames stand 300 ms.
   for (const EnemyView& e : view.enemies) {
@@ -346,7 +348,7 @@ int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
     if (p == place_ || !s.present || !s.alive || s.inExit) continue;
     const int at = StandingCell(s.col, s.row);
     const bool inLine = std::find(cells.begin(), cells.end(), at) != cells.end();
-    if (view.gameKind != 2) {
+    if (view.gameKind != GameKinds::Battle) {
       // A partner in reach must keep a way out.
       if (inLine && deep) {
         std::vector<BombView> bombs = seen_;
@@ -396,7 +398,7 @@ bool Brain::InDuel(const FieldView& view) const {
     const SeatView& s = view.seats[size_t(p)];
     if (p != place_ && s.present && s.alive && !s.inExit) ++rivals;
   }
-  return view.gameKind == 2 && rivals == 1;
+  return view.gameKind == GameKinds::Battle && rivals == 1;
 }
 
 bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& avoid, bool onTheRun) {
@@ -416,7 +418,7 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
   bombs.push_back(FreshBomb(me, place_, w.cell, view.now));
   FieldView withBomb = view;
   withBomb.ground[size_t(w.cell)] = Ground::Bomb;  // left, it cannot be entered again
-  if (skill_.readsChains && view.gameKind == 2) {
+  if (skill_.readsChains && view.gameKind == GameKinds::Battle) {
     // A rival that could answer with a bomb of its own where it stands:
     // the way out must hold even then.
     for (int p = 1; p <= 4; ++p) {
@@ -484,16 +486,17 @@ void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& av
     const int32_t arrival = w.startDelay + d * w.stepMs;
     if (Harms(danger_, w, cell, arrival - w.stepMs / 2, kForever)) continue;
     double worth = 0;
-    if (view.gameKind != 2 && view.exitOpen && cell == CellOf(view.exitCol, view.exitRow)) worth += 200;
+    if (view.gameKind != GameKinds::Battle && view.exitOpen && cell == CellOf(view.exitCol, view.exitRow)) worth += 200;
     worth += ExtraWorth(view.extra[size_t(cell)], view.gameKind);
-    if (canBombSoon && view.ground[size_t(cell)] == Ground::Open && !(view.gameKind != 2 && view.exitOpen)) {
+    if (canBombSoon && view.ground[size_t(cell)] == Ground::Open &&
+        !(view.gameKind != GameKinds::Battle && view.exitOpen)) {
       // A hunter weighs the cells near a rival as it would where it stands:
       // a bomb there that leaves the rival no way out is what it walks to.
       const bool closeLook = hunting && d <= kTrapLookSteps && rivalNear[size_t(cell)];
       const int b = BombWorth(view, cell, closeLook);
       if (b > 0) worth += b;
     }
-    if (view.gameKind == 2) {
+    if (view.gameKind == GameKinds::Battle) {
       // Hunting: closer to the nearest rival is better.
       for (int p = 1; p <= 4; ++p) {
         const SeatView& s = view.seats[size_t(p)];

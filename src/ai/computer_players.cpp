@@ -58,7 +58,7 @@ void DriveComputerPlayers(const TSpriteEngine& engine, InputStateSet& input) {
     }
     if (newStage) brain->Forget();
     ai::Controls c;
-    if (PlayOverlay == 0) c = brain->Pass(s.view);
+    if (PlayOverlay == PlayOverlays::None) c = brain->Pass(s.view);
     const bool held[6] = {c.up, c.down, c.left, c.right, c.bomb, c.detonate};
     for (int a = 1; a <= 6; ++a) input.ForceState(ControlState(p, a), held[a - 1]);
   }

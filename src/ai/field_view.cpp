@@ -105,7 +105,9 @@ void ReadField(const TSpriteEngine& engine, FieldView& view) {
     // game fireproofing stays for the rest of the stage.
     const int32_t timedLeft = TimedExtra[p] != 0 ? int32_t(uint32_t(TimedExtraEnd[p]) - GameClock) : 0;
     if (s.shielded) s.unharmedFor = std::max(0, timedLeft);
-    if (s.fireproof) s.unharmedFor = (GameKind != 2 || TimedExtra[p] == 0) ? (1 << 28) : std::max(s.unharmedFor, timedLeft);
+    if (s.fireproof)
+      s.unharmedFor =
+          (GameKind != GameKinds::Battle || TimedExtra[p] == 0) ? (1 << 28) : std::max(s.unharmedFor, timedLeft);
   }
   for (int i = 1; i <= EnemySlotCount && i <= kEnemySlots; ++i) {
     const TEnemy* e = Enemies[size_t(i)];
@@ -113,11 +115,11 @@ void ReadField(const TSpriteEngine& engine, FieldView& view) {
     view.enemies.push_back({e->Col, e->Row, e->BossNo != 0, e->DirX, e->DirY});
   }
   if (ExitWall && ExitCol != 0 && InGrid(ExitCol, ExitRow)) {
-    view.exitUncovered = ExitState >= 1 && ExitWall->Visible;
+    view.exitUncovered = ExitState >= ExitStates::Closed && ExitWall->Visible;
     if (view.exitUncovered) {
       view.exitCol = ExitCol;
       view.exitRow = ExitRow;
-      view.exitOpen = ExitState == 2;
+      view.exitOpen = ExitState == ExitStates::Open;
     }
   }
   for (int32_t k = 1; k <= HintPointerCount && k <= kMaxHintPointers; ++k) {

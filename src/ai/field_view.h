@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/game_state.h"
+
 namespace zmx {
 class TSpriteEngine;
 }
@@ -60,7 +62,7 @@ struct EnemyView {
 
 struct FieldView {
   int32_t now = 0;     // game clock
-  int gameKind = 2;    // 1 story, 2 battle
+  int gameKind = GameKinds::Battle;  // one of GameKinds
   int playerCount = 0;
   int timeLeft = 300;  // seconds on the stage clock, as the time board shows them
   std::array<Ground, kCells> ground{};

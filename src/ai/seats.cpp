@@ -11,7 +11,7 @@ bool SeatIsComputer(int place, int gameKind, int playerCount) {
   if (place < 1 || place > 4 || place > playerCount) return false;
   if (PlaceKinds[size_t(place)] == PlaceKind::Keys) return false;
   if (place != 1 || ComputerOnlyGames) return true;
-  if (gameKind != 2) return false;
+  if (gameKind != GameKinds::Battle) return false;
   for (int p = 2; p <= playerCount && p <= 4; ++p)
     if (PlaceKinds[size_t(p)] == PlaceKind::Keys) return true;
   return false;

@@ -40,12 +40,12 @@ void TMainForm::RunFixedSteps() {
   if (elapsed <= 0) return;
   while (int64_t(move_cnt) > StepAccumulator / elapsed) {
     RenderMusic();
-    if (StagePhase != 0) {
+    if (StagePhase != StagePhases::Building) {
       DriveComputerPlayers(SpriteEngine, Input);
       SpriteEngine.Move(16);
     }
     SpriteEngine.FreeKilledSprites();
-    if (StagePhase == 2) StageStep();
+    if (StagePhase == StagePhases::Running) StageStep();
     StepAccumulator += 267;
   }
 }
@@ -54,9 +54,9 @@ bool TMainForm::FrameTimerTick() {
   // 1
   if (!StartupDone) return false;
   // 2
-  if (PendingScreenMode != 0) {
+  if (PendingScreenMode != ScreenModes::None) {
     OpenScreenMode(PendingScreenMode);
-    PendingScreenMode = 0;
+    PendingScreenMode = ScreenModes::None;
   }
   // 3
   LoadPacksForMode();
@@ -78,13 +78,13 @@ bool TMainForm::FrameTimerTick() {
   if (!Paused) {
     if (WasPaused) PausedTotal += int32_t(TickClock - PauseStart);
     GameClock = TickClock - uint32_t(PausedTotal);
-    if (!(ScreenMode == 2 && StagePhase == 0)) Input.Update(P.input);
+    if (!(ScreenMode == ScreenModes::Play && StagePhase == StagePhases::Building)) Input.Update(P.input);
   }
   // 6
   WasPaused = Paused;
   // 7
   switch (ScreenMode) {
-    case 1:
+    case ScreenModes::MainMenu:
       MenuInput = 0;
       if (Input.State(2)) MenuInput = 3;
       if (Input.State(3)) MenuInput = 4;
@@ -93,27 +93,27 @@ bool TMainForm::FrameTimerTick() {
       if (Input.State(4) || Input.State(5)) MenuInput = 5;
       MainMenuTick();
       break;
-    case 2:
+    case ScreenModes::Play:
       if (!ScreenReady) break;
-      if (StagePhase == 0 && StageNumber != 65) StageStep();
-      if (StageNumber == 65) {
+      if (StagePhase == StagePhases::Building && StageNumber != kStoryFinished) StageStep();
+      if (StageNumber == kStoryFinished) {
         SpriteEngine.RemoveAllSprites();
-        PendingScreenMode = 7;
-        StagePhase = 0;
+        PendingScreenMode = ScreenModes::Ending;
+        StagePhase = StagePhases::Building;
       }
       // Signed comparison of the unsigned difference keeps this right across
       // a wrap of the tick counter.
       if (LockstepPlay* const lockstep = ActiveLockstepPlay(); lockstep && lockstep->Playing()) {
-        if (StagePhase == 2) lockstep->RunSteps(*this, frameClock);
-      } else if (StagePhase == 2 && int32_t(GameClock - StepBase) > 0) {
+        if (StagePhase == StagePhases::Running) lockstep->RunSteps(*this, frameClock);
+      } else if (StagePhase == StagePhases::Running && int32_t(GameClock - StepBase) > 0) {
         RunFixedSteps();
       }
       PadCommands::CarryOutRumble(P.input);
-      if (PlayOverlay == 8) QuitConfirmInput();
+      if (PlayOverlay == PlayOverlays::QuitConfirm) QuitConfirmInput();
       if (ActiveNetMatch()) NetworkScreenTick();
       break;
-    case kNetworkScreenMode: NetworkScreenTick(); break;
-    case 4:
+    case ScreenModes::Network: NetworkScreenTick(); break;
+    case ScreenModes::Help:
       Input.Update(P.input);
       if (Input.State(1)) HelpScroll -= 2;
       if (Input.State(0)) HelpScroll += 2;
@@ -152,8 +152,8 @@ bool TMainForm::FrameTimerTick() {
   }
   ++FrameCounter;
   // 15
-  if (ScreenMode == 1 && !unchanged) TextOut(back, 0, 468, VersionText, Rgb(255, 255, 255), 8);
-  if (ScreenMode == 6) DrawPadSetup(back, P.input);
+  if (ScreenMode == ScreenModes::MainMenu && !unchanged) TextOut(back, 0, 468, VersionText, Rgb(255, 255, 255), 8);
+  if (ScreenMode == ScreenModes::ControlSetup) DrawPadSetup(back, P.input);
   Pads.Draw(back);
   // 16
   if (unchanged) FlipUnchanged(*this);
@@ -161,8 +161,8 @@ bool TMainForm::FrameTimerTick() {
   // 17
   FullRedraw = false;
   // 18
-  if (ScreenMode == 2 && StagePhase == 1) {
-    StagePhase = 2;
+  if (ScreenMode == ScreenModes::Play && StagePhase == StagePhases::Built) {
+    StagePhase = StagePhases::Running;
     KillAllRequest = false;
     StepBase = TickClock;
     GameClock = StepBase;
@@ -176,13 +176,13 @@ bool TMainForm::FrameTimerTick() {
 void TMainForm::DrawFrame() {
   Surface& back = Display.BackBuffer();
   switch (ScreenMode) {
-    case 2:
+    case ScreenModes::Play:
       // The 3D presentation has no playfield layer: the backdrop and the
       // boards are queued on every frame.
-      if (StageNumber <= 64 &&
-          (mode3dEnabled || (PlayfieldSurface && (StagePhase == 0 || FullRedraw))))
+      if (StageNumber <= kLastStoryStage &&
+          (mode3dEnabled || (PlayfieldSurface && (StagePhase == StagePhases::Building || FullRedraw))))
         DrawBackdrop(PlayfieldSurface ? *PlayfieldSurface : back);
-      if (StagePhase != 0) {
+      if (StagePhase != StagePhases::Building) {
         if (PlayfieldSurface) DrawStatusBoards(*PlayfieldSurface);
         else if (mode3dEnabled) DrawStatusBoards(back);
         if (BoardOffset < 0) ++BoardOffset;
@@ -200,26 +200,26 @@ void TMainForm::DrawFrame() {
       if (ActiveNetMatch()) DrawNetworkNotices(back);
       else if (ActiveRecordPlayback()) DrawRecordWatchNotices(back);
       break;
-    case kNetworkScreenMode:
+    case ScreenModes::Network:
       DrawNetworkScreen(back);
       break;
-    case 1: DrawMainMenu(back); break;
-    case 5:
+    case ScreenModes::MainMenu: DrawMainMenu(back); break;
+    case ScreenModes::Password:
       MoveMenuSprites();
       DrawMainMenuBackground(back);
       SpriteEngine.Draw(back);
       DimScreen(back);
       DrawPasswordScreen(back);
       break;
-    case 6:
+    case ScreenModes::ControlSetup:
       DrawMainMenuBackground(back);
       DrawControlSetup(back);
       break;
-    case 7: DrawEnding(back); break;
-    case 3:
+    case ScreenModes::Ending: DrawEnding(back); break;
+    case ScreenModes::Farewell:
       DrawFarewell(back);
       break;
-    case 4: DrawHelp(back); break;
+    case ScreenModes::Help: DrawHelp(back); break;
     default: break;
   }
 }

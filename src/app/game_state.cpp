@@ -84,7 +84,7 @@ std::string GamePath(const std::string& fileName) {
 }
 
 void ResetGameState() {
-  ScreenMode = PendingScreenMode = 0;
+  ScreenMode = PendingScreenMode = ScreenModes::None;
   ScreenReady = false;
   MenuPage = 0;
   MenuPointerPos = 0;
@@ -98,10 +98,11 @@ void ResetGameState() {
   StepBase = 0;
   StepAccumulator = 0;
   NextFrameTime = FpsMark = FrameCounter = FramesPerSecond = 0;
-  GameKind = PlayerCount = StageNumber = WorldNumber = StagePhase = 0;
+  GameKind = PlayerCount = StageNumber = WorldNumber = 0;
+  StagePhase = StagePhases::Building;
   Lives = Score = TimeLeft = 0;
   StageStartTime = 0;
-  PlayOverlay = 0;
+  PlayOverlay = PlayOverlays::None;
   RoundsWon = Frags = EnemyFrags = CarriedFlameLength = CarriedMaxBombs = PlayerTable{};
   BattlePasswordTaken = false;
   StagePassword.clear();

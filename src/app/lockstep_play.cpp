@@ -24,6 +24,9 @@ int ControlState(int place, int action) { return 9 + 6 * (place - 1) + action; }
 // Most steps one tick runs to catch up after a wait.
 constexpr uint32_t kCatchUpSteps = 4;
 
+// A match's game kind becomes GameKind as it is.
+static_assert(net::kStoryMatch == GameKinds::Story && net::kBattleMatch == GameKinds::Battle);
+
 }  // namespace
 
 void LockstepPlay::SetUpGame(const net::MatchSettings& s) {
@@ -38,17 +41,18 @@ void LockstepPlay::SetUpGame(const net::MatchSettings& s) {
   PowersInitialised = false;
   Score = 0;
   Lives = 3 * PlayerCount;
-  PlayOverlay = 0;
+  PlayOverlay = PlayOverlays::None;
   RoundsWon.fill(0);
   Frags.fill(0);
   EnemyFrags.fill(0);
   CheatProgress[0] = CheatProgress[1] = 0;
   KillAllRequest = NextStageRequest = false;
   StageNumber = s.stage;
-  WorldNumber = GameKind == 1 ? (StageNumber - 1) / 8 + 1 : (StageNumber - 1) / 2 + 1;
+  WorldNumber = GameKind == GameKinds::Story ? (StageNumber - 1) / kStoryStagesPerWorld + 1
+                                             : (StageNumber - 1) / kBattleArenasPerWorld + 1;
   for (int p = 1; p <= 4; ++p) CarriedFlameLength[size_t(p)] = CarriedMaxBombs[size_t(p)] = 1;
   TickClock = GameClock = stepClock_;
-  if (MainForm) OpenScreenMode(2);
+  if (MainForm) OpenScreenMode(ScreenModes::Play);
 }
 
 void LockstepPlay::ReapplySettings(TMainForm& form) const {
@@ -77,7 +81,9 @@ void LockstepPlay::RunSteps(TMainForm& form, uint32_t nowMs) {
   const uint64_t due = uint64_t(uint32_t(nowMs - paceStart_)) * 16 / net::kStepSixteenthsMs;
   if (due > paceSteps_ + kCatchUpSteps) paceSteps_ = uint32_t(due - kCatchUpSteps);
   for (uint32_t n = 0; n < kCatchUpSteps && paceSteps_ < due; ++n) {
-    if (ScreenMode != 2 || StagePhase != 2 || PendingScreenMode != 0 || finished_) break;
+    if (ScreenMode != ScreenModes::Play || StagePhase != StagePhases::Running ||
+        PendingScreenMode != ScreenModes::None || finished_)
+      break;
     const std::optional<net::StepInput> in = source_.NextStep(form);
     if (!in) break;
     ++paceSteps_;
@@ -107,7 +113,7 @@ void LockstepPlay::PlayStep(const net::StepInput& in, TMainForm& form) {
     DriveComputerPlayers(form.SpriteEngine, form.Input);
     form.SpriteEngine.Move(16);
     form.SpriteEngine.FreeKilledSprites();
-    if (StagePhase == 2) StageStep();
+    if (StagePhase == StagePhases::Running) StageStep();
   }
   ++stepsPlayed_;
   if (disturbAfterStep && *disturbAfterStep == in.step) Random(2);
@@ -117,7 +123,9 @@ void LockstepPlay::PlayStep(const net::StepInput& in, TMainForm& form) {
     source_.Checkpoint(in.step + 1, sum);
   }
   // Results or game over: the match is decided.
-  if (PlayOverlay == 1 || PlayOverlay == 2 || PlayOverlay == 3) finished_ = true;
+  if (PlayOverlay == PlayOverlays::GameOver || PlayOverlay == PlayOverlays::BattleResultsUnranked ||
+      PlayOverlay == PlayOverlays::BattleResults)
+    finished_ = true;
 }
 
 }  // namespace zmx

@@ -116,10 +116,10 @@ void TMainForm::FormCreate() {
   Randomize(seed);
   SeedComputerPlayers(seed);
   // 7
-  MenuPage = 1;
+  MenuPage = MenuPages::Main;
   // 8
-  LoadSaveSettings(0);
-  LoadSaveSettings(2);
+  LoadSaveSettings(SettingsMode::StartUpLoad);
+  LoadSaveSettings(SettingsMode::Save);
   // 9
   CatalogCount = 0;
   switch (ReadCatalog()) {
@@ -147,7 +147,7 @@ void TMainForm::FormCreate() {
   StartupDone = true;
   AppActive = true;
   // 18
-  OpenScreenMode(1);
+  OpenScreenMode(ScreenModes::MainMenu);
 }
 
 void TMainForm::Close() {
@@ -172,7 +172,8 @@ void TMainForm::AppDeactivate() {
   // A network match goes on: pauses are every machine's (a record's pauses
   // are its own).
   const LockstepPlay* lockstep = ActiveLockstepPlay();
-  if (ScreenMode == 2 && !(lockstep && lockstep->Playing()) && ScreenReady && PlayOverlay == 0 && !Paused) {
+  if (ScreenMode == ScreenModes::Play && !(lockstep && lockstep->Playing()) && ScreenReady &&
+      PlayOverlay == PlayOverlays::None && !Paused) {
     Paused = true;
     PauseStart = TickClock;
     PausedByKey = true;
@@ -260,7 +261,8 @@ bool RunMessageLoopOnce(TMainForm& form) {
 }
 
 uint32_t IdleSleepMs(uint32_t now) {
-  if (!StartupDone || ScreenMode != 1 || no_sync != 0 || wait_vblank != 0 || fps_max <= 0 || frameInterval <= 0)
+  if (!StartupDone || ScreenMode != ScreenModes::MainMenu || no_sync != 0 || wait_vblank != 0 || fps_max <= 0 ||
+      frameInterval <= 0)
     return 1;
   if (NextFrameTime == 0) return 1;  // no frame drawn yet: one is due
   const int32_t left = int32_t(NextFrameTime - now);

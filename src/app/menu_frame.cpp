@@ -48,7 +48,7 @@ MenuFrameKey CurrentKey(const TSpriteEngine& engine) {
   key.sound = soundVolume;
   key.mode3d = mode3dEnabled;
   // The options page's note blinks with bit 8 of the tick clock.
-  key.note = MenuPage == 4 && MenuPointerPos == 4.0 && (TickClock & 256) != 0;
+  key.note = MenuPage == MenuPages::Options && MenuPointerPos == 4.0 && (TickClock & 256) != 0;
   key.keyError = KeyErrorNotice != 0;
   key.version = VersionText;
   key.sprites.reserve(engine.DrawOrder().size());
@@ -66,7 +66,7 @@ MenuFrameKey CurrentKey(const TSpriteEngine& engine) {
 
 bool MenuFrameUnchanged(const TSpriteEngine& sprites, bool noticeShown) {
   std::optional<MenuFrameKey>& shown = ShownFrame();
-  if (ScreenMode != 1 || fps_show != 0 || FullRedraw || noticeShown) {
+  if (ScreenMode != ScreenModes::MainMenu || fps_show != 0 || FullRedraw || noticeShown) {
     shown.reset();
     return false;
   }

@@ -32,11 +32,11 @@ void EndNetworkGame() {
   SetActiveNetMatch(nullptr);
   // The host's wins, difficulty and places were never written: the file's
   // come back.
-  LoadSaveSettings(1);
+  LoadSaveSettings(SettingsMode::GameStartLoad);
   Paused = PausedByKey = false;
-  PlayOverlay = 0;
-  MenuPage = 1;
-  PendingScreenMode = 1;
+  PlayOverlay = PlayOverlays::None;
+  MenuPage = MenuPages::Main;
+  PendingScreenMode = ScreenModes::MainMenu;
 }
 
 NetMatch::NetMatch(std::unique_ptr<net::ITransport> transport, net::Session session)

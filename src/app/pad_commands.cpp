@@ -19,7 +19,7 @@ bool Pressed(const JoystickState& now, const JoystickState& before, int button) 
   return now.present && before.present && ((now.buttons & ~before.buttons) >> button) & 1u;
 }
 
-bool Playing() { return ScreenMode == 2 && StagePhase == 2; }
+bool Playing() { return ScreenMode == ScreenModes::Play && StagePhase == StagePhases::Running; }
 
 }  // namespace
 
@@ -40,7 +40,7 @@ void PadCommands::Tick(TMainForm& form) {
     // In a network match a pause is every machine's (and a record's pauses
     // are its own): a lost controller does not pause this one alone.
     const LockstepPlay* lockstep = ActiveLockstepPlay();
-    if (!now.present && before.present && Playing() && player <= PlayerCount && PlayOverlay == 0 &&
+    if (!now.present && before.present && Playing() && player <= PlayerCount && PlayOverlay == PlayOverlays::None &&
         !(lockstep && lockstep->Playing())) {
       if (!Paused) {
         Paused = true;
@@ -50,7 +50,7 @@ void PadCommands::Tick(TMainForm& form) {
       waitingPlayer_ = player;
       continue;
     }
-    if (ScreenMode == 6) {
+    if (ScreenMode == ScreenModes::ControlSetup) {
       bool taken = false;
       for (int b = 1; b <= kPadBindingMax && !taken; ++b)
         if (PadBindingHeld(now, b) && !PadBindingHeld(before, b)) taken = ControlSetupPadPress(input, place, b);
@@ -62,7 +62,7 @@ void PadCommands::Tick(TMainForm& form) {
       }
     }
     uint16_t key = 0;
-    if (ScreenMode == 5) {
+    if (ScreenMode == ScreenModes::Password) {
       // The password screen: up and down offer the letters in turn, A types
       // the one offered, B takes the last letter back (and leaves the screen
       // when there is none), Start enters the password.
@@ -73,7 +73,7 @@ void PadCommands::Tick(TMainForm& form) {
       else if (Pressed(now, before, kPadButtonB)) key = TypedPassword.empty() ? vk::Escape : vk::Back;
       else if (Pressed(now, before, kPadButtonStart)) key = vk::Return;
     }
-    if (ScreenMode == kNetworkScreenMode) {
+    if (ScreenMode == ScreenModes::Network) {
       for (int b = 1; b <= kPadBindingMax && key == 0; ++b)
         if (PadBindingHeld(now, b) && !PadBindingHeld(before, b)) key = NetworkScreenPadKey(b);
     }
@@ -81,7 +81,8 @@ void PadCommands::Tick(TMainForm& form) {
       // taken above
     } else if (Pressed(now, before, kPadButtonBack)) key = vk::Escape;
     else if (Pressed(now, before, kPadButtonStart) && Playing()) key = vk::Pause;
-    else if (Pressed(now, before, kPadButtonB) && ScreenMode != 2 && !(ScreenMode == 1 && MenuPage == 1))
+    else if (Pressed(now, before, kPadButtonB) && ScreenMode != ScreenModes::Play &&
+             !(ScreenMode == ScreenModes::MainMenu && MenuPage == MenuPages::Main))
       key = vk::Escape;
     if (key != 0) form.FormKeyDown(key);
     if (form.Closed()) return;

@@ -21,7 +21,7 @@ std::unique_ptr<RecordPlayback>& Watched() {
 
 std::string RecordPlayback::Unplayable(const net::MatchRecord& record) {
   const net::MatchSettings& s = record.settings;
-  const bool battle = s.gameKind == 2;
+  const bool battle = s.gameKind == GameKinds::Battle;
   if (!StageSectionExists(battle, s.stage))
     return std::string(battle ? "arena " : "stage ") + std::to_string(s.stage) + " is not in this game's level file";
   if (!battle)
@@ -82,11 +82,11 @@ void EndRecordWatch() {
   Watched().reset();
   // The record's wins, difficulty and places were never written: the
   // file's come back.
-  LoadSaveSettings(1);
+  LoadSaveSettings(SettingsMode::GameStartLoad);
   Paused = PausedByKey = false;
-  PlayOverlay = 0;
-  MenuPage = 1;
-  PendingScreenMode = 1;
+  PlayOverlay = PlayOverlays::None;
+  MenuPage = MenuPages::Main;
+  PendingScreenMode = ScreenModes::MainMenu;
 }
 
 }  // namespace zmx

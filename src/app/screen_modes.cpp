@@ -17,8 +17,8 @@ namespace {
 void TearDown(int mode) {
   TSpriteEngine& engine = MainForm->SpriteEngine;
   switch (mode) {
-    case 0: return;
-    case 2:
+    case ScreenModes::None: return;
+    case ScreenModes::Play:
       ScreenReady = false;
       Paused = PausedByKey = WasPaused = false;
       PausedTotal = 0;
@@ -47,10 +47,11 @@ void SetUpPlay() {
     StageNumber = 1;
     for (int p = 1; p <= 4; ++p) CarriedFlameLength[size_t(p)] = CarriedMaxBombs[size_t(p)] = 1;
     if (beg_level > 0) StageNumber = beg_level;
-    WorldNumber = GameKind == 1 ? (StageNumber - 1) / 8 + 1 : (StageNumber - 1) / 2 + 1;
+    WorldNumber = GameKind == GameKinds::Story ? (StageNumber - 1) / kStoryStagesPerWorld + 1
+                                               : (StageNumber - 1) / kBattleArenasPerWorld + 1;
   }
-  StagePhase = 0;
-  LoadSaveSettings(1);
+  StagePhase = StagePhases::Building;
+  LoadSaveSettings(SettingsMode::GameStartLoad);
   BindControlKeys();
   if (LockstepPlay* lockstep = ActiveLockstepPlay(); lockstep && lockstep->Playing())
     lockstep->ReapplySettings(*MainForm);
@@ -66,26 +67,26 @@ void OpenScreenMode(int mode) {
   ScreenMode = uint8_t(mode);
   LoadPacksForMode();
   switch (mode) {
-    case 1:
+    case ScreenModes::MainMenu:
       MenuAction = 0;
       MenuPointerPos = 0.0;
       MenuInput = 0;
       LastMenuInput = 0;
-      if (MenuPage == 1) BattlePasswordTaken = false;
+      if (MenuPage == MenuPages::Main) BattlePasswordTaken = false;
       break;
-    case 2: SetUpPlay(); break;
-    case 3: MenuPointerPos = 1.0; break;
-    case 4:
+    case ScreenModes::Play: SetUpPlay(); break;
+    case ScreenModes::Farewell: MenuPointerPos = 1.0; break;
+    case ScreenModes::Help:
       LoadHelpText();
       HelpScroll = 30;
       MenuPointerPos = 1.0;
       break;
-    case 5:
+    case ScreenModes::Password:
       BlinkMark = TickClock;
       TypedPassword.clear();
       SetupPasswordScreen();
       break;
-    case 6:
+    case ScreenModes::ControlSetup:
       BlinkMark = TickClock;
       AwaitingKey = 0;
       SetupColumn = 1;

@@ -1,5 +1,5 @@
 #pragma once
 namespace zmx {
-// Leaves the current screen mode and opens mode 1..7.
+// Leaves the current screen mode and opens `mode`, one of ScreenModes.
 void OpenScreenMode(int mode);
 }  // namespace zmx

@@ -312,13 +312,13 @@ void ReadSettingsLines(std::istream& in, const std::function<void(std::string_vi
 
 bool LoadSaveSettings(int mode) {
   const std::string path = GamePath(kSettingsFileName);
-  if (mode == 2 || mode == 3) {
+  if (mode == SettingsMode::Save || mode == SettingsMode::SaveToggling3d) {
     if (SettingsFileKept) return true;  // the unreadable file is left alone
-    return WriteFileAtomically(path, SettingsText(mode == 3));
+    return WriteFileAtomically(path, SettingsText(mode == SettingsMode::SaveToggling3d));
   }
 
-  const bool readWins = !(mode == 1 && BattlePasswordTaken);
-  if (mode == 0) {
+  const bool readWins = !(mode == SettingsMode::GameStartLoad && BattlePasswordTaken);
+  if (mode == SettingsMode::StartUpLoad) {
     SetDefaultSettings();
   } else {
     SetDefaultControlKeys();
@@ -327,7 +327,7 @@ bool LoadSaveSettings(int mode) {
   }
   std::string why;
   const ReadResult result = ReadSettingsFile(path, readWins, &why);
-  if (mode == 0) {
+  if (mode == SettingsMode::StartUpLoad) {
     SettingsFileKept = result == ReadResult::Unreadable;
     if (SettingsFileKept) {
       // Whatever the file managed to set before a failure is undone.

@@ -40,10 +40,17 @@ std::optional<PlaceKind> PlaceKindFromWord(std::string_view word);
 
 inline constexpr const char* kSettingsFileName = "config.ini";
 
-// 0: defaults, then the file; 1: key table, wins and difficulty to their
-// defaults, then the file; 2: write; 3: write with mode3d inverted.
+// What LoadSaveSettings does with config.ini.
+namespace SettingsMode {
+inline constexpr int StartUpLoad = 0;     // every setting to its default, then the file
+inline constexpr int GameStartLoad = 1;   // key table, wins and difficulty to their defaults, then the file
+inline constexpr int Save = 2;            // write the settings
+inline constexpr int SaveToggling3d = 3;  // write them with mode3d inverted
+}  // namespace SettingsMode
+
+// Loads or saves the settings as `mode` (one of SettingsMode) says.
 // Returns false only when a write failed (the old file is then intact).
-// A config.ini that exists but cannot be read at start-up (mode 0) is
+// A config.ini that exists but cannot be read at start-up (StartUpLoad) is
 // reported on the error stream and kept: the run plays with the defaults
 // and writes nothing over it.
 bool LoadSaveSettings(int mode);
@@ -65,7 +72,7 @@ std::optional<int32_t> ParseDecimal(std::string_view s);
 
 // Applies one line of config.ini (exposed for tests).
 void ApplySettingsLine(std::string_view rawLine, bool readWins);
-// The text LoadSaveSettings(2 or 3) writes.
+// The text LoadSaveSettings writes (SettingsMode::Save or SaveToggling3d).
 std::string SettingsText(bool invert3d);
 void SetDefaultControlKeys();  // also every place back to keys
 void SetDefaultSettings();

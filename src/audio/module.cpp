@@ -178,7 +178,7 @@ bool IsOwnModuleLine(std::string_view line) {
 }
 
 const std::string* MusicLineInForce() {
-  if (ScreenMode == 2 && GameKind == 2) {
+  if (ScreenMode == ScreenModes::Play && GameKind == GameKinds::Battle) {
     for (const std::string& line : CatalogLines)
       if (IsOwnModuleLine(line) && TrimBlanks(GetField(TrimBlanks(line.substr(0, line.find(';'))), 1)) == kBattleModuleName)
         return &line;

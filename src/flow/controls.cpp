@@ -116,9 +116,9 @@ void DrawWhoPlays(Surface& target) {
 
 void ControlSetupKey(int key, bool altDown) {
   if (key == vk::Escape && !AwaitingKey) {
-    LoadSaveSettings(2);
-    MenuPage = 4;
-    PendingScreenMode = 1;
+    LoadSaveSettings(SettingsMode::Save);
+    MenuPage = MenuPages::Options;
+    PendingScreenMode = ScreenModes::MainMenu;
     return;
   }
   if (AwaitingKey) {

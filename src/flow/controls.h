@@ -3,6 +3,8 @@
 // and the control set-up screen.
 #include <vector>
 
+#include "app/game_state.h"
+
 namespace zmx {
 
 class Surface;
@@ -10,7 +12,7 @@ class Surface;
 // True when every action of the persons among players 1..playerCount of a
 // game of `gameKind` has a key (computer places need none); otherwise the
 // unassigned-key notice is raised.
-bool ControlsComplete(int playerCount, int gameKind = 1);
+bool ControlsComplete(int playerCount, int gameKind = GameKinds::Story);
 // True when every action of player `player` (1..4) has a key.
 bool KeySetComplete(int player);
 // Writes ControlKeys into the first key slot of input states 10..33 (no key

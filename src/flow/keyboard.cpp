@@ -40,22 +40,22 @@ void CheatKey(uint16_t key) {
 void DispatchKeyDown(uint16_t& key) {
   // 0. A network match: Esc leaves it, Pause pauses every machine; no
   // cheat codes and no quit confirmation.
-  if (ScreenMode == kNetworkScreenMode) {
+  if (ScreenMode == ScreenModes::Network) {
     if (NetworkScreenKey(key)) key = 0;
     return;
   }
-  if (NetMatch* net = ActiveNetMatch(); net && net->Playing() && ScreenMode == 2) {
+  if (NetMatch* net = ActiveNetMatch(); net && net->Playing() && ScreenMode == ScreenModes::Play) {
     if (key == vk::Escape) {
       NetworkScreenKey(key);
       key = 0;
-    } else if (key == vk::Pause && PlayOverlay == 0 && !net->Finished()) {
+    } else if (key == vk::Pause && PlayOverlay == PlayOverlays::None && !net->Finished()) {
       net->TogglePause();
     }
     return;
   }
   // A watched match record: Esc returns to the menu; the record alone
   // steers play and pauses it.
-  if (ActiveRecordPlayback() && ScreenMode == 2) {
+  if (ActiveRecordPlayback() && ScreenMode == ScreenModes::Play) {
     if (key == vk::Escape) {
       EndRecordWatch();
       key = 0;
@@ -63,12 +63,12 @@ void DispatchKeyDown(uint16_t& key) {
     return;
   }
   // 1. Help screen: a page up or down.
-  if (ScreenMode == 4) {
+  if (ScreenMode == ScreenModes::Help) {
     if (key == vk::Prior) HelpScroll += 416;
     if (key == vk::Next) HelpScroll -= 416;
   }
   // 2. Farewell screen: Esc ends the program.
-  if (ScreenMode == 3 && key == vk::Escape) {
+  if (ScreenMode == ScreenModes::Farewell && key == vk::Escape) {
     if (MainForm) MainForm->Close();
     return;
   }
@@ -78,52 +78,55 @@ void DispatchKeyDown(uint16_t& key) {
     key = 0;
   }
   // 4. Esc on the top menu page leaves the game.
-  if (ScreenMode == 1 && key == vk::Escape && MenuPage == 1) PendingScreenMode = 3;
+  if (ScreenMode == ScreenModes::MainMenu && key == vk::Escape && MenuPage == MenuPages::Main)
+    PendingScreenMode = ScreenModes::Farewell;
   // 5. Options page.
-  if (MenuPage == 4) {
+  if (MenuPage == MenuPages::Options) {
     PlaySound("stuk");
     if (key == vk::Escape) {
-      MenuPage = 1;
-      PendingScreenMode = 1;
+      MenuPage = MenuPages::Main;
+      PendingScreenMode = ScreenModes::MainMenu;
     }
   }
   // 6. Password screen.
-  if (MenuPage == 5) {
+  if (MenuPage == MenuPages::Password) {
     PlaySound("stuk");
     if (key == vk::Escape) {
-      MenuPage = 1;
-      PendingScreenMode = 1;
+      MenuPage = MenuPages::Main;
+      PendingScreenMode = ScreenModes::MainMenu;
     } else {
       PasswordScreenKey(key);
     }
   }
   // 7. Control set-up.
-  if (MenuPage == 6) {
+  if (MenuPage == MenuPages::ControlSetup) {
     PlaySound("stuk");
     const bool alt = MainForm && MainForm->P.input.AltDown();
     ControlSetupKey(key, alt);
   }
   // 8. Esc on the other menu pages goes back to the top page.
-  if (ScreenMode == 1 && key == vk::Escape && (MenuPage == 2 || MenuPage == 3 || MenuPage == 4)) {
-    MenuPage = 1;
-    PendingScreenMode = 1;
+  if (ScreenMode == ScreenModes::MainMenu && key == vk::Escape &&
+      (MenuPage == MenuPages::Story || MenuPage == MenuPages::Battle || MenuPage == MenuPages::Options)) {
+    MenuPage = MenuPages::Main;
+    PendingScreenMode = ScreenModes::MainMenu;
     key = 0;
   }
   // 9. Digits choose the number of wins on its item of the battle page.
-  if (ScreenMode == 1 && MenuPage == 3 && MenuPointerPos == 4.0 && !BattlePasswordTaken && key >= '1' &&
-      key <= '5') {
+  if (ScreenMode == ScreenModes::MainMenu && MenuPage == MenuPages::Battle && MenuPointerPos == 4.0 &&
+      !BattlePasswordTaken && key >= '1' && key <= '5') {
     num_of_wins = key - '0';
-    LoadSaveSettings(2);
+    LoadSaveSettings(SettingsMode::Save);
   }
   // 10. Digits choose the difficulty on its item of the story page.
-  if (ScreenMode == 1 && MenuPage == 2 && MenuPointerPos == 5.0 && key >= '1' && key <= '3') {
+  if (ScreenMode == ScreenModes::MainMenu && MenuPage == MenuPages::Story && MenuPointerPos == 5.0 && key >= '1' &&
+      key <= '3') {
     difficulty = key - '0';
-    LoadSaveSettings(2);
+    LoadSaveSettings(SettingsMode::Save);
   }
-  if (ScreenMode == 2 && StagePhase == 2) {
+  if (ScreenMode == ScreenModes::Play && StagePhase == StagePhases::Running) {
     // 11. Esc opens the quit confirmation.
-    if (key == vk::Escape && PlayOverlay == 0 && !Paused) {
-      PlayOverlay = 8;
+    if (key == vk::Escape && PlayOverlay == PlayOverlays::None && !Paused) {
+      PlayOverlay = PlayOverlays::QuitConfirm;
       OverlayInputLatch = 0;
       MenuPointerPos = 1.0;
       Paused = true;
@@ -132,18 +135,18 @@ void DispatchKeyDown(uint16_t& key) {
       key = 0;
     }
     // 12. Esc closes an overlay.
-    if (key == vk::Escape && PlayOverlay != 0) {
-      if (PlayOverlay == 8) {
-        PlayOverlay = 0;
+    if (key == vk::Escape && PlayOverlay != PlayOverlays::None) {
+      if (PlayOverlay == PlayOverlays::QuitConfirm) {
+        PlayOverlay = PlayOverlays::None;
         ResumePlay();
       } else {
-        PlayOverlay = 0;
-        MenuPage = 1;
-        PendingScreenMode = 1;
+        PlayOverlay = PlayOverlays::None;
+        MenuPage = MenuPages::Main;
+        PendingScreenMode = ScreenModes::MainMenu;
       }
     }
     // 13. Pause, and Esc during a pause of the Pause key.
-    if (key == vk::Pause && PlayOverlay == 0) {
+    if (key == vk::Pause && PlayOverlay == PlayOverlays::None) {
       if (!Paused) {
         Paused = true;
         PauseStart = TickClock;
@@ -151,16 +154,16 @@ void DispatchKeyDown(uint16_t& key) {
       } else if (PausedByKey) {
         ResumePlay();
       }
-    } else if (key == vk::Escape && PlayOverlay == 0 && Paused && PausedByKey) {
+    } else if (key == vk::Escape && PlayOverlay == PlayOverlays::None && Paused && PausedByKey) {
       ResumePlay();
     }
     // 14. Cheat codes.
     if (!Paused) CheatKey(key);
   }
   // 15. Esc leaves the ending and the help screen.
-  if ((ScreenMode == 7 || ScreenMode == 4) && key == vk::Escape) {
-    MenuPage = 1;
-    PendingScreenMode = 1;
+  if ((ScreenMode == ScreenModes::Ending || ScreenMode == ScreenModes::Help) && key == vk::Escape) {
+    MenuPage = MenuPages::Main;
+    PendingScreenMode = ScreenModes::MainMenu;
     key = 0;
   }
 }

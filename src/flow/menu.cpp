@@ -25,9 +25,9 @@ namespace {
 // The picture that lists the items of each page.
 const char* ItemListPicture(int page) {
   switch (page) {
-    case 2: return "menu_items_story";
-    case 3: return "menu_items_battle";
-    case 4: return "menu_items_options";
+    case MenuPages::Story: return "menu_items_story";
+    case MenuPages::Battle: return "menu_items_battle";
+    case MenuPages::Options: return "menu_items_options";
     default: return "menu_items_main";
   }
 }
@@ -49,7 +49,7 @@ void ChangeVolumes(int input) {
   const int delta = input == 3 ? -1 : input == 4 ? 1 : 0;
   if (MenuPointerPos == 1.0 && delta) musicVolume = std::clamp(musicVolume + delta, 0, 16);
   if (MenuPointerPos == 2.0 && delta) soundVolume = std::clamp(soundVolume + delta, 0, 16);
-  if (musicVolume != oldMusic || soundVolume != oldSound) LoadSaveSettings(2);
+  if (musicVolume != oldMusic || soundVolume != oldSound) LoadSaveSettings(SettingsMode::Save);
   if (oldMusic == 0 && musicVolume > 0) {
     LoadModule();
     musicEnabled = true;
@@ -68,8 +68,8 @@ void StartGame(int kind) {
   PowersInitialised = false;
   Score = 0;
   Lives = 3 * PlayerCount;
-  PlayOverlay = 0;
-  OpenScreenMode(2);
+  PlayOverlay = PlayOverlays::None;
+  OpenScreenMode(ScreenModes::Play);
 }
 
 }  // namespace
@@ -85,13 +85,13 @@ void CreateMenuFlags() {
 
 int MenuPageItems(int page) {
   switch (page) {
-    case 1: return 7;
-    case 2: return 6;
+    case MenuPages::Main: return 7;
+    case MenuPages::Story: return 6;
     default: return 5;
   }
 }
 
-int MenuItemPitch(int page) { return page == 1 ? 32 : 36; }
+int MenuItemPitch(int page) { return page == MenuPages::Main ? 32 : 36; }
 
 TMenuPointer::TMenuPointer(TSpriteEngine& engine) : TMyImageSprite(engine) {
   if (LoadPicture("menu_pointer")) Width = Picture->FrameWidth();
@@ -109,18 +109,18 @@ void TMenuPointer::Move(int moveCount) {
       if (MenuInput == 5) MenuAction = 2;
       if (MenuInput == 1) step = -1;
       if (MenuInput == 2) step = 1;
-      if (MenuPage == 4) ChangeVolumes(MenuInput);
-      if (MenuPage == 3 && MenuPointerPos == 4.0 && !BattlePasswordTaken) {
+      if (MenuPage == MenuPages::Options) ChangeVolumes(MenuInput);
+      if (MenuPage == MenuPages::Battle && MenuPointerPos == 4.0 && !BattlePasswordTaken) {
         const int old = num_of_wins;
         if (MenuInput == 4 && num_of_wins < 5) ++num_of_wins;
         if (MenuInput == 3 && num_of_wins > 1) --num_of_wins;
-        if (num_of_wins != old) LoadSaveSettings(2);
+        if (num_of_wins != old) LoadSaveSettings(SettingsMode::Save);
       }
-      if (MenuPage == 2 && MenuPointerPos == 5.0) {
+      if (MenuPage == MenuPages::Story && MenuPointerPos == 5.0) {
         const int old = difficulty;
         if (MenuInput == 4 && difficulty < 3) ++difficulty;
         if (MenuInput == 3 && difficulty > 1) --difficulty;
-        if (difficulty != old) LoadSaveSettings(2);
+        if (difficulty != old) LoadSaveSettings(SettingsMode::Save);
       }
       LastMenuInput = MenuInput;
       MenuInput = 0;
@@ -131,7 +131,7 @@ void TMenuPointer::Move(int moveCount) {
     if (MenuPointerPos < 1.0) MenuPointerPos = 1.0;
     const int highest = MenuPageItems(MenuPage);
     if (MenuPointerPos > highest) MenuPointerPos = highest;
-    X = MenuPage == 4 ? 130 : 198;
+    X = MenuPage == MenuPages::Options ? 130 : 198;
   }
   Y = (MenuPointerPos - 1) * MenuItemPitch(MenuPage) + 248;
 }
@@ -139,62 +139,62 @@ void TMenuPointer::Move(int moveCount) {
 void CarryOutMenuItem() {
   const int item = int(MenuPointerPos);
   switch (MenuPage) {
-    case 1:
+    case MenuPages::Main:
       switch (item) {
         case 1:
         case 2:
           StageNumber = 0;
           WorldNumber = 0;
-          MenuPage = item == 1 ? 2 : 3;
-          OpenScreenMode(1);
+          MenuPage = item == 1 ? MenuPages::Story : MenuPages::Battle;
+          OpenScreenMode(ScreenModes::MainMenu);
           break;
-        case 3: MenuPage = 4; OpenScreenMode(1); break;
-        case 4: MenuPage = 5; OpenScreenMode(5); break;
-        case 5: OpenScreenMode(4); break;
+        case 3: MenuPage = MenuPages::Options; OpenScreenMode(ScreenModes::MainMenu); break;
+        case 4: MenuPage = MenuPages::Password; OpenScreenMode(ScreenModes::Password); break;
+        case 5: OpenScreenMode(ScreenModes::Help); break;
         case 6: OpenNetworkChoice(); break;
-        case 7: OpenScreenMode(3); break;
+        case 7: OpenScreenMode(ScreenModes::Farewell); break;
         default: break;
       }
       break;
-    case 2:
+    case MenuPages::Story:
       if (item == 6) {
-        MenuPage = 1;
-        OpenScreenMode(1);
+        MenuPage = MenuPages::Main;
+        OpenScreenMode(ScreenModes::MainMenu);
       } else if (item >= 1 && item <= 4) {
-        MenuPage = 1;
+        MenuPage = MenuPages::Main;
         PlayerCount = item;
         MenuPointerPos = 1.0;
-        StartGame(1);
+        StartGame(GameKinds::Story);
       }
       break;
-    case 3:
+    case MenuPages::Battle:
       if (item == 5) {
-        MenuPage = 1;
-        OpenScreenMode(1);
+        MenuPage = MenuPages::Main;
+        OpenScreenMode(ScreenModes::MainMenu);
       } else if (item >= 1 && item <= 3) {
-        MenuPage = 1;
+        MenuPage = MenuPages::Main;
         PlayerCount = item + 1;
         MenuPointerPos = 1.0;
         for (int p = 1; p <= 4; ++p) {
           if (!BattlePasswordTaken) RoundsWon[size_t(p)] = 0;
           Frags[size_t(p)] = EnemyFrags[size_t(p)] = 0;
         }
-        StartGame(2);
+        StartGame(GameKinds::Battle);
       }
       break;
-    case 4:
+    case MenuPages::Options:
       if (item == 3) {
-        MenuPage = 6;
-        OpenScreenMode(6);
+        MenuPage = MenuPages::ControlSetup;
+        OpenScreenMode(ScreenModes::ControlSetup);
       } else if (item == 4) {
-        LoadSaveSettings(3);
+        LoadSaveSettings(SettingsMode::SaveToggling3d);
         if (MainForm) {
           MainForm->P.program.StartSelf();
           MainForm->Close();
         }
       } else if (item == 5) {
-        MenuPage = 1;
-        OpenScreenMode(1);
+        MenuPage = MenuPages::Main;
+        OpenScreenMode(ScreenModes::MainMenu);
       }
       break;
     default: break;
@@ -231,22 +231,22 @@ void MoveMenuSprites() {
 
 void DrawMainMenuBackground(Surface& target) {
   DrawPictureOpaque(target, "zast_mainmenu", 0, 0, 0);
-  const int page = MenuPage >= 1 && MenuPage <= 4 ? MenuPage : 1;
+  const int page = MenuPage >= MenuPages::Main && MenuPage <= MenuPages::Options ? MenuPage : MenuPages::Main;
   DrawPictureOpaque(target, ItemListPicture(page), 0, 0, 192);
 }
 
 void DrawMainMenu(Surface& target) {
   DrawMainMenuBackground(target);
   switch (MenuPage) {
-    case 2:
+    case MenuPages::Story:
       DrawPicture(target, "num_players", 0, 213, 229);
       DrawPicture(target, "passw_symbols", difficulty + 26, 352, 375);
       break;
-    case 3:
+    case MenuPages::Battle:
       DrawPicture(target, "num_players_battle", 0, 213, 229);
       DrawPicture(target, "passw_symbols", num_of_wins + 26, 440, 339);
       break;
-    case 4:
+    case MenuPages::Options:
       DrawPicture(target, "setup", 0, 136, 207);
       DrawPicture(target, "dvig1", musicVolume, 345, 231);
       DrawPicture(target, "dvig2", soundVolume, 344, 265);

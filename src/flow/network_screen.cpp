@@ -93,8 +93,8 @@ void PlayerCountKey(net::Session& session, uint16_t key) {
 }
 
 void Show() {
-  MenuPage = 1;
-  PendingScreenMode = kNetworkScreenMode;
+  MenuPage = MenuPages::Main;
+  PendingScreenMode = ScreenModes::Network;
 }
 
 // Takes the match's messages: the end of the session stays until Esc.
@@ -202,8 +202,8 @@ bool NetworkScreenKey(uint16_t key) {
   if (key == vk::Escape) {
     if (ActiveNetMatch()) EndNetworkGame();
     s = NetworkScreenState{};
-    MenuPage = 1;
-    PendingScreenMode = 1;
+    MenuPage = MenuPages::Main;
+    PendingScreenMode = ScreenModes::MainMenu;
     return true;
   }
   if (s.choosing) {
@@ -237,7 +237,7 @@ bool NetworkScreenKey(uint16_t key) {
     }
     if (fire && session.CanStart() && LocalKeysComplete(session)) {
       net::MatchSettings base;
-      base.gameKind = s.story ? 1 : 2;
+      base.gameKind = s.story ? net::kStoryMatch : net::kBattleMatch;
       base.wins = uint8_t(num_of_wins >= 1 && num_of_wins <= 5 ? num_of_wins : 3);
       base.stage = 1;
       base.difficulty = uint8_t(difficulty >= 1 && difficulty <= 3 ? difficulty : 2);
@@ -265,7 +265,7 @@ void NetworkScreenTick() {
   if (net && net->Session().GetPhase() == net::Phase::Lobby && net->Session().GetRole() == net::Role::Joiner &&
       net->Session().LocalReady() && !LocalKeysComplete(net->Session()))
     net->Session().SetReady(false);
-  if (ScreenMode == kNetworkScreenMode && net && !net->Playing() && net->Session().GetPhase() == net::Phase::Ended &&
+  if (ScreenMode == ScreenModes::Network && net && !net->Playing() && net->Session().GetPhase() == net::Phase::Ended &&
       s.problem.empty())
     s.problem = net->Session().EndMessage();
 }
@@ -394,14 +394,14 @@ void DrawNetworkNotices(Surface& t) {
     Line(t, y, n.text, n.until == 0 ? Rgb(255, 110, 110) : Rgb(255, 230, 120));
     y += 20;
   }
-  if (ScreenMode == 2 && ActiveNetMatch() && ActiveNetMatch()->Session().GetPhase() == net::Phase::Ended &&
-      !s.notices.empty() && s.notices.back().until == 0)
+  if (ScreenMode == ScreenModes::Play && ActiveNetMatch() &&
+      ActiveNetMatch()->Session().GetPhase() == net::Phase::Ended && !s.notices.empty() && s.notices.back().until == 0)
     Line(t, y + 4, "Esc leaves", Rgb(200, 200, 200));
 }
 
 void DrawRecordWatchNotices(Surface& t) {
   const RecordPlayback* watched = ActiveRecordPlayback();
-  if (!watched || ScreenMode != 2) return;
+  if (!watched || ScreenMode != ScreenModes::Play) return;
   const net::MatchRecord& record = watched->Record();
   if (!watched->Ended()) {
     const std::string text = "Record: step " + std::to_string(watched->StepsPlayed()) + " of " +

@@ -1,5 +1,5 @@
 #pragma once
-// The network screen (screen mode 8): choosing to host or join (when
+// The network screen (ScreenModes::Network): choosing to host or join (when
 // reached from the menu), typing a host's address, then the lobby
 // (machines, their players, round trips, ready state, input delay);
 // and the notices of network play drawn over play.
@@ -9,8 +9,6 @@
 #include "platform/surface.h"
 
 namespace zmx {
-
-inline constexpr int kNetworkScreenMode = 8;
 
 // Opens the lobby as host on `port`, or asks for the host's address
 // (address empty) or joins it. Problems are shown on the network screen.

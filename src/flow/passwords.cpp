@@ -38,14 +38,14 @@ constexpr const char* kCheckLetters = "ZMX";
 
 std::string MakeStagePassword() {
   std::string p(10, 'A');
-  if (GameKind == 2) {
-    const int place = StageNumber - 2 * (WorldNumber - 1);
+  if (GameKind == GameKinds::Battle) {
+    const int place = StageNumber - kBattleArenasPerWorld * (WorldNumber - 1);
     p[0] = kPlace.Encode(place);
     p[1] = kWins.Encode(num_of_wins);
     for (int i = 0; i < 4; ++i) p[size_t(2 + i)] = kRounds[i].Encode(RoundsWon[size_t(i + 1)]);
     for (int i = 0; i < 3; ++i) p[size_t(6 + i)] = kCheckLetters[i];
   } else {
-    const int place = StageNumber - 8 * (WorldNumber - 1);
+    const int place = StageNumber - kStoryStagesPerWorld * (WorldNumber - 1);
     p[0] = kPlace.Encode(place);
     for (int i = 0; i < 4; ++i) {
       p[size_t(1 + 2 * i)] = kStoryFlame[i].Encode(CarriedFlameLength[size_t(i + 1)]);
@@ -60,7 +60,7 @@ std::string MakeStagePassword() {
 }
 
 void BuildStagePassword() {
-  if (GameKind == 2) {
+  if (GameKind == GameKinds::Battle) {
     for (int p = 1; p <= 4; ++p) CarriedFlameLength[size_t(p)] = CarriedMaxBombs[size_t(p)] = 1;
   }
   StagePassword = MakeStagePassword();
@@ -71,14 +71,14 @@ bool CheckTypedPassword() {
   if (t.size() != 10) return false;
   bool exact = true;
   const int world = kWorld.Decode(t[9], exact);
-  if (world < 1 || world > 8) return false;
+  if (world < 1 || world > kWorldCount) return false;
   const int place = kPlace.Decode(t[0], exact);
 
   if (t[1] >= kStoryBoundary) {
-    StageNumber = 2 * (world - 1) + place;
-    WorldNumber = (StageNumber - 1) / 2 + 1;
-    if (StageNumber < 1 || StageNumber > 16) return false;
-    GameKind = 2;
+    StageNumber = kBattleArenasPerWorld * (world - 1) + place;
+    WorldNumber = (StageNumber - 1) / kBattleArenasPerWorld + 1;
+    if (StageNumber < 1 || StageNumber > kLastBattleArena) return false;
+    GameKind = GameKinds::Battle;
     // Wins outside 1 to 5, or a player's rounds outside 0 to wins - 1, are
     // no password the game shows: refused, and nothing is changed.
     // Otherwise the values are taken and the check letters decide.
@@ -95,10 +95,10 @@ bool CheckTypedPassword() {
     return t.compare(6, 3, kCheckLetters) == 0;
   }
 
-  GameKind = 1;
-  StageNumber = 8 * (world - 1) + place;
-  WorldNumber = (StageNumber - 1) / 8 + 1;
-  if (StageNumber < 1 || StageNumber > 64) return false;
+  GameKind = GameKinds::Story;
+  StageNumber = kStoryStagesPerWorld * (world - 1) + place;
+  WorldNumber = (StageNumber - 1) / kStoryStagesPerWorld + 1;
+  if (StageNumber < 1 || StageNumber > kLastStoryStage) return false;
   bool ok = true;
   for (int p = 0; p < 4; ++p) {
     bool e1 = true, e2 = true;
@@ -119,13 +119,13 @@ void PasswordScreenKey(int key) {
   } else if (key == vk::Return) {
     if (CheckTypedPassword()) {
       PlaySound("bonus");
-      if (GameKind == 2) {
-        MenuPage = 3;
+      if (GameKind == GameKinds::Battle) {
+        MenuPage = MenuPages::Battle;
         BattlePasswordTaken = true;
       } else {
-        MenuPage = 2;
+        MenuPage = MenuPages::Story;
       }
-      PendingScreenMode = 1;
+      PendingScreenMode = ScreenModes::MainMenu;
       if (MainForm) MainForm->Input.Update(MainForm->P.input);
     } else {
       PlaySound("dead");

@@ -34,9 +34,9 @@ namespace {
 
 void DrawBattleResults(Surface& t) {
   DimScreen(t);
-  if (PlayOverlay == 2) {
+  if (PlayOverlay == PlayOverlays::BattleResultsUnranked) {
     RankBattleResults();
-    PlayOverlay = 3;
+    PlayOverlay = PlayOverlays::BattleResults;
   }
   const int y0 = 230 - int(std::nearbyint((PlayerCount + 1) / 2.0 * 38));
   DrawPicture(t, "win_header", 0, 64, y0 - 1);
@@ -62,34 +62,35 @@ void DrawPlayOverlays(Surface& t) {
       ((GameClock & 256) || RemoteBombsLaid > 1))
     DrawPicture(t, "press_fire2_big", 0, 172, RemoteBombsLaid == 1 ? 258 : 458);
   // 2. Stage banner
-  if (GameKind != 2 && PlayOverlay == 0) {
+  if (GameKind != GameKinds::Battle && PlayOverlay == PlayOverlays::None) {
     const int32_t since = MsSince(GameClock, int64_t(StageStartTime));
     if (since > 500 && since < 2000) {
       DrawPicture(t, "stage", 0, 234, 208);
       DrawPicture(t, "stage_digits", WorldNumber, 338, 208);
-      DrawPicture(t, "stage_digits", StageNumber - 8 * (WorldNumber - 1), 376, 208);
+      DrawPicture(t, "stage_digits", StageNumber - kStoryStagesPerWorld * (WorldNumber - 1), 376, 208);
     }
   }
   // 3. Pause
-  if (PlayOverlay == 0 && Paused && PausedByKey) {
+  if (PlayOverlay == PlayOverlays::None && Paused && PausedByKey) {
     DimScreen(t);
     DrawPicture(t, "pause", 0, 256, 218);
   }
   // 4. Quit confirmation
-  if (PlayOverlay == 8) {
+  if (PlayOverlay == PlayOverlays::QuitConfirm) {
     DimScreen(t);
     DrawPicture(t, "game_exit", 0, 208, 202);
     DrawPicture(t, "menu_pointer", 0, 219, 36 * int(std::nearbyint(MenuPointerPos)) + 179);
   }
   // 5. Game over
-  if (PlayOverlay == 1) {
+  if (PlayOverlay == PlayOverlays::GameOver) {
     DimScreen(t);
     DrawPicture(t, "game_over", 0, 168, 202);
     for (size_t i = 0; i < StagePassword.size(); ++i)
       DrawPicture(t, "game_over_passw_symbols", StagePassword[i] - 'A', 278 + 16 * int(i + 1), 247);
   }
   // 6. Battle results
-  if (PlayOverlay == 2 || PlayOverlay == 3) DrawBattleResults(t);
+  if (PlayOverlay == PlayOverlays::BattleResultsUnranked || PlayOverlay == PlayOverlays::BattleResults)
+    DrawBattleResults(t);
 }
 
 void QuitConfirmInput() {
@@ -118,11 +119,11 @@ void QuitConfirmInput() {
   if (MenuInput == 5) {
     PlaySound("scenemov");
     if (MenuPointerPos == 1.0) {
-      PlayOverlay = 0;
-      MenuPage = 1;
-      PendingScreenMode = 1;
+      PlayOverlay = PlayOverlays::None;
+      MenuPage = MenuPages::Main;
+      PendingScreenMode = ScreenModes::MainMenu;
     } else {
-      PlayOverlay = 0;
+      PlayOverlay = PlayOverlays::None;
       Paused = PausedByKey = false;
     }
   } else if (MenuInput == 2 && MenuPointerPos == 1.0) {

@@ -7,8 +7,8 @@ namespace zmx {
 class Surface;
 
 // Play
-void StageStep();               // stage logic; builds the stage when StagePhase is 0
-void QuitConfirmInput();        // input of the quit confirmation (PlayOverlay 8)
+void StageStep();               // stage logic; builds the stage while StagePhase is Building
+void QuitConfirmInput();        // input of the quit confirmation (PlayOverlays::QuitConfirm)
 void DrawStatusBoards(Surface& layer);
 void DrawBonusPanels(Surface& target);
 void DrawPlayOverlays(Surface& target);

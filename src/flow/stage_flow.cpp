@@ -41,12 +41,12 @@ void NextStage() {
     CarriedFlameLength[size_t(p)] = FlameLength[size_t(p)];
     CarriedMaxBombs[size_t(p)] = MaxBombs[size_t(p)];
   }
-  StagePhase = 0;
-  if (GameKind == 2) {
-    if (StageNumber > 16) StageNumber = 1;
-    WorldNumber = (StageNumber - 1) / 2 + 1;
+  StagePhase = StagePhases::Building;
+  if (GameKind == GameKinds::Battle) {
+    if (StageNumber > kLastBattleArena) StageNumber = 1;
+    WorldNumber = (StageNumber - 1) / kBattleArenasPerWorld + 1;
   } else {
-    WorldNumber = (StageNumber - 1) / 8 + 1;
+    WorldNumber = (StageNumber - 1) / kStoryStagesPerWorld + 1;
   }
   if (HintPointersShown) RemoveHintPointers();
   if (MainForm) MainForm->SpriteEngine.RemoveAllSprites();
@@ -59,8 +59,8 @@ int32_t StageTimeBonus() { return StageTimeLimit + int32_t(std::nearbyint(-doubl
 int32_t StageClockSeconds() { return std::max<int32_t>(0, StageTimeBonus()); }
 
 void StageStep() {
-  if (StagePhase == 0 && !StageBuild()) return;
-  if (PendingScreenMode != 0) return;
+  if (StagePhase == StagePhases::Building && !StageBuild()) return;
+  if (PendingScreenMode != ScreenModes::None) return;
 
   // 1. Kill-all request
   if (KillAllRequest) {
@@ -76,8 +76,8 @@ void StageStep() {
   const int32_t t = StageClockSeconds();
   // 3. Time up
   bool arenaOver = false;
-  if (t == 0 && PlayOverlay == 0) {
-    if (GameKind == 2) arenaOver = true;
+  if (t == 0 && PlayOverlay == PlayOverlays::None) {
+    if (GameKind == GameKinds::Battle) arenaOver = true;
     else if (!TimeUpEnemiesSent) PlaceTimeUpEnemies();
   }
   // 4
@@ -86,10 +86,11 @@ void StageStep() {
   if (RemoteHintUntil != 0 && !AnyRemoteBombLeft()) RemoteHintUntil = 0;
   // 6. Story stages
   bool cleared = false;
-  if (GameKind != 2 && PlayOverlay == 0) {
+  if (GameKind != GameKinds::Battle && PlayOverlay == PlayOverlays::None) {
     const bool enemiesDead = !SomeEnemyLives();
     if (!enemiesDead && (HintPointersShown || HintPointerCount > 0)) RemoveHintPointers();
-    if (enemiesDead && GameKind == 1 && ExitCol == 0 && StageNumber % 8 == 0) PlaceBossExit();
+    if (enemiesDead && GameKind == GameKinds::Story && ExitCol == 0 && StageNumber % kStoryStagesPerWorld == 0)
+      PlaceBossExit();
     if (enemiesDead && !HintPointersShown) {
       PlaceHintPointers();
       HintPointersShown = true;
@@ -98,23 +99,23 @@ void StageStep() {
       if (ExitOpenSteps != 0) {
         ++ExitOpenSteps;
         if (ExitOpenSteps == 200) {
-          BlockGrid[size_t(ExitRow * kGridCols + ExitCol)] = 0;
+          BlockGrid[size_t(ExitRow * kGridCols + ExitCol)] = CellEmpty;
           ExitWall->FramePos = 0;
           ExitWall->FirstFrame = 12;
           ExitWall->FrameCount = 2;
           ExitWall->FrameRate = 0.004;
           ExitWall->Looped = true;
         }
-      } else if (enemiesDead && ExitState == 1) {
+      } else if (enemiesDead && ExitState == ExitStates::Closed) {
         ExitWall->FirstFrame = 0;
         ExitWall->FrameCount = 13;
         ExitWall->FrameRate = 0.016;
         ExitWall->Looped = false;
         ExitOpenSteps = 1;
-        ExitState = 2;
+        ExitState = ExitStates::Open;
       }
       if (ExitOpenSteps > 0 && !enemiesDead) {
-        ExitState = 1;
+        ExitState = ExitStates::Closed;
         ExitOpenSteps = 0;
         ExitWall->FramePos = 0;
         ExitWall->FirstFrame = 0;
@@ -128,7 +129,7 @@ void StageStep() {
     if (cleared) Score += StageTimeBonus();
   }
   // 7. Next stage or arena
-  if ((cleared || arenaOver || NextStageRequest) && PlayOverlay == 0) NextStage();
+  if ((cleared || arenaOver || NextStageRequest) && PlayOverlay == PlayOverlays::None) NextStage();
 }
 
 }  // namespace zmx

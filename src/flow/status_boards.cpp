@@ -37,7 +37,8 @@ void DrawTimeBoard(Surface& layer, int s, int off) {
 void DrawStageBoard(Surface& layer, int off) {
   DrawPicture(layer, "stageboard", 0, 510, off);
   DrawPicture(layer, "big_digits", WorldNumber, 596, off);
-  const int inWorld = GameKind == 2 ? StageNumber - 2 * (WorldNumber - 1) : StageNumber - 8 * (WorldNumber - 1);
+  const int inWorld = GameKind == GameKinds::Battle ? StageNumber - kBattleArenasPerWorld * (WorldNumber - 1)
+                                                    : StageNumber - kStoryStagesPerWorld * (WorldNumber - 1);
   DrawPicture(layer, "big_digits", inWorld, 619, off);
   for (size_t j = 0; j < StagePassword.size(); ++j)
     DrawPicture(layer, "stage_passw_symbols", StagePassword[j] - 'A', 521 + 10 * int(j + 1), off + 33);
@@ -68,7 +69,7 @@ void DrawNumberText(Surface& target, const char* picture, const std::string& tex
 
 void DrawStatusBoards(Surface& layer) {
   const int off = BoardOffset;
-  if (GameKind == 2) {
+  if (GameKind == GameKinds::Battle) {
     for (int i = 1; i <= PlayerCount && i <= 4; ++i) {
       const size_t p = size_t(i);
       const int x0 = 90 * (i - 1);

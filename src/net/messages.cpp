@@ -167,7 +167,7 @@ bool Get(Reader& r, MatchSettings& m) {
     }
     m.seats.push_back(s);
   }
-  if (m.gameKind == 2 && places < 2) return r.Fail("a battle needs two places");
+  if (m.gameKind == kBattleMatch && places < 2) return r.Fail("a battle needs two places");
   return r.Range(m.wins, "wins", 1, 5) && r.Range(m.stage, "stage", 1, 64) &&
          r.Range(m.difficulty, "difficulty", 1, 3) && r.Word(m.seed, "seed") &&
          r.Range(m.inputDelay, "input delay", kMinInputDelay, kMaxInputDelay);

@@ -97,8 +97,11 @@ struct Seat {
   uint8_t machine = 0;  // kComputerSeat for a computer player
   uint8_t skill = 0;
 };
+// The kinds of game a match plays, numbered as the game numbers them.
+inline constexpr uint8_t kStoryMatch = 1;
+inline constexpr uint8_t kBattleMatch = 2;
 struct MatchSettings {
-  uint8_t gameKind = 2;
+  uint8_t gameKind = kBattleMatch;
   std::vector<Seat> seats;  // place 1 first
   uint8_t wins = 3;
   uint8_t stage = 1;

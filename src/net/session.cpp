@@ -388,8 +388,8 @@ bool Session::Start(MatchSettings base, uint32_t seed, const std::vector<uint8_t
       base.seats.push_back(Seat{uint8_t(m), 0});
   for (uint8_t skill : computers)
     if (base.seats.size() < size_t(kMaxPlaces)) base.seats.push_back(Seat{kComputerSeat, std::clamp<uint8_t>(skill, 1, 3)});
-  if (base.gameKind != 2) base.gameKind = 1;
-  if (base.seats.size() > size_t(kMaxPlaces) || (base.gameKind == 2 && base.seats.size() < 2)) return false;
+  if (base.gameKind != kBattleMatch) base.gameKind = kStoryMatch;
+  if (base.seats.size() > size_t(kMaxPlaces) || (base.gameKind == kBattleMatch && base.seats.size() < 2)) return false;
   base.seed = seed;
   RefreshLobby();
   base.inputDelay = lobby_.inputDelay;

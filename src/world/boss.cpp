@@ -44,13 +44,14 @@ bool WormOpen(int32_t col, int32_t row) {
   return code == CellEmpty || code == CellBomb;
 }
 
-bool StageIs64() { return StageNumber == 64; }
+bool IsLastStoryStage() { return StageNumber == kLastStoryStage; }
 
 void BossDies(TEnemy* boss) {
   const int32_t bossNo = boss->BossNo;
   if (boss->EnemyKind == EnemyCode::BeetlePhase4) boss->LoadPicture("boss3_4_down");
   boss->StartDying();
-  if (boss->EnemyKind == EnemyCode::SentinelPhase4 || (boss->EnemyKind == EnemyCode::QueenPhase3 && StageIs64())) {
+  if (boss->EnemyKind == EnemyCode::SentinelPhase4 ||
+      (boss->EnemyKind == EnemyCode::QueenPhase3 && IsLastStoryStage())) {
     if (boss->Pole) boss->Pole->Kill();
     boss->Pole = nullptr;
   }
@@ -114,15 +115,15 @@ void BossFire(TEnemy* boss) {
   const bool worm = kind == EnemyCode::WormHead || kind == EnemyCode::WormSegment;
   if (kind == EnemyCode::WormHead && (!ValidWorm(bossNo) || BossSegments[size_t(bossNo)] == 0)) {
     BossDies(boss);
-  } else if ((kind == EnemyCode::QueenPhase3 && !StageIs64()) || kind == EnemyCode::BeetlePhase4 ||
+  } else if ((kind == EnemyCode::QueenPhase3 && !IsLastStoryStage()) || kind == EnemyCode::BeetlePhase4 ||
              kind == EnemyCode::GolemBossPhase2) {
     BossDies(boss);
-  } else if ((kind == EnemyCode::QueenPhase3 && StageIs64()) || kind == EnemyCode::SentinelPhase4) {
+  } else if ((kind == EnemyCode::QueenPhase3 && IsLastStoryStage()) || kind == EnemyCode::SentinelPhase4) {
     if (!boss->Shielded) BossDies(boss);
   } else if (worm) {
     if (ValidWorm(bossNo) && BossSegments[size_t(bossNo)] > 0) CutWormTail(bossNo);
   } else if (kind == EnemyCode::QueenPhase1 || kind == EnemyCode::QueenPhase2) {
-    if (!(StageIs64() && boss->Shielded)) NextPhase(boss);
+    if (!(IsLastStoryStage() && boss->Shielded)) NextPhase(boss);
   } else if ((kind >= EnemyCode::BeetlePhase1 && kind <= EnemyCode::BeetlePhase3) ||
              kind == EnemyCode::GolemBossPhase1) {
     NextPhase(boss);
@@ -134,7 +135,7 @@ void BossFire(TEnemy* boss) {
 }
 
 void TEnemy::RunShield() {
-  const bool shielded = IsSentinelKind(EnemyKind) || (IsQueenKind(EnemyKind) && StageIs64());
+  const bool shielded = IsSentinelKind(EnemyKind) || (IsQueenKind(EnemyKind) && IsLastStoryStage());
   if (!shielded || !Pole) return;
   Pole->X = X - 32;
   Pole->Y = Y - 24;

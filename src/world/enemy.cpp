@@ -103,7 +103,8 @@ TEnemy::TEnemy(TSpriteEngine& engine, std::string_view kindText) : TMyImageSprit
   Shadow->Z = flyer ? 1000 : -1;
   ShadowStage = 1;
 
-  if (EnemyKind == EnemyCode::SentinelPhase1 || (EnemyKind == EnemyCode::QueenPhase1 && StageNumber == 64)) {
+  if (EnemyKind == EnemyCode::SentinelPhase1 ||
+      (EnemyKind == EnemyCode::QueenPhase1 && StageNumber == kLastStoryStage)) {
     Pole = engine.Create<TMyImageSprite>();
     Pole->LoadPicture("pole1");
     Pole->Width = Pole->Height = 128;
@@ -327,7 +328,7 @@ void TEnemy::StartDying() {
 }
 
 void TEnemy::Remove() {
-  if (GameKind == 1 && Points > 0) {
+  if (GameKind == GameKinds::Story && Points > 0) {
     Score += Points;
     ShowPoints(Engine(), Points, X, Y);
   }
@@ -381,7 +382,7 @@ void TEnemy::Move(int moveCount) {
 
 void BurnEnemy(TEnemy* enemy, int32_t ownerPlayer) {
   if (!enemy || enemy->Slot < 1 || enemy->Slot > kEnemySlots || Enemies[size_t(enemy->Slot)] != enemy) return;
-  if (GameKind == 2 && ownerPlayer >= 1 && ownerPlayer <= 4) ++EnemyFrags[size_t(ownerPlayer)];
+  if (GameKind == GameKinds::Battle && ownerPlayer >= 1 && ownerPlayer <= 4) ++EnemyFrags[size_t(ownerPlayer)];
   if (IsBossKind(enemy->EnemyKind))
     BossFire(enemy);
   else

@@ -74,7 +74,7 @@ int32_t SurpriseExtra(int32_t draw) {
 void EndTimedExtra(int32_t player) {
   if (player < 1 || player > 4) return;
   const size_t i = size_t(player);
-  if (GameKind == 2) {
+  if (GameKind == GameKinds::Battle) {
     PlayerSpeed[i] = 1.0;
     Fireproof[i] = BombWalk[i] = WallWalk[i] = 0;
   }
@@ -157,7 +157,7 @@ void TPlayerSprite::Move(int moveCount) {
   if (TimedExtra[player] != 0 && Since(TimedExtraEnd[player]) >= 0) EndTimedExtra(PlayerNo);
 
   // 3. Hidden and frozen under an overlay
-  Visible = PlayOverlay == 0;
+  Visible = PlayOverlay == PlayOverlays::None;
   TMyImageSprite::Move(moveCount);
   if (!Visible) return;
 
@@ -184,8 +184,8 @@ void TPlayerSprite::Move(int moveCount) {
   }
 
   // 6. Entering the open exit
-  if (GameKind != 2 && ExitSteps[player] == 0 && ExitState == 2 && std::fabs(Col - ExitCol) < 0.1 &&
-      std::fabs(Row - ExitRow) < 0.1) {
+  if (GameKind != GameKinds::Battle && ExitSteps[player] == 0 && ExitState == ExitStates::Open &&
+      std::fabs(Col - ExitCol) < 0.1 && std::fabs(Row - ExitRow) < 0.1) {
     Col = ExitCol;
     Row = ExitRow;
     PlaceOnScreen();
@@ -320,7 +320,7 @@ void TPlayerSprite::Die(bool touched, int32_t cellCol, int32_t cellRow) {
   DeathTime = MarkAt(GameClock);  // 0 would read as alive
   PlayerAlive[player] = 0;
   DeathHandled[player] = 0;
-  if (GameKind == 2 && !touched && InGrid(cellCol, cellRow)) {
+  if (GameKind == GameKinds::Battle && !touched && InGrid(cellCol, cellRow)) {
     const int32_t owner = FlameOwnerGrid[size_t(CellIndex(cellCol, cellRow))];
     if (owner >= 1 && owner <= 4 && owner != PlayerNo) ++Frags[size_t(owner)];
   }
@@ -464,15 +464,15 @@ void TPlayerSprite::AfterDeath() {
     DeadSoundPlayed = true;
     PlaySound("dead");
   }
-  if (since <= 3000 || PlayOverlay != 0 || DeathHandled[player] != 0) return;
+  if (since <= 3000 || PlayOverlay != PlayOverlays::None || DeathHandled[player] != 0) return;
   DeathHandled[player] = 1;
-  if (GameKind != 2) {
+  if (GameKind != GameKinds::Battle) {
     if (Lives < 1) {
-      PlayOverlay = 1;
+      PlayOverlay = PlayOverlays::GameOver;
     } else {
       --Lives;
       ResetPlayerPowers();
-      PendingScreenMode = 2;
+      PendingScreenMode = ScreenModes::Play;
     }
     return;
   }
@@ -484,11 +484,11 @@ void TPlayerSprite::AfterDeath() {
     }
   if (alive == 1) {
     ++RoundsWon[size_t(last)];
-    if (RoundsWon[size_t(last)] >= num_of_wins) PlayOverlay = 2;
+    if (RoundsWon[size_t(last)] >= num_of_wins) PlayOverlay = PlayOverlays::BattleResultsUnranked;
   }
   if (alive <= 1) {
     ResetPlayerPowers();
-    PendingScreenMode = 2;
+    PendingScreenMode = ScreenModes::Play;
   }
 }
 

@@ -44,7 +44,12 @@ extern std::array<TPlayerSprite*, 5> PlayerSprites;
 // The stage exit.
 extern int32_t ExitCol;  // 0: the stage has no exit yet
 extern int32_t ExitRow;
-extern int32_t ExitState;  // 0 hidden, 1 uncovered and closed, 2 open
+namespace ExitStates {
+inline constexpr int32_t Hidden = 0;  // under its brick (or not placed yet)
+inline constexpr int32_t Closed = 1;  // uncovered, closed while enemies live
+inline constexpr int32_t Open = 2;    // a player walking in ends the stage
+}  // namespace ExitStates
+extern int32_t ExitState;  // one of ExitStates
 extern int32_t ExitOpenSteps;
 extern TWall* ExitWall;
 

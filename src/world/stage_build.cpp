@@ -235,7 +235,7 @@ void PlaceObjectLine(const std::string& line, int32_t& bossNo) {
   }
   count = std::min(count, kMaxCount);
   const int32_t objectClass = ObjectClass(code);
-  const bool battle = GameKind == 2;
+  const bool battle = GameKind == GameKinds::Battle;
 
   int64_t exitAt = 0;
   if (battle) {
@@ -244,7 +244,7 @@ void PlaceObjectLine(const std::string& line, int32_t& bossNo) {
     exitAt = 1 + Random(int32_t(count));
   }
   ExitOpenSteps = 0;
-  ExitState = 0;
+  ExitState = ExitStates::Hidden;
 
   const int64_t fixedCount = code == 1 ? 2 * std::clamp<int64_t>(PlayerCount, 0, 4) : 0;
   for (int64_t placement = 1; placement <= count; ++placement) {
@@ -283,7 +283,7 @@ void PlaceObjectLine(const std::string& line, int32_t& bossNo) {
 
 void CreatePlayers() {
   for (int32_t p = 1; p <= PlayerCount && p <= 4; ++p) {
-    if (PlayOverlay > 0) break;
+    if (PlayOverlay != PlayOverlays::None) break;
     const size_t pi = size_t(p);
     PlayerCol[pi] = kStartCol[pi];
     PlayerRow[pi] = kStartRow[pi];
@@ -335,7 +335,7 @@ bool StageBuild() {
   DroppedPlacements = 0;
   // 1
   FullRedraw = true;
-  StagePhase = 1;
+  StagePhase = StagePhases::Built;
   engine.FindPicture("little_digits");
   engine.FindPicture("stage_digits");
   engine.FindPicture("stage_passw_symbols");
@@ -348,7 +348,7 @@ bool StageBuild() {
   }
   BoardOffset = -50;
   // 2
-  const bool battle = GameKind == 2;
+  const bool battle = GameKind == GameKinds::Battle;
   if (battle)
     for (size_t p = 1; p <= 4; ++p) CarriedFlameLength[p] = CarriedMaxBombs[p] = 1;
   // 3
@@ -406,7 +406,7 @@ bool StageBuild() {
   // through bombs or bricks) last for the rest of the stage they were taken
   // on: every story stage starts without them. A battle resets every power
   // with each round below.
-  if (GameKind == 1) EndTimedEffects();
+  if (GameKind == GameKinds::Story) EndTimedEffects();
   // 9
   if (!PowersInitialised) {
     PowersInitialised = true;
@@ -444,7 +444,7 @@ void PlaceTimeUpEnemies() {
     for (int32_t tries = 0; tries < kMaxRejectedDraws && !found; ++tries) {
       col = 1 + Random(17);
       row = 1 + Random(13);
-      found = BlockGrid[size_t(CellIndex(col, row))] == 0;
+      found = BlockGrid[size_t(CellIndex(col, row))] == CellEmpty;
     }
     if (!found) continue;
     const int32_t slot = TakeEnemySlot();
@@ -467,7 +467,7 @@ void PlaceBossExit() {
   if (!MainForm) return;
   CreateExit(9, 7, true);
   ExitOpenSteps = 0;
-  ExitState = 1;
+  ExitState = ExitStates::Closed;
   TWall* shadow = Engine().Create<TWall>("wall_shadow_1");
   shadow->Col = 9;
   shadow->Row = 7;
@@ -481,9 +481,9 @@ void PlaceHintPointers() {
   for (int32_t row = 1; row <= 13; ++row)
     for (int32_t col = 1; col <= 17; ++col) {
       const size_t idx = size_t(CellIndex(col, row));
-      if (ExtraGrid[idx] != 0 && BlockGrid[idx] != 0) CreatePointer("pointer", col, row);
+      if (ExtraGrid[idx] != 0 && BlockGrid[idx] != CellEmpty) CreatePointer("pointer", col, row);
     }
-  if (ExitCol != 0 && InGrid(ExitCol, ExitRow) && BlockGrid[size_t(CellIndex(ExitCol, ExitRow))] != 0)
+  if (ExitCol != 0 && InGrid(ExitCol, ExitRow) && BlockGrid[size_t(CellIndex(ExitCol, ExitRow))] != CellEmpty)
     CreatePointer("pointer_door", ExitCol, ExitRow);
   HintPointersShown = true;
 }

@@ -18,7 +18,7 @@ inline constexpr int32_t kMaxRejectedDraws = 10000;
 extern int32_t DroppedPlacements;
 
 // Builds the stage StageNumber (story, "#" sections) or arena StageNumber
-// (battle, "!" sections) from LevelLines. Leaves StagePhase at 1. When the
+// (battle, "!" sections) from LevelLines. Leaves StagePhase at Built. When the
 // section is missing it shows "Level not found!" and closes the form.
 // Returns whether the section was found.
 bool StageBuild();
@@ -31,7 +31,7 @@ class TWall;
 TWall* CreateExit(int32_t col, int32_t row, bool visible);
 
 // Later placements, made by the stage step when their conditions hold:
-// Time up (time left 0, PlayOverlay 0, story game): fifteen enemies of
+// Time up (time left 0, no play overlay, story game): fifteen enemies of
 // kind WingedEye on random empty cells. Does nothing once TimeUpEnemiesSent.
 void PlaceTimeUpEnemies();
 // Boss exit (every enemy dead or dying, ExitCol 0, StageNumber a multiple

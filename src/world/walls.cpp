@@ -78,7 +78,7 @@ void TWall::Move(int moveCount) {
     BlockGrid[idx] = CellEmpty;
     BlockSprites[idx] = nullptr;
     if (c == ExitCol && r == ExitRow) {
-      ExitState = 1;
+      ExitState = ExitStates::Closed;
     } else if (below && *below) {
       (*below)->Kill();
       *below = nullptr;

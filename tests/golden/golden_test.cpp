@@ -113,12 +113,12 @@ class GoldenTest : public ::testing::Test {
     PlayerCount = players;
     Lives = 3 * players;
     StageNumber = 0;
-    PendingScreenMode = 2;
+    PendingScreenMode = ScreenModes::Play;
   }
   const Surface& Shown() const { return game->hp.display.shown; }
   // A story stage for four players, built by the game and slid in.
   void StartStage(int stage, int players, uint32_t seed) {
-    GameKind = 1;
+    GameKind = GameKinds::Story;
     PlayerCount = players;
     Lives = 3 * players;
     StageNumber = stage;
@@ -127,7 +127,7 @@ class GoldenTest : public ::testing::Test {
     PowersInitialised = false;
     for (size_t p = 1; p <= 4; ++p) CarriedFlameLength[p] = 2, CarriedMaxBombs[p] = 3;
     Randomize(seed);
-    PendingScreenMode = 2;
+    PendingScreenMode = ScreenModes::Play;
     Frames(150);  // slid in, and the stage banner gone
   }
   // Empty cells away from the players' corners and the enemies, nearest the
@@ -199,7 +199,7 @@ TEST_F(GoldenTest, MainMenuPointerOnTheNetworkItem) {
 TEST_F(GoldenTest, NetworkScreenChoice) {
   OpenNetworkChoice();
   Frames(2);
-  ASSERT_EQ(ScreenMode, kNetworkScreenMode);
+  ASSERT_EQ(ScreenMode, ScreenModes::Network);
   Key(vk::Down);
   Frames(2);
   ExpectGolden(Shown(), "network_choice");
@@ -210,7 +210,7 @@ TEST_F(GoldenTest, NetworkScreenChoice) {
 TEST_F(GoldenTest, MenuPointerShowsOnEveryFrameOfEveryPage) {
   for (int page = 1; page <= 4; ++page) {
     MenuPage = page;
-    PendingScreenMode = 1;
+    PendingScreenMode = ScreenModes::MainMenu;
     Frames(2);
     for (int frame = 0; frame < 12; ++frame) {
       Frames(1);
@@ -236,7 +236,7 @@ TEST_F(GoldenTest, MenuFramesShownAgainAreTheFramesDrawnAnew) {
   for (int page = 1; page <= 4; ++page) {
     SCOPED_TRACE(testing::Message() << "page " << page);
     MenuPage = page;
-    PendingScreenMode = 1;
+    PendingScreenMode = ScreenModes::MainMenu;
     Frames(2);
     for (int frame = 0; frame < 120; ++frame) {
       // Down three times: the pointer reaches item 4 (the options page's
@@ -265,7 +265,7 @@ TEST_F(GoldenTest, MenuFramesShownAgainAreTheFramesDrawnAnew) {
 }
 
 TEST_F(GoldenTest, HelpAtTheTopAndScrolled) {
-  PendingScreenMode = 4;
+  PendingScreenMode = ScreenModes::Help;
   Frames(3);
   ExpectGolden(Shown(), "help_top");
   Key(vk::Next);
@@ -279,8 +279,8 @@ TEST_F(GoldenTest, ControlSetUpWithControllers) {
   game->hp.input.joystick = {true, 0, 0, 0, 0};
   game->hp.input.pads[2] = {true, 0, 0, 0, 0};
   game->hp.input.padNames = {"Wired Pad", "", "A Very Long Controller Name", ""};
-  MenuPage = 6;
-  PendingScreenMode = 6;
+  MenuPage = MenuPages::ControlSetup;
+  PendingScreenMode = ScreenModes::ControlSetup;
   Frames(2);
   Key(vk::Return);
   game->hp.input.joystick.buttons = 1u << 2;  // X
@@ -303,13 +303,13 @@ TEST_F(GoldenTest, ControllerPulledOutInPlay) {
 
 TEST_F(GoldenTest, Ending) {
   PlayerCount = 2;
-  PendingScreenMode = 7;
+  PendingScreenMode = ScreenModes::Ending;
   Frames(3);
   ExpectGolden(Shown(), "ending");
 }
 
 TEST_F(GoldenTest, StoryStageSlideInAndOverlays) {
-  StartGame(1, 2);
+  StartGame(GameKinds::Story, 2);
   Frames(10);
   ExpectGolden(Shown(), "stage_slide_in");
   Frames(60);
@@ -324,24 +324,24 @@ TEST_F(GoldenTest, StoryStageSlideInAndOverlays) {
   ExpectGolden(Shown(), "quit_confirmation");
   Key(vk::Escape);
   Frames(1);
-  PlayOverlay = 1;
+  PlayOverlay = PlayOverlays::GameOver;
   Frames(2);
   ExpectGolden(Shown(), "game_over");
 }
 
 TEST_F(GoldenTest, BattleResults) {
   for (int players : {2, 4}) {
-    StartGame(2, players);
+    StartGame(GameKinds::Battle, players);
     Frames(70);
     RoundsWon = {0, 2, 5, 1, 3};
     Frags = {0, 3, 12, 0, 7};
     EnemyFrags = {0, 1, 3, 0, 2};
-    PlayOverlay = 2;
+    PlayOverlay = PlayOverlays::BattleResultsUnranked;
     Frames(2);
     ExpectGolden(Shown(), "battle_results_" + std::to_string(players));
-    PlayOverlay = 0;
-    PendingScreenMode = 1;
-    MenuPage = 1;
+    PlayOverlay = PlayOverlays::None;
+    PendingScreenMode = ScreenModes::MainMenu;
+    MenuPage = MenuPages::Main;
     Frames(2);
   }
 }
@@ -370,8 +370,8 @@ TEST_F(GoldenTest, EightWorlds) {
     const int ox = ((world - 1) % 4) * 640, oy = ((world - 1) / 4) * 480;
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) all.Set(ox + x, oy + y, s.At(x, y));
-    PendingScreenMode = 1;
-    MenuPage = 1;
+    PendingScreenMode = ScreenModes::MainMenu;
+    MenuPage = MenuPages::Main;
     Frames(2);
   }
   ExpectGolden(all, "worlds");

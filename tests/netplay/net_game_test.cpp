@@ -165,12 +165,12 @@ struct MachinePlan {
       std::deque<ai::Controls>& sent = inFlight[p];
       if (newStage) sent.clear();
       ai::Controls c;
-      if (PlayOverlay == 0 && plan.foresee) {
+      if (PlayOverlay == PlayOverlays::None && plan.foresee) {
         ai::FieldView ahead = view;
         for (const ai::Controls& earlier : sent) WalkOnePass(view, ahead.seats[size_t(p)], earlier);
         ahead.now += int32_t(delay * net::kStepSixteenthsMs / 16);
         c = brain->Pass(ahead);
-      } else if (PlayOverlay == 0) {
+      } else if (PlayOverlay == PlayOverlays::None) {
         c = brain->Pass(view);
       }
       sent.push_back(c);

@@ -88,7 +88,13 @@ Script BlastAndDeath(const ISoundDevice&) {
   Tap(s, vk::Return);  // story game
   s.push_back(Wait(500));
   Tap(s, vk::Return);  // one player
-  s.push_back(Until("play", [] { return ScreenMode == 2 && StagePhase == 2 && PlayOverlay == 0; }, 20000));
+  s.push_back(Until(
+      "play",
+      [] {
+        return ScreenMode == ScreenModes::Play && StagePhase == StagePhases::Running &&
+               PlayOverlay == PlayOverlays::None;
+      },
+      20000));
   s.push_back(Wait(800));
   Tap(s, vk::Space, 100);
   s.push_back(Until("death of player 1", [] { return PlayerAlive[1] == 0; }, 5000));

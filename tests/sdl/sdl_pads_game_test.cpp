@@ -103,11 +103,11 @@ TEST_F(SdlPadsGameTest, FourControllersPlayABattleAndOneIsPulledAndReplaced) {
   Run(40);
   EXPECT_EQ(form_->Pads.Notice(), "Player 4: Fourth");
 
-  GameKind = 2;
+  GameKind = GameKinds::Battle;
   PlayerCount = 4;
-  PendingScreenMode = 2;
-  for (int i = 0; i < 200 && StagePhase != 2; ++i) Run(16);
-  ASSERT_EQ(StagePhase, 2);
+  PendingScreenMode = ScreenModes::Play;
+  for (int i = 0; i < 200 && StagePhase != StagePhases::Running; ++i) Run(16);
+  ASSERT_EQ(StagePhase, StagePhases::Running);
 
   double col[5];
   for (int p = 1; p <= 4; ++p) {
@@ -147,10 +147,10 @@ TEST_F(SdlPadsGameTest, FourControllersPlayABattleAndOneIsPulledAndReplaced) {
 
 TEST_F(SdlPadsGameTest, AButtonIsBoundOnTheControlSetUpScreen) {
   SDL_Joystick* pad = Plug("Only");
-  MenuPage = 6;
-  PendingScreenMode = 6;
+  MenuPage = MenuPages::ControlSetup;
+  PendingScreenMode = ScreenModes::ControlSetup;
   Run(40);
-  ASSERT_EQ(ScreenMode, 6);
+  ASSERT_EQ(ScreenMode, ScreenModes::ControlSetup);
   // Down to "bomb", A to wait, then the right shoulder button.
   for (int i = 0; i < 4; ++i) Press(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
   ASSERT_EQ(SetupRow, 5);
@@ -160,7 +160,7 @@ TEST_F(SdlPadsGameTest, AButtonIsBoundOnTheControlSetUpScreen) {
   EXPECT_EQ(AwaitingKey, 0);
   EXPECT_EQ(PadControls[0][4], SDL_CONTROLLER_BUTTON_RIGHTSHOULDER + 1);
   Press(pad, SDL_CONTROLLER_BUTTON_B);  // back to the options page, saved
-  EXPECT_EQ(MenuPage, 4);
+  EXPECT_EQ(MenuPage, MenuPages::Options);
   EXPECT_NE(folder_.Read("config.ini").find("pad1=33,34,35,36,11,2\n"), std::string::npos);
 }
 

@@ -46,12 +46,12 @@ void StartRound(int arena) {
   StageNumber = arena;
   WorldNumber = (arena - 1) / 2 + 1;
   RoundsWon.fill(0);
-  PlayOverlay = 0;
-  PendingScreenMode = 0;
-  OpenScreenMode(2);
+  PlayOverlay = PlayOverlays::None;
+  PendingScreenMode = ScreenModes::None;
+  OpenScreenMode(ScreenModes::Play);
   TickClock = GameClock;
   StageStep();
-  StagePhase = 2;
+  StagePhase = StagePhases::Running;
   StepBase = GameClock;
 }
 
@@ -122,14 +122,14 @@ ArenaResult PlayArena(const ArenaOptions& o) {
     Randomize(o.seed);
     SeedComputerPlayers(o.seed);
     ComputerOnlyGames = true;
-    GameKind = 2;
+    GameKind = GameKinds::Battle;
     PlayerCount = int32_t(o.players.size());
     Score = 0;
     Lives = 3 * PlayerCount;
     PowersInitialised = false;
     Frags.fill(0);
     EnemyFrags.fill(0);
-    ScreenMode = 2;
+    ScreenMode = ScreenModes::Play;
     StartRound(ArenaOfRound(o, 0));
 
     int64_t sixteenths = 0;
@@ -168,8 +168,8 @@ ArenaResult PlayArena(const ArenaOptions& o) {
         }
         alive[p] = PlayerAlive[p];
       }
-      const bool decided = PendingScreenMode == 2;
-      const bool clock = StagePhase == 0;  // the stage step moved on to the next arena
+      const bool decided = PendingScreenMode == ScreenModes::Play;
+      const bool clock = StagePhase == StagePhases::Building;  // the stage step moved on to the next arena
       if (!decided && !clock) continue;
       if (clock) ++result.byClock;
       if (clock && o.traceDeaths)

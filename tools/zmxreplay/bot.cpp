@@ -168,7 +168,7 @@ void PlayerBot::Decide(HeadlessInput& input, uint32_t now) {
   } else {
     // In a battle the other players are the quarry.
     std::array<uint8_t, kGridCells> rivals{};
-    if (GameKind == 2)
+    if (GameKind == GameKinds::Battle)
       for (size_t q = 1; q <= 4; ++q)
         if (q != p && PlayerSprites[q] && PlayerAlive[q]) {
           const int rc = Round(PlayerCol[q]), rr = Round(PlayerRow[q]);
@@ -204,15 +204,15 @@ void PlayerBot::Decide(HeadlessInput& input, uint32_t now) {
         return;
       }
     }
-    if (style_.seekExit && GameKind != 2 && ExitState == 2)
+    if (style_.seekExit && GameKind != GameKinds::Battle && ExitState == ExitStates::Open)
       step = FirstStep(c, r, avoid, [&](int x, int y) { return x == ExitCol && y == ExitRow; });
     if (!step && int(Next(100)) >= style_.wanderPercent) {
-      if (style_.seekExit && GameKind != 2 && ExitCol != 0 && ExitState == 0)
+      if (style_.seekExit && GameKind != GameKinds::Battle && ExitCol != 0 && ExitState == ExitStates::Hidden)
         // Towards the hidden exit: the spots next to blocks nearest to it first.
         step = FirstStep(c, r, avoid, [&](int x, int y) {
           return goodSpot(x, y) && std::abs(x - ExitCol) + std::abs(y - ExitRow) <= 1 + int(Next(3));
         });
-      if (!step && GameKind == 2 && Next(2) == 0)
+      if (!step && GameKind == GameKinds::Battle && Next(2) == 0)
         step = FirstStep(c, r, avoid, [&](int x, int y) {
           for (int a = 1; a <= 4; ++a)
             if (InGrid(x + kDc[a], y + kDr[a]) && rivals[size_t(CellIndex(x + kDc[a], y + kDr[a]))]) return true;

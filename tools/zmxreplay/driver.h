@@ -18,7 +18,8 @@ class Driver {
   explicit Driver(LiveGame& game) : g(game) {}
 
   void Step() {
-    const bool inPlay = ScreenMode == 2 && StagePhase == 2 && PlayOverlay == 0 && !Paused;
+    const bool inPlay = ScreenMode == ScreenModes::Play && StagePhase == StagePhases::Running &&
+                        PlayOverlay == PlayOverlays::None && !Paused;
     for (bot::PlayerBot& b : bots) {
       if (inPlay && botsOn) b.Drive(g.Input(), g.Now());
       else b.ReleaseAll(g.Input());
@@ -61,7 +62,7 @@ class Driver {
     Tap(vk::Return);
     Run(300);
   }
-  bool InPlay() const { return ScreenMode == 2 && StagePhase == 2; }
+  bool InPlay() const { return ScreenMode == ScreenModes::Play && StagePhase == StagePhases::Running; }
   bool WaitForPlay() { return RunUntil([this] { return InPlay(); }, 15000); }
   void AddBots(int players, uint32_t seed, bot::Style style = {}) {
     for (bot::PlayerBot& b : bots) b.ReleaseAll(g.Input());

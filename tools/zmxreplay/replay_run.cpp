@@ -72,10 +72,12 @@ void ResetWorld() {
 }  // namespace
 
 void StageLog::Observe() {
-  const bool playing = ScreenMode == 2 && StagePhase != 0 && StageNumber >= 1 && StageNumber <= 64;
+  const bool playing = ScreenMode == ScreenModes::Play && StagePhase != StagePhases::Building && StageNumber >= 1 &&
+                       StageNumber <= kLastStoryStage;
   if (inStage_ && (!playing || StageNumber != stage_ || GameKind != kind_ || StageStartTime != started_)) {
     std::string how;
-    if (ScreenMode != 2) how = "left for screen " + std::to_string(int(ScreenMode == 0 ? PendingScreenMode : ScreenMode));
+    if (ScreenMode != ScreenModes::Play)
+      how = "left for screen " + std::to_string(int(ScreenMode == ScreenModes::None ? PendingScreenMode : ScreenMode));
     else if (StageNumber != stage_) how = "next stage " + std::to_string(StageNumber);
     else how = "built anew";
     EndStage(how);

@@ -69,11 +69,12 @@ bool BattleMatch(Driver& d, std::string& error) {
   d.AddBots(2, 4004);
   d.bots[1].GetStyle().fleeFlames = false;
   // Until a player has the wins the match asks for: the results show.
-  if (!d.RunUntil([&] { return ScreenMode != 2 || PlayOverlay != 0; }, 240000))
+  if (!d.RunUntil([&] { return ScreenMode != ScreenModes::Play || PlayOverlay != PlayOverlays::None; }, 240000))
     return error = "the match was not decided", false;
   d.Run(3000);
   d.Tap(vk::Escape);
-  if (!d.RunUntil([] { return ScreenMode == 1; }, 5000)) return error = "the results did not lead to the menu", false;
+  if (!d.RunUntil([] { return ScreenMode == ScreenModes::MainMenu; }, 5000))
+    return error = "the results did not lead to the menu", false;
   d.Run(500);
   return true;
 }
@@ -107,7 +108,8 @@ bool MenusAndPasswords(Driver& d, std::string& error) {
   d.Tap(vk::Escape);
   d.Run(200);
   d.Tap(vk::Return);
-  if (!d.RunUntil([] { return ScreenMode == 1; }, 5000)) return error = "the quit question did not lead to the menu", false;
+  if (!d.RunUntil([] { return ScreenMode == ScreenModes::MainMenu; }, 5000))
+    return error = "the quit question did not lead to the menu", false;
   d.Run(300);
   // The password screen: a wrong word, then the right one.
   d.Pick(4);
@@ -115,7 +117,8 @@ bool MenusAndPasswords(Driver& d, std::string& error) {
   d.Tap(vk::Return);
   d.Type(password);
   d.Tap(vk::Return);
-  if (!d.RunUntil([] { return ScreenMode == 1 && MenuPage == 2; }, 5000)) return error = "the password was refused", false;
+  if (!d.RunUntil([] { return ScreenMode == ScreenModes::MainMenu && MenuPage == MenuPages::Story; }, 5000))
+    return error = "the password was refused", false;
   d.Run(300);
   d.Pick(1);
   if (!d.WaitForPlay() || StageNumber != 3) return error = "the password did not lead to stage 3", false;
@@ -124,7 +127,7 @@ bool MenusAndPasswords(Driver& d, std::string& error) {
   d.Tap(vk::Escape);
   d.Run(200);
   d.Tap(vk::Return);
-  d.RunUntil([] { return ScreenMode == 1; }, 5000);
+  d.RunUntil([] { return ScreenMode == ScreenModes::MainMenu; }, 5000);
   d.Run(300);
   d.Tap(vk::Escape);
   d.Run(500);

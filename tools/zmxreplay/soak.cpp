@@ -97,10 +97,11 @@ class Soak {
     lastStep_ = StepAccumulator;
     lastStage_ = StageNumber;
     lastKeyEvents_ = keyEvents_;
-    if (changed && ScreenMode == 2 && StagePhase == 2 && ScreenReady) {
+    if (changed && ScreenMode == ScreenModes::Play && StagePhase == StagePhases::Running && ScreenReady) {
       ++checks_;
       for (const std::string& f : CheckPlayInvariants()) Fault(f);
-      if (StageNumber >= 1 && StageNumber <= 64 && GameKind == 1 && !seen_[size_t(StageNumber)]) {
+      if (StageNumber >= 1 && StageNumber <= kLastStoryStage && GameKind == GameKinds::Story &&
+          !seen_[size_t(StageNumber)]) {
         seen_[size_t(StageNumber)] = true;
       }
     }
@@ -149,9 +150,9 @@ class Soak {
 
   void PlayFor(uint32_t ms) {
     const uint32_t end = g.Now() + ms;
-    while (!d.closed && int32_t(g.Now() - end) < 0 && d.InPlay() && PlayOverlay == 0) {
-      d.RunUntil([&] { return !d.InPlay() || PlayOverlay != 0; }, 1000 + Next(4000));
-      if (d.InPlay() && PlayOverlay == 0 && Next(3) == 0) Interlude();
+    while (!d.closed && int32_t(g.Now() - end) < 0 && d.InPlay() && PlayOverlay == PlayOverlays::None) {
+      d.RunUntil([&] { return !d.InPlay() || PlayOverlay != PlayOverlays::None; }, 1000 + Next(4000));
+      if (d.InPlay() && PlayOverlay == PlayOverlays::None && Next(3) == 0) Interlude();
     }
   }
 
@@ -161,40 +162,44 @@ class Soak {
     d.Pick(1);
     d.Pick(players);
     if (!d.WaitForPlay()) return Fault("a story game did not start");
-    while (!d.closed && StageNumber <= 64 && ScreenMode == 2 && Elapsed() < budget_) {
+    while (!d.closed && StageNumber <= kLastStoryStage && ScreenMode == ScreenModes::Play && Elapsed() < budget_) {
       const int32_t stage = StageNumber;
       ++stagesPlayed_;
       const std::string password = StagePassword;
       StageHeap();
       d.AddBots(players, Next(1u << 30), RandomStyle());
       PlayFor(uint32_t(opt.stageSeconds * 1000 * (0.5 + Next(100) / 100.0)));
-      if (PlayOverlay == 1) {
+      if (PlayOverlay == PlayOverlays::GameOver) {
         // Game over: back to the menu, and on through the password.
         d.Run(1000);
         d.Tap(vk::Escape);
-        if (!d.RunUntil([] { return ScreenMode == 1; }, 5000)) return Fault("game over did not lead to the menu");
+        if (!d.RunUntil([] { return ScreenMode == ScreenModes::MainMenu; }, 5000))
+          return Fault("game over did not lead to the menu");
         d.Run(300);
         if (!Resume(password, players)) return;
         continue;
       }
       if (!d.InPlay()) {
-        if (!d.RunUntil([&] { return d.InPlay() || ScreenMode != 2; }, 10000)) return Fault("play did not go on");
-        if (StageNumber == stage || ScreenMode != 2) continue;
+        if (!d.RunUntil([&] { return d.InPlay() || ScreenMode != ScreenModes::Play; }, 10000))
+          return Fault("play did not go on");
+        if (StageNumber == stage || ScreenMode != ScreenModes::Play) continue;
       }
       if (StageNumber != stage) continue;
       if (Next(4) == 0) d.Type("QORVANDEX");
       d.Type("BRISKOLT");
-      d.RunUntil([&] { return StageNumber != stage || ScreenMode != 2; }, 10000);
-      if (StageNumber == 65 || ScreenMode == 7) break;
-      if (!d.RunUntil([&] { return d.InPlay() || ScreenMode != 2; }, 10000)) return Fault("the next stage did not start");
+      d.RunUntil([&] { return StageNumber != stage || ScreenMode != ScreenModes::Play; }, 10000);
+      if (StageNumber == kStoryFinished || ScreenMode == ScreenModes::Ending) break;
+      if (!d.RunUntil([&] { return d.InPlay() || ScreenMode != ScreenModes::Play; }, 10000))
+        return Fault("the next stage did not start");
     }
-    if (ScreenMode == 2 && PlayOverlay == 0 && StageNumber <= 64) {  // out of time: quit
+    if (ScreenMode == ScreenModes::Play && PlayOverlay == PlayOverlays::None &&
+        StageNumber <= kLastStoryStage) {  // out of time: quit
       d.Tap(vk::Escape);
       d.Run(200);
       d.Tap(vk::Return);
       return;
     }
-    if (d.RunUntil([] { return ScreenMode == 7; }, 5000)) {
+    if (d.RunUntil([] { return ScreenMode == ScreenModes::Ending; }, 5000)) {
       ++endings_;
       d.Run(2000);
       d.Tap(vk::Escape);
@@ -219,7 +224,7 @@ class Soak {
     d.Pick(4);
     d.Type(password);
     d.Tap(vk::Return);
-    if (!d.RunUntil([] { return ScreenMode == 1 && MenuPage == 2; }, 5000)) {
+    if (!d.RunUntil([] { return ScreenMode == ScreenModes::MainMenu && MenuPage == MenuPages::Story; }, 5000)) {
       Fault("the password " + password + " was refused");
       return false;
     }
@@ -241,17 +246,20 @@ class Soak {
     int32_t roundsBefore = 0;
     for (int p = 1; p <= 4; ++p) roundsBefore += RoundsWon[size_t(p)];
     const uint32_t end = g.Now() + uint32_t(std::max(30.0, opt.stageSeconds * 6) * 1000);
-    while (!d.closed && ScreenMode == 2 && PlayOverlay != 2 && int32_t(g.Now() - end) < 0 && Elapsed() < budget_) {
+    while (!d.closed && ScreenMode == ScreenModes::Play && PlayOverlay != PlayOverlays::BattleResultsUnranked &&
+           int32_t(g.Now() - end) < 0 && Elapsed() < budget_) {
       d.AddBots(players, Next(1u << 30), RandomStyle());
       for (size_t b = 1; b < d.bots.size(); ++b) d.bots[b].GetStyle() = RandomStyle();
       PlayFor(uint32_t(opt.stageSeconds * 1000));
-      if (!d.InPlay()) d.RunUntil([&] { return d.InPlay() || PlayOverlay != 0 || ScreenMode != 2; }, 10000);
+      if (!d.InPlay())
+        d.RunUntil([&] { return d.InPlay() || PlayOverlay != PlayOverlays::None || ScreenMode != ScreenModes::Play; },
+                   10000);
     }
     int32_t roundsAfter = 0;
     for (int p = 1; p <= 4; ++p) roundsAfter += RoundsWon[size_t(p)];
     rounds_ += roundsAfter - roundsBefore;
     d.Run(1000);
-    if (ScreenMode == 2 && PlayOverlay == 0) {
+    if (ScreenMode == ScreenModes::Play && PlayOverlay == PlayOverlays::None) {
       d.Tap(vk::Escape);
       d.Run(200);
       d.Tap(vk::Return);
@@ -282,7 +290,7 @@ class Soak {
         d.Type(word);
         d.Tap(vk::Return);
         d.Run(300);
-        if (ScreenMode == 5) d.Tap(vk::Escape);
+        if (ScreenMode == ScreenModes::Password) d.Tap(vk::Escape);
         break;
       }
     }
@@ -290,10 +298,10 @@ class Soak {
 
   void BackOnMenu() {
     d.botsOn = false;
-    if (!d.RunUntil([] { return ScreenMode == 1; }, 10000)) {
+    if (!d.RunUntil([] { return ScreenMode == ScreenModes::MainMenu; }, 10000)) {
       Fault("the game did not come back to the menu (screen " + std::to_string(int(ScreenMode)) + ")");
       // Whatever is open, Esc leads back.
-      for (int i = 0; i < 3 && ScreenMode != 1; ++i) {
+      for (int i = 0; i < 3 && ScreenMode != ScreenModes::MainMenu; ++i) {
         d.Tap(vk::Escape);
         d.Run(500);
       }
