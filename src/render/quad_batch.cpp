@@ -121,10 +121,21 @@ struct SceneMemory {
   std::vector<SceneQuadKey> quads;
   bool inputKept = false;
   Surface input, output;
+  // Nothing of the scene may be trusted any more. The buffers keep their
+  // storage, so a scene forgotten every frame allocates nothing anew.
+  void Forget() {
+    device = nullptr;
+    quads.clear();
+    inputKept = false;
+  }
 };
 // The last scene and the one before: a picture that changes back and forth
 // (something blinking) is taken from the one before.
 SceneMemory Scenes[2];
+// The keys of the scene being drawn. Its storage is kept from frame to
+// frame (it trades places with the forgotten scene's keys), so a busy scene
+// of some eighteen thousand quads allocates nothing.
+std::vector<SceneQuadKey> NextQuads;
 
 struct PixelBox {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // empty when x0 >= x1 or y0 >= y1
@@ -248,8 +259,8 @@ void CopyRows(const Surface& from, Surface& to, int y0, int y1, bool hole, int x
 }  // namespace
 
 void ForgetLastScene() {
-  Scenes[0] = SceneMemory{};
-  Scenes[1] = SceneMemory{};
+  Scenes[0].Forget();
+  Scenes[1].Forget();
   OutputsDiffer = OutputDifference{};
 }
 
@@ -261,7 +272,8 @@ void FlushQuadBatch() {
   const int w = back.Width(), h = back.Height();
 
   // The quads the device will be given, as they are compared.
-  std::vector<SceneQuadKey> quads;
+  std::vector<SceneQuadKey>& quads = NextQuads;
+  quads.clear();
   const int32_t count = std::min<int32_t>(QuadCount, int32_t(QuadBatch.size()));
   quads.reserve(size_t(std::max(count, 0)));
   for (int32_t n = 0; n < count; ++n) {
@@ -340,7 +352,7 @@ void FlushQuadBatch() {
       scene.output = back;
     }
     OutputsDiffer = OutputDifference{true, whole ? PixelBox{0, 0, w, h} : changed};
-    scene.quads = std::move(quads);
+    std::swap(scene.quads, quads);
     scene.inputKept = !inputFree;
   }
   scene.device = device;
