@@ -30,6 +30,8 @@ class CountingQuads final : public IQuadRenderer {
     last_ = nullptr;
     return inner_.BeginScene(target);
   }
+  void SetClip(int x0, int y0, int x1, int y1) override { inner_.SetClip(x0, y0, x1, y1); }
+  void SetTargetCovered() override { inner_.SetTargetCovered(); }
   void SetMagFilter(TextureFilter f) override { inner_.SetMagFilter(f); }
   void DrawQuad(const QuadTexture& texture, const QuadVertex (&v)[4]) override {
     ++quads;

@@ -88,6 +88,10 @@ class IQuadRenderer {
   virtual void SetClip(int x0, int y0, int x1, int y1) {
     (void)x0, (void)y0, (void)x1, (void)y1;
   }
+  // Tells the device that the scene begun last draws, within its clip,
+  // every pixel with a texel of full alpha: what the target held before
+  // cannot show through, so a device may leave it out.
+  virtual void SetTargetCovered() {}
   // Magnification filter of texture stage 0.
   virtual void SetMagFilter(TextureFilter filter) = 0;
   // One triangle strip of four vertices: top-left, top-right, bottom-left,

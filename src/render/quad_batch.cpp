@@ -314,6 +314,7 @@ void FlushQuadBatch() {
     return;
   }
   if (!whole) device->SetClip(changed.x0, changed.y0, changed.x1, changed.y1);
+  if (inputFree) device->SetTargetCovered();
   bool first = true;
   int32_t smooth = 0;
   for (int32_t n = 0; n < count; ++n) {

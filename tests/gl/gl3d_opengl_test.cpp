@@ -74,9 +74,10 @@ struct SceneQuad {
 
 // The clip, when given, is x0, y0, x1, y1.
 void Draw(IQuadRenderer& device, Surface& target, const std::vector<SceneQuad>& quads,
-          const std::array<int, 4>* clip = nullptr) {
+          const std::array<int, 4>* clip = nullptr, bool covered = false) {
   ASSERT_TRUE(device.BeginScene(target));
   if (clip) device.SetClip((*clip)[0], (*clip)[1], (*clip)[2], (*clip)[3]);
+  if (covered) device.SetTargetCovered();
   for (const SceneQuad& q : quads) {
     device.SetMagFilter(q.filter);
     QuadVertex v[4];
@@ -106,6 +107,11 @@ TEST(Gl3dOpenGl, QuadsMatchTheSoftwareDevice) {
   const QuadTexture small(TextureImage(8, 3, false), true);
   const QuadTexture soft16(TextureImage(16, 4, true), false);
   const QuadTexture grid(TextureImage(64, 5, false), true);
+  Surface solidImage(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) solidImage.Set(x, y, 0xFF000000u | Rgb(x * 16, 90, y * 16));
+  const QuadTexture solid(solidImage, false);
+  ASSERT_TRUE(solid.Opaque());
   const auto P = TextureFilter::Point, L = TextureFilter::Linear;
   // A 32 x 9 frame cut into one-pixel tiles on one atlas rectangle, as
   // texture sheets cut a frame whose height no larger tile divides. The
@@ -139,6 +145,7 @@ TEST(Gl3dOpenGl, QuadsMatchTheSoftwareDevice) {
     std::vector<SceneQuad> quads;
     int tolerance;
     std::array<int, 4> clip = {0, 0, 640, 480};
+    bool covered = false;  // the device is told that nothing of the target shows
   };
   const Scene scenes[] = {
       {"point-sampled, keyed and opaque",
@@ -184,12 +191,26 @@ TEST(Gl3dOpenGl, QuadsMatchTheSoftwareDevice) {
         {&grid, P, 200, 100, 264, 164, 1, 1}},
        0,
        {95, 45, 250, 190}},
+      // The scene before left other pixels in the device's own buffer: a
+      // scene that covers the target must not let them through.
+      {"an opaque floor over the whole screen, the device told so",
+       {{&solid, P, 0, 0, 640, 480, 40, 30},
+        {&tile, P, 300, 220, 332, 252, 1, 1},
+        {&soft16, P, 310, 230, 326, 246, 1, 1}},
+       1,
+       {0, 0, 640, 480},
+       true},
   };
   for (const Scene& s : scenes) {
     SCOPED_TRACE(s.what);
     Surface a = Backdrop(), b = Backdrop();
-    Draw(soft, a, s.quads, &s.clip);
-    Draw(*gl, b, s.quads, &s.clip);
+    if (s.covered) {
+      // The device's own buffer is left holding another picture.
+      Surface other(640, 480, 0x123456);
+      Draw(*gl, other, {});
+    }
+    Draw(soft, a, s.quads, &s.clip, s.covered);
+    Draw(*gl, b, s.quads, &s.clip, s.covered);
     EXPECT_NE(test::DifferingPixels(a, Backdrop()), 0);  // the scene drew something
     EXPECT_EQ(test::DifferingPixels(a, b, s.tolerance), 0);
     std::printf("%s on %s: %d pixels not identical\n", s.what, display->DeviceDescription().c_str(),

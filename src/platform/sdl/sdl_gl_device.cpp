@@ -357,6 +357,7 @@ bool GlQuadDevice::BeginScene(Surface& target) {
   sceneFilter_ = 0;
   run_ = TileRun{};
   for (Pass& pass : passes_) pass.Clear();
+  targetCovered_ = false;
   inScene_ = true;
   return true;
 }
@@ -559,7 +560,9 @@ void GlQuadDevice::EndScene(Surface& target) {
   const size_t stride = size_t(width_);
   uint32_t* corner = target.Row(y0) + x0;
   gl.glActiveTexture(GL_TEXTURE0 + kTargetUnit);
-  if (es_) {
+  if (targetCovered_) {
+    // Nothing of the target shows through: it need not go to the GPU.
+  } else if (es_) {
     staging_.resize(size_t(cols) * size_t(rows) * 4);
     uint8_t* out = staging_.data();
     for (int y = 0; y < rows; ++y) {

@@ -68,6 +68,7 @@ class GlQuadDevice final : public IQuadRenderer {
 
   void SetupDevice(int width, int height, float minZ, float maxZ) override;
   bool BeginScene(Surface& target) override;
+  void SetTargetCovered() override { targetCovered_ = inScene_; }
   // Scissors the scene; only the clip's rectangle of the back buffer is
   // sent and read back.
   void SetClip(int x0, int y0, int x1, int y1) override;
@@ -145,6 +146,7 @@ class GlQuadDevice final : public IQuadRenderer {
   std::unordered_map<uint64_t, uint64_t> pageOfTexture_;  // uploaded quad texture -> page
   std::vector<uint8_t> staging_;
   bool inScene_ = false;
+  bool targetCovered_ = false;  // the scene's quads hide what the target held
   int sceneFilter_ = 0;
   Surface* sceneTarget_ = nullptr;
   int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
