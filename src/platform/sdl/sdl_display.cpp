@@ -30,6 +30,7 @@ SdlDisplay::~SdlDisplay() { Close(); }
 
 void SdlDisplay::DestroyRenderer() {
   lastFrame_.clear();
+  realSize_ = RealSize{};
   gl_.reset();
   if (glWindow_) SDL_DestroyWindow(glWindow_);
   glWindow_ = nullptr;
@@ -186,19 +187,33 @@ bool SdlDisplay::RealWindowSize(int& w, int& h) const {
   return w > 0 && h > 0;
 }
 
+bool SdlDisplay::CachedRealWindowSize(int sdlW, int sdlH, uint32_t now, int& w, int& h) {
+  RealSize& r = realSize_;
+  if (!r.asked || r.sdlW != sdlW || r.sdlH != sdlH || now - r.at >= kResendMs) {
+    r.asked = true;
+    r.known = RealWindowSize(r.w, r.h);
+    r.sdlW = sdlW;
+    r.sdlH = sdlH;
+    r.at = now;
+  }
+  w = r.w;
+  h = r.h;
+  return r.known;
+}
+
 void SdlDisplay::Present(const Surface& backBuffer) {
   if (!CanDraw() || backBuffer.Width() != kScreenWidth || backBuffer.Height() != kScreenHeight) return;
+  const uint32_t now = SDL_GetTicks();
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   // On X11 the window's real size bounds what is shown (pixels equal points
   // there): lay the picture out within it, counted from the top-left corner
   // that the window shows.
-  if (int realW = 0, realH = 0; RealWindowSize(realW, realH)) {
+  if (int realW = 0, realH = 0; CachedRealWindowSize(w, h, now, realW, realH)) {
     w = std::min(w, realW);
     h = std::min(h, realH);
   }
   const std::vector<uint32_t>& pixels = backBuffer.Pixels();
-  const uint32_t now = SDL_GetTicks();
   const size_t W = kScreenWidth;
   // The band of rows that differ from the frame last sent; all of them when
   // the output size changed or a while has passed (an uncovered window is

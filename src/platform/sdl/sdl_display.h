@@ -44,6 +44,7 @@ class SdlDisplay final : public IDisplay {
   bool CreateWindow(bool openGl);
   void PaceVBlank();
   bool RealWindowSize(int& w, int& h) const;
+  bool CachedRealWindowSize(int sdlW, int sdlH, uint32_t now, int& w, int& h);
   bool RendererRasterisesInSoftware() const;
   std::unique_ptr<GlQuadDevice> gl_;
   std::unique_ptr<SoftwareQuadRenderer> softQuads_;
@@ -62,6 +63,14 @@ class SdlDisplay final : public IDisplay {
   std::vector<uint32_t> lastFrame_;
   int lastW_ = 0, lastH_ = 0;
   uint32_t lastSent_ = 0;
+  // The X server's size of the window as last asked (a round trip), the
+  // size SDL gave then and when: asked again when SDL's size changes or
+  // the answer is older than the resend interval.
+  struct RealSize {
+    bool asked = false, known = false;
+    int w = 0, h = 0, sdlW = 0, sdlH = 0;
+    uint32_t at = 0;
+  } realSize_;
   // Frames presented and sent, written out for ZMX_FRAME_COUNT.
   void WriteFrameCount(uint32_t now);
   std::string frameCountPath_;
