@@ -51,16 +51,16 @@ void TMainForm::RunFixedSteps() {
 }
 
 bool TMainForm::FrameTimerTick() {
-  // 1
+  // Nothing runs before start-up has finished.
   if (!StartupDone) return false;
-  // 2
+  // A screen mode asked for opens now.
   if (PendingScreenMode != ScreenModes::None) {
     OpenScreenMode(PendingScreenMode);
     PendingScreenMode = ScreenModes::None;
   }
-  // 3
+  // The packs the screen mode needs.
   LoadPacksForMode();
-  // 4
+  // The tick clock, read again after the music is mixed ahead.
   TickClock = P.clock.TickCount();
   RenderMusic();
   TickClock = P.clock.TickCount();
@@ -74,15 +74,15 @@ bool TMainForm::FrameTimerTick() {
     TickClock = lockstep->StepClock();
   Pads.Tick(*this);
   if (closed_) return false;
-  // 5
+  // The game clock runs, and the controls are read, unless paused.
   if (!Paused) {
     if (WasPaused) PausedTotal += int32_t(TickClock - PauseStart);
     GameClock = TickClock - uint32_t(PausedTotal);
     if (!(ScreenMode == ScreenModes::Play && StagePhase == StagePhases::Building)) Input.Update(P.input);
   }
-  // 6
+  // Whether this tick was paused, for the next one.
   WasPaused = Paused;
-  // 7
+  // The screen mode's own work for this tick.
   switch (ScreenMode) {
     case ScreenModes::MainMenu:
       MenuInput = 0;
@@ -121,16 +121,17 @@ bool TMainForm::FrameTimerTick() {
     default: break;
   }
   if (closed_) return false;
-  // 8
+  // Whether a frame is due: at every tick when the display paces the loop or
+  // no pace is kept, else at the next frame time.
   const bool due = no_sync != 0 || wait_vblank != 0 || MarkReached(frameClock, NextFrameTime);
   if (!due) return false;
-  // 9
+  // The packs once more (the tick may have opened another screen mode), and a
+  // screen to draw on.
   LoadPacksForMode();
   if (!Display.CanDraw() || !ScreenReady) return false;
-  // 10
+  // An empty quad batch, and the next frame's time.
   QuadCount = 0;
   if (fps_max > 0) NextFrameTime = MarkAt(frameClock + uint32_t(frameInterval));
-  // 11
   // A main menu frame that would be the same picture as the last one is not
   // drawn again: the back buffer still holds it, the frame rate text and
   // the version text included.
@@ -139,28 +140,28 @@ bool TMainForm::FrameTimerTick() {
   if (!unchanged) {
     DrawFrame();
     if (closed_) return true;
-    // 12
+    // The 3D presentation draws the quads queued for the frame.
     if (mode3dEnabled) FlushQuadBatch();
-    // 13
+    // The frame rate, when it is shown.
     if (fps_show) TextOut(back, 0, 10, std::to_string(FramesPerSecond), Rgb(255, 0, 0), 10);
   }
-  // 14
+  // The frame rate, counted over about a second.
   if (frameClock - FpsMark >= 1024) {
     FramesPerSecond = uint32_t((uint64_t(FrameCounter) * 1024) / (frameClock - FpsMark));
     FpsMark = frameClock;
     FrameCounter = 0;
   }
   ++FrameCounter;
-  // 15
+  // Texts and panels drawn over the frame.
   if (ScreenMode == ScreenModes::MainMenu && !unchanged) TextOut(back, 0, 468, VersionText, Rgb(255, 255, 255), 8);
   if (ScreenMode == ScreenModes::ControlSetup) DrawPadSetup(back, P.input);
   Pads.Draw(back);
-  // 16
+  // The frame goes to the screen.
   if (unchanged) FlipUnchanged(*this);
   else Display.Flip();
-  // 17
+  // A full redraw asked for has been done.
   FullRedraw = false;
-  // 18
+  // A stage just built starts running: its clocks start now.
   if (ScreenMode == ScreenModes::Play && StagePhase == StagePhases::Built) {
     StagePhase = StagePhases::Running;
     KillAllRequest = false;

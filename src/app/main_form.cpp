@@ -82,20 +82,20 @@ void TMainForm::Fail(const char* text) {
 }
 
 void TMainForm::FormCreate() {
-  // 1
+  // The state of start-up.
   BattlePasswordTaken = false;
   StartupDone = false;
   QuadCount = QuadCapacity = 0;
   QuadBatch.clear();
   ForgetLastScene();
   TickClock = P.clock.TickCount();
-  // 2
+  // The cheat codes.
   CheatCodes[0] = "QORVANDEX";
   CheatCodes[1] = "BRISKOLT";
-  // 3
+  // Not known to be a second game yet; the version text.
   SecondInstance = false;
   VersionText = MakeVersionText(P.program.FileVersion());
-  // 4
+  // A second game in this game folder ends at once.
   markerName_ = InstanceMarkerName();
   if (P.instanceMarker.Exists(markerName_)) {
     SecondInstance = true;
@@ -104,49 +104,50 @@ void TMainForm::FormCreate() {
     return;
   }
   markerAdded_ = P.instanceMarker.Add(markerName_);
-  // 5
+  // Settings that config.ini does not hold, and the frame timing.
   beg_level = 0;
   no_sync = 0;
   KeyErrorNotice = 0;
   FpsMark = 0;
   NextFrameTime = 0;
   NextMenuMoveTime = 0;
-  // 6
+  // The random sources, seeded from the clock.
   const uint32_t seed = P.clock.TickCount();
   Randomize(seed);
   SeedComputerPlayers(seed);
-  // 7
+  // The menu starts on its main page.
   MenuPage = MenuPages::Main;
-  // 8
+  // config.ini is read, and written back whole.
   LoadSaveSettings(SettingsMode::StartUpLoad);
   LoadSaveSettings(SettingsMode::Save);
-  // 9
+  // The archive's catalogue.
   CatalogCount = 0;
   switch (ReadCatalog()) {
     case CatalogResult::Ok: break;
     case CatalogResult::NotFound: Fail("Resource file not found!"); return;
     case CatalogResult::Corrupted: Fail("Resource file was corrupted!"); return;
   }
-  // 10
+  // The pack every screen uses.
   SwitchPack("", "pack_static");
-  // 11
+  // Sound as the settings have it: the change below flips the setting, so it
+  // is flipped first.
   soundEnabled = !soundEnabled;
   SoundChange();
   SetEffectsVolume();
-  // 12
+  // The window or the full screen, the same way.
   fullscreen = !fullscreen;
   FullScreenChange();
   if (closed_) return;
-  // 13, 14: the password glyph sheets are looked up by their screens; the
-  // activation events are wired by the message loop.
-  // 15
+  // The password glyph sheets are looked up by their own screens, and the
+  // window's activation events are wired by the message loop.
+  // No screen mode has its packs yet.
   LoadedMode = 0;
-  // 16
+  // The music.
   if (musicEnabled) LoadModule();
-  // 17
+  // Start-up has finished: the frame timer may run.
   StartupDone = true;
   AppActive = true;
-  // 18
+  // The main menu.
   OpenScreenMode(ScreenModes::MainMenu);
 }
 

@@ -80,7 +80,7 @@ void StageStep() {
     if (GameKind == GameKinds::Battle) arenaOver = true;
     else if (!TimeUpEnemiesSent) PlaceTimeUpEnemies();
   }
-  // 4
+  // 4. Time left on the board
   TimeLeft = t;
   // 5. Remote-bomb hint
   if (RemoteHintUntil != 0 && !AnyRemoteBombLeft()) RemoteHintUntil = 0;

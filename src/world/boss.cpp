@@ -78,8 +78,8 @@ void NextPhase(TEnemy* boss) {
   }
 }
 
-// A hit on the worm with boss number bossNo: the last segment goes, the one before it
-// becomes the tail.
+// A hit on the worm with boss number bossNo: the last segment goes, the one
+// before it becomes the tail.
 void CutWormTail(int32_t bossNo) {
   --BossSegments[size_t(bossNo)];
   BossTimer[size_t(bossNo)] = int64_t(GameClock) + 2500;
@@ -206,7 +206,7 @@ void TEnemy::LayEgg() {
 void TEnemy::HatchEgg() {
   if (MsSince(GameClock, LastSpawnAt) <= 1000) return;
   EnemyKind += 1;
-  LoadPicture(std::to_string(EnemyKind));
+  LoadPicture(CodePicture(EnemyKind));
   LastSpawnAt = int32_t(GameClock);
   if (EnemyKind == EnemyCode::Hatchling) {
     FrameCount = 2;

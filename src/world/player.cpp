@@ -385,7 +385,7 @@ void TPlayerSprite::Walk(int vertical, int horizontal, double step, double& dx, 
     if (horizontal < 0) facing = 3;
     if (horizontal > 0) facing = 4;
   }
-  // 7
+  // 7. The cell left, for the next step
   PrevCol = Col;
   PrevRow = Row;
   // 8. Pictures

@@ -333,7 +333,8 @@ bool StageBuild() {
   if (!MainForm) return false;
   TSpriteEngine& engine = Engine();
   DroppedPlacements = 0;
-  // 1
+  // The stage starts built, with its pictures looked up and its clocks and
+  // counters reset.
   FullRedraw = true;
   StagePhase = StagePhases::Built;
   engine.FindPicture("little_digits");
@@ -347,13 +348,13 @@ bool StageBuild() {
     NextBombTime[p] = 0;
   }
   BoardOffset = -50;
-  // 2
+  // Each battle round starts every player with one bomb and the shortest flame.
   const bool battle = GameKind == GameKinds::Battle;
   if (battle)
     for (size_t p = 1; p <= 4; ++p) CarriedFlameLength[p] = CarriedMaxBombs[p] = 1;
-  // 3
+  // The stage's password.
   BuildStagePassword();
-  // 4
+  // No enemies, exit or players yet.
   EnemySlotCount = 0;
   Enemies.fill(nullptr);
   EnemySlotUsed.fill(0);
@@ -361,7 +362,7 @@ bool StageBuild() {
   ExitWall = nullptr;
   PlayerSprites.fill(nullptr);
   int32_t bossNo = 0;
-  // 5
+  // The level file's section for this stage places its objects.
   const char mark = battle ? '!' : '#';
   const int64_t m = battle ? 1 : 4;
   bool found = false;
@@ -386,16 +387,16 @@ bool StageBuild() {
     else if (counter > m && counter <= m + n) PlaceObjectLine(line, bossNo);
     ++counter;
   }
-  // 6
+  // A stage missing from the level file ends the game with an error.
   if (!found) {
     MainForm->P.messageBox.ShowError("Program error", "Level not found!");
     MainForm->ExitCode = 1;
     MainForm->Close();
     return false;
   }
-  // 7
+  // The players.
   CreatePlayers();
-  // 8
+  // Remote bombs and the timed extras start anew.
   WormPath = {};
   LifeGained = false;
   RemoteBombSerial = 0;
@@ -407,7 +408,7 @@ bool StageBuild() {
   // on: every story stage starts without them. A battle resets every power
   // with each round below.
   if (GameKind == GameKinds::Story) EndTimedEffects();
-  // 9
+  // The powers players carry, set once per game.
   if (!PowersInitialised) {
     PowersInitialised = true;
     for (size_t p = 1; p <= 4; ++p) {
@@ -421,13 +422,13 @@ bool StageBuild() {
       BombWalk[p] = 0;
     }
   }
-  // 10
+  // The stage's clocks start.
   TimeUpEnemiesSent = false;
   StageStartTime = TickClock;
   GameClock = TickClock;
   PausedTotal = 0;
   Paused = PausedByKey = WasPaused = false;
-  // 11
+  // The boards are drawn anew.
   ResetBattleBoardMemory();
   engine.FindPicture("big_digits");
   RenderMusic();
