@@ -24,9 +24,9 @@ constexpr int kTrapWorth = 40;
 constexpr int32_t kReactionMs = 250;
 // In the last minute of a duel a hard player counts on a slower rival: a
 // rival that has lived so long against it is no quicker than this. (With
-// the slower reckoning all round, the hard player laid more bombs close to
-// an easy rival and died more often by its answers; in the last minute it
-// ends rounds that would run out the clock.)
+// the slower reckoning from the start of the chase, the hard player laid
+// more bombs close to a slow rival and died more often by its answers; in
+// the last minute it ends rounds that would run out the clock.)
 constexpr int32_t kLateReactionMs = 600;
 constexpr int kLateReactionSeconds = 60;
 // So few bricks are left that breaking them is no plan any more.
