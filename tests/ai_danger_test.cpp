@@ -10,6 +10,7 @@
 #include "ai/danger.h"
 #include "ai/field_view.h"
 #include "ai/routes.h"
+#include "assets/object_codes.h"
 
 namespace zmx::ai {
 namespace {
@@ -306,6 +307,22 @@ TEST(AiBrain, KeepsAWayOutOfBombsItCannotStop) {
          v.seats[2].flame = 3;
        },
        40, [](const FieldView&, bool laid, bool) { return !laid; }},
+      // A fire coat in a battle ends as soon as any extra is taken: with an
+      // extra in sight the coated player takes no shelter in the coat and
+      // gets out of its own bomb's cross (down a side way), rather than
+      // walk to the extra inside it and lose the coat there.
+      {"a fire coat is no shelter while an extra lies in sight",
+       {"#########", "#...1...#", "#.#####.#", "#.#####.#", "#########"},
+       [](FieldView& v) {
+         v.seats[1].fireproof = true;
+         v.seats[1].unharmedFor = 10000;
+         v.seats[1].bombsOut = 1;
+         v.seats[2].present = v.seats[2].alive = true;  // far off, walled in
+         v.extra[size_t(CellOf(6, 1))] = ExtraCode::Flame;
+         Lay(v, {Bomb(v, 4, 1, 1, 3, 500)});
+       },
+       90,
+       [](const FieldView& v, bool, bool) { return !InCross(StandingCell(v.seats[1].col, v.seats[1].row), 4, 1, 3); }},
   };
   for (const Case& c : cases) {
     FieldView v = Field(c.rows);
@@ -418,6 +435,37 @@ TEST(AiBrain, KeepsItsLastBombForATrapLateInADuel) {
     Brain brain(1, c.level, 7);
     bool laid = false;
     // It stays where it stands: the rival is in line and in reach there.
+    for (int pass = 0; pass < 40 && !laid; ++pass) {
+      laid = brain.Pass(v).bomb;
+      v.now += 17;
+    }
+    EXPECT_EQ(laid, c.lays) << c.name;
+  }
+}
+
+// In the last minute of a duel a hard player reckons with a rival slower
+// to react than at first: a bomb that such a rival cannot outrun (here six
+// steps to the side way, past the flame's end) counts as half a trap and is
+// worth its last bomb. Earlier it keeps that bomb in hand.
+TEST(AiBrain, CountsOnASlowerRivalInTheLastMinute) {
+  struct Case {
+    const char* name;
+    int timeLeft;
+    bool lays;
+  };
+  const Case cases[] = {
+      {"last minute: the rival cannot outrun the flame", 50, true},
+      {"earlier: a quick rival would outrun it", 100, false},
+  };
+  for (const Case& c : cases) {
+    FieldView v = Field({"############", "#.....2..1.#", "#.########.#", "#.########.#", "############"});
+    // A brick far off keeps the arena from counting as cleared.
+    for (int cell = CellOf(0, 6); cell < CellOf(0, 6) + 13; ++cell) v.ground[size_t(cell)] = Ground::Brick;
+    v.timeLeft = c.timeLeft;
+    v.seats[1].flame = 8;
+    v.seats[2].bombsOut = v.seats[2].maxBombs = 1;  // the rival cannot answer
+    Brain brain(1, SkillLevel::Hard, 7);
+    bool laid = false;
     for (int pass = 0; pass < 40 && !laid; ++pass) {
       laid = brain.Pass(v).bomb;
       v.now += 17;

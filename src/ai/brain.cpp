@@ -22,6 +22,13 @@ bool Later(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)) > 0
 constexpr int kTrapWorth = 40;
 // How long a rival is taken to need before it notices a new bomb.
 constexpr int32_t kReactionMs = 250;
+// In the last minute of a duel a hard player counts on a slower rival: a
+// rival that has lived so long against it is no quicker than this. (With
+// the slower reckoning from the start of the chase, the hard player laid
+// more bombs close to a slow rival and died more often by its answers; in
+// the last minute it ends rounds that would run out the clock.)
+constexpr int32_t kLateReactionMs = 600;
+constexpr int kLateReactionSeconds = 60;
 // So few bricks are left that breaking them is no plan any more.
 constexpr int kFewBricks = 12;
 // Cells a hunter looks at closely for a trap: this many steps away at most.
@@ -62,11 +69,11 @@ int FleeRoom(const FieldView& view, const DangerMap& fire, const Walker& w) {
   return room;
 }
 
-// A walker that sees a new bomb only after a person's reaction time.
-Walker Slowed(Walker w) {
-  w.startDelay += kReactionMs;
-  w.aheadDelay += kReactionMs;
-  w.crossAt += kReactionMs;
+// A walker that sees a new bomb only after a reaction time.
+Walker Slowed(Walker w, int32_t reactionMs = kReactionMs) {
+  w.startDelay += reactionMs;
+  w.aheadDelay += reactionMs;
+  w.crossAt += reactionMs;
   return w;
 }
 
@@ -91,6 +98,20 @@ bool FewBricks(const FieldView& view) {
 bool Pressing(const FieldView& view) {
   if (view.gameKind != GameKinds::Battle) return false;
   return view.timeLeft < 260 || FewBricks(view);
+}
+
+// Taking any extra ends the timed one in hand: a shield in any game, and
+// in a battle a fire coat too. With an extra in sight the player takes no
+// shelter in them, lest it walk over the extra in a bomb's cross (and be
+// burnt there, its cover gone).
+void TrustCoverOnlyWithoutExtras(const FieldView& view, const SeatView& me, Walker& w) {
+  const bool coverEndsOnExtra = me.shielded || (me.fireproof && view.gameKind == GameKinds::Battle);
+  if (!coverEndsOnExtra || w.unharmedFor <= 0) return;
+  for (int32_t code : view.extra)
+    if (code != 0) {
+      w.unharmedFor = 0;
+      return;
+    }
 }
 
 }  // namespace
@@ -195,7 +216,8 @@ void Brain::Decide(const FieldView& view) {
   DangerOptions options{place_, skill_.readsChains, skill_.horizonMs};
   options.ownRemoteMs = skill_.remoteWaitMs;
   danger_ = ReadDanger(view, seen_, options);
-  const Walker w = SeatWalker(me, skill_.marginMs);
+  Walker w = SeatWalker(me, skill_.marginMs);
+  if (skill_.laysTraps) TrustCoverOnlyWithoutExtras(view, me, w);
   lastCell_ = w.cell;
 
   // Enemies: kept off their cells, the cells next to them and those ahead.
@@ -365,9 +387,11 @@ int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
       bombs.push_back(bomb);
       const DangerMap fire = ReadDanger(after, bombs, DangerOptions{p, true, kForever});
       const Walker rival = SeatWalker(s, 0);
+      const int32_t reaction =
+          skill_.laysTraps && InDuel(view) && view.timeLeft < kLateReactionSeconds ? kLateReactionMs : kReactionMs;
       if (!FindEscape(after, fire, rival, CellSet{}).found) {
         worth += kTrapWorth;
-      } else if (!FindEscape(after, fire, Slowed(rival), CellSet{}).found) {
+      } else if (!FindEscape(after, fire, Slowed(rival, reaction), CellSet{}).found) {
         // Out only for a rival that sees the bomb at once: anyone slower
         // to react is caught.
         worth += kTrapWorth / 2;
