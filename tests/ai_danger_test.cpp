@@ -212,6 +212,17 @@ TEST(AiEscape, FindsTheWayOutOrKnowsThereIsNone) {
   }
 }
 
+// Passes the brain the view (the clock moving on, nobody walking) until it
+// lays a bomb, at most `passes` times: whether it laid one.
+bool LaysWithinPasses(Brain& brain, FieldView& v, int passes = 40) {
+  for (int pass = 0; pass < passes; ++pass) {
+    const bool laid = brain.Pass(v).bomb;
+    v.now += 17;
+    if (laid) return true;
+  }
+  return false;
+}
+
 // A computer player never lays a bomb in a closed corner, and in an open
 // corridor lays one at a brick and walks out of its reach.
 TEST(AiBrain, BombsOnlyWithAWayOut) {
@@ -228,12 +239,7 @@ TEST(AiBrain, BombsOnlyWithAWayOut) {
     FieldView v = Field(c.rows);
     v.seats[1].flame = 2;
     Brain brain(1, SkillLevel::Hard, 7);
-    bool laid = false;
-    for (int pass = 0; pass < 40 && !laid; ++pass) {
-      laid = brain.Pass(v).bomb;
-      v.now += 17;
-    }
-    EXPECT_EQ(laid, c.lays) << c.name;
+    EXPECT_EQ(LaysWithinPasses(brain, v), c.lays) << c.name;
   }
 }
 
@@ -433,13 +439,8 @@ TEST(AiBrain, KeepsItsLastBombForATrapLateInADuel) {
     v.seats[1].maxBombs = c.maxBombs;
     v.seats[2].bombsOut = v.seats[2].maxBombs = 1;  // the rival cannot answer
     Brain brain(1, c.level, 7);
-    bool laid = false;
     // It stays where it stands: the rival is in line and in reach there.
-    for (int pass = 0; pass < 40 && !laid; ++pass) {
-      laid = brain.Pass(v).bomb;
-      v.now += 17;
-    }
-    EXPECT_EQ(laid, c.lays) << c.name;
+    EXPECT_EQ(LaysWithinPasses(brain, v), c.lays) << c.name;
   }
 }
 
@@ -465,12 +466,36 @@ TEST(AiBrain, CountsOnASlowerRivalInTheLastMinute) {
     v.seats[1].flame = 8;
     v.seats[2].bombsOut = v.seats[2].maxBombs = 1;  // the rival cannot answer
     Brain brain(1, SkillLevel::Hard, 7);
-    bool laid = false;
-    for (int pass = 0; pass < 40 && !laid; ++pass) {
-      laid = brain.Pass(v).bomb;
-      v.now += 17;
-    }
-    EXPECT_EQ(laid, c.lays) << c.name;
+    EXPECT_EQ(LaysWithinPasses(brain, v), c.lays) << c.name;
+  }
+}
+
+// Walking through bricks that is about to end is no way out: the hard
+// player, on its own fresh bomb, takes the longer open way rather than the
+// shorter one through bricks when its wall walking ends before it is
+// through. With the walking lasting, the way through bricks is quicker.
+TEST(AiBrain, PlansNoWayThroughBricksWhoseWalkingEnds) {
+  struct Case {
+    const char* name;
+    int32_t walkThroughFor;
+    bool throughBricks;  // its first step is to the left, into the bricks
+  };
+  const Case cases[] = {
+      {"wall walking ends in half a second", 500, false},
+      {"wall walking lasts ten seconds", 10000, true},
+  };
+  for (const Case& c : cases) {
+    FieldView v = Field({"##########", "#+++1....#", "#+######.#", "#.######.#", "##########"});
+    SeatView& me = v.seats[1];
+    me.wallWalk = true;
+    me.walkThroughFor = c.walkThroughFor;
+    me.flame = 4;
+    me.bombsOut = me.maxBombs = 1;
+    Lay(v, {Bomb(v, 4, 1, 1, 4, 0)});
+    Brain brain(1, SkillLevel::Hard, 7);
+    const Controls first = brain.Pass(v);
+    EXPECT_EQ(first.left, c.throughBricks) << c.name;
+    EXPECT_EQ(first.right, !c.throughBricks) << c.name;
   }
 }
 

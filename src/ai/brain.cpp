@@ -114,6 +114,16 @@ void TrustCoverOnlyWithoutExtras(const FieldView& view, const SeatView& me, Walk
     }
 }
 
+// Wall or bomb walking about to end is no way to plan by: a way out
+// through a brick or past a bomb that closes before the walker is through
+// leaves it shut in its own bomb's cross. Inside a brick it keeps the
+// walking, to get out.
+constexpr int32_t kWalkThroughEndingMs = 1000;
+void PlanWithoutWalkingThatEnds(const FieldView& view, const SeatView& me, Walker& w) {
+  if (me.walkThroughFor >= kWalkThroughEndingMs || view.ground[size_t(w.cell)] == Ground::Brick) return;
+  w.wallWalk = w.bombWalk = false;
+}
+
 }  // namespace
 
 bool UnwantedExtra(int32_t code, int gameKind) {
@@ -217,7 +227,10 @@ void Brain::Decide(const FieldView& view) {
   options.ownRemoteMs = skill_.remoteWaitMs;
   danger_ = ReadDanger(view, seen_, options);
   Walker w = SeatWalker(me, skill_.marginMs);
-  if (skill_.laysTraps) TrustCoverOnlyWithoutExtras(view, me, w);
+  if (skill_.laysTraps) {
+    TrustCoverOnlyWithoutExtras(view, me, w);
+    PlanWithoutWalkingThatEnds(view, me, w);
+  }
   lastCell_ = w.cell;
 
   // Enemies: kept off their cells, the cells next to them and those ahead.

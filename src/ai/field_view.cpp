@@ -108,6 +108,10 @@ void ReadField(const TSpriteEngine& engine, FieldView& view) {
     if (s.fireproof)
       s.unharmedFor =
           (GameKind != GameKinds::Battle || TimedExtra[p] == 0) ? (1 << 28) : std::max(s.unharmedFor, timedLeft);
+    // Wall and bomb walking end with the timed extra in a battle; in a
+    // story game they last the stage.
+    if (s.wallWalk || s.bombWalk)
+      s.walkThroughFor = (GameKind != GameKinds::Battle || TimedExtra[p] == 0) ? (1 << 28) : std::max(0, timedLeft);
   }
   for (int i = 1; i <= EnemySlotCount && i <= kEnemySlots; ++i) {
     const TEnemy* e = Enemies[size_t(i)];

@@ -52,6 +52,7 @@ struct SeatView {
   bool remote = false, fireproof = false, shielded = false, bombWalk = false, wallWalk = false;
   bool piercing = false, noBombs = false;
   int32_t unharmedFor = 0;  // ms from now during which flames cannot harm it (shield, fireproofing)
+  int32_t walkThroughFor = 0;  // ms from now during which it still walks through bricks or bombs
 };
 
 struct EnemyView {
