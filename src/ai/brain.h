@@ -59,8 +59,8 @@ class Brain {
   bool waiting_ = false;
   int32_t nextDecision_ = 0;
   int32_t lastDecision_ = 0;
-  int lastCell_ = -1;
-  int goal_ = -1;               // the cell it is heading for, kept while still worth it           // the cell the walk last reached (or started from)
+  int lastCell_ = -1;           // the cell the walk last reached (or started from)
+  int goal_ = -1;               // the cell it is heading for, kept while still worth it
   bool decided_ = false;
   size_t bombsNoticed_ = 0;
   bool pressBomb_ = false, pressDetonate_ = false;

@@ -138,6 +138,18 @@ std::string DeathTrace::TellClockOut() const {
       lastCell = c;
     }
     out << "   player " << p << " changed cell " << moves << " times in the last " << history_.size() << " passes\n";
+    // The cells in turn, each with the pass it was entered on and a "b"
+    // while a bomb of the player's lies: a player stepping to and fro
+    // between two cells shows here.
+    out << "    cells:";
+    lastCell = -1;
+    for (size_t i = 0; i < history_.size(); ++i) {
+      const ai::SeatView& s = history_[i].seats[size_t(p)];
+      const int c = ai::StandingCell(s.col, s.row);
+      if (c != lastCell) out << ' ' << ai::ColOf(c) << ',' << ai::RowOf(c) << '@' << i << (s.bombsOut ? "b" : "");
+      lastCell = c;
+    }
+    out << '\n';
   }
   out << Picture(v);
   return out.str();
