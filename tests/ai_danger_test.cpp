@@ -499,5 +499,31 @@ TEST(AiBrain, PlansNoWayThroughBricksWhoseWalkingEnds) {
   }
 }
 
+// A rival's remote bomb next to its own may set its own off at any moment;
+// a hard player still in its own bomb's cross does not make sure of that
+// by giving the signal itself, though the rival stands in reach: it steps
+// out of the cross first (down the side way), and only then may set it off.
+TEST(AiBrain, SetsOffItsRemoteBombOnlyOutOfItsCross) {
+  FieldView v = Field({"#######", "#1...2#", "#.#####", "#.#####", "#######"});
+  SeatView& me = v.seats[1];
+  me.remote = true;
+  me.flame = 3;
+  me.bombsOut = me.maxBombs = 1;
+  v.seats[2].remote = true;
+  v.seats[2].col = 4;  // in the cross of its own bomb too, and of the hard player's
+  Lay(v, {Bomb(v, 2, 1, 1, 3, 100, true), Bomb(v, 3, 1, 2, 1, 500, true)});
+  Brain brain(1, SkillLevel::Hard, 7);
+  bool detonated = false;
+  for (int pass = 0; pass < 60; ++pass) {
+    const Controls out = brain.Pass(v);
+    if (out.detonate) {
+      detonated = true;
+      EXPECT_FALSE(InCross(StandingCell(me.col, me.row), 2, 1, 3)) << "set off at pass " << pass;
+    }
+    Follow(v, 1, out);
+  }
+  EXPECT_TRUE(detonated);  // out of the cross, with the rival in reach, it does set it off
+}
+
 }  // namespace
 }  // namespace zmx::ai

@@ -317,8 +317,13 @@ bool Brain::ConsiderDetonating(const FieldView& view, const Walker& w) {
   const int32_t soon = kFlameMs + 3 * kStepMs;
   // Never while it would burn itself: fire that the burst adds where it
   // stands or steps next (what burns there anyway it is fleeing already).
-  // The fire there anyway is read with its own remote bombs lying still.
-  const DangerMap before = ReadDanger(view, seen_, DangerOptions{place_, skill_.readsChains, skill_.horizonMs});
+  // The fire there anyway is read with its own remote bombs lying still,
+  // and with others' remote bombs waiting too: a rival's remote bomb next
+  // to its own may go off or may not, and setting its own off then makes
+  // sure of the fire it was only fleeing.
+  DangerOptions sure{place_, skill_.readsChains, skill_.horizonMs};
+  sure.othersRemotesWait = true;
+  const DangerMap before = ReadDanger(view, seen_, sure);
   const auto adds = [&](int cell) {
     return Harms(now, w, cell, 0, soon + skill_.marginMs) && !Harms(before, w, cell, 0, soon + skill_.marginMs);
   };
