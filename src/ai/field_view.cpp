@@ -101,17 +101,14 @@ void ReadField(const TSpriteEngine& engine, FieldView& view) {
     s.bombWalk = BombWalk[p] != 0;
     s.wallWalk = WallWalk[p] != 0;
     s.piercing = PiercingFlames[p] != 0;
-    // Shield and fireproofing last until the timed extra ends; in a story
-    // game fireproofing stays for the rest of the stage.
-    const int32_t timedLeft = TimedExtra[p] != 0 ? int32_t(uint32_t(TimedExtraEnd[p]) - GameClock) : 0;
-    if (s.shielded) s.unharmedFor = std::max(0, timedLeft);
-    if (s.fireproof)
-      s.unharmedFor =
-          (GameKind != GameKinds::Battle || TimedExtra[p] == 0) ? (1 << 28) : std::max(s.unharmedFor, timedLeft);
-    // Wall and bomb walking end with the timed extra in a battle; in a
-    // story game they last the stage.
-    if (s.wallWalk || s.bombWalk)
-      s.walkThroughFor = (GameKind != GameKinds::Battle || TimedExtra[p] == 0) ? (1 << 28) : std::max(0, timedLeft);
+    // A shield lasts until the timed extra ends. Fireproofing and wall and
+    // bomb walking end with the timed extra in a battle; in a story game
+    // (or with no timed extra running) they last the stage.
+    const int32_t timedLeft = TimedExtra[p] != 0 ? std::max(0, int32_t(uint32_t(TimedExtraEnd[p]) - GameClock)) : 0;
+    const int32_t powerLeft = (GameKind != GameKinds::Battle || TimedExtra[p] == 0) ? (1 << 28) : timedLeft;
+    if (s.shielded) s.unharmedFor = timedLeft;
+    if (s.fireproof) s.unharmedFor = std::max(s.unharmedFor, powerLeft);
+    if (s.wallWalk || s.bombWalk) s.walkThroughFor = powerLeft;
   }
   for (int i = 1; i <= EnemySlotCount && i <= kEnemySlots; ++i) {
     const TEnemy* e = Enemies[size_t(i)];

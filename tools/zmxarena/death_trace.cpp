@@ -128,28 +128,25 @@ std::string DeathTrace::TellClockOut() const {
     out << "   player " << p << " at " << s.col << ',' << s.row << " flame " << s.flame << " bombs " << s.maxBombs
         << (s.remote ? " remote" : "") << (s.alive ? "" : " dead") << '\n';
   }
-  // Where each lived over the last five seconds: cells visited.
+  // Where each lived over the last five seconds: how often it changed
+  // cell, and the cells in turn, each with the pass it was entered on and a
+  // "b" while a bomb of the player's lies (a player stepping to and fro
+  // between two cells shows there).
   for (int p = 1; p <= 4; ++p) {
     if (!v.seats[size_t(p)].present) continue;
     int lastCell = -1, moves = 0;
-    for (const ai::FieldView& h : history_) {
-      const int c = ai::StandingCell(h.seats[size_t(p)].col, h.seats[size_t(p)].row);
-      moves += c != lastCell;
-      lastCell = c;
-    }
-    out << "   player " << p << " changed cell " << moves << " times in the last " << history_.size() << " passes\n";
-    // The cells in turn, each with the pass it was entered on and a "b"
-    // while a bomb of the player's lies: a player stepping to and fro
-    // between two cells shows here.
-    out << "    cells:";
-    lastCell = -1;
+    std::ostringstream cells;
     for (size_t i = 0; i < history_.size(); ++i) {
       const ai::SeatView& s = history_[i].seats[size_t(p)];
       const int c = ai::StandingCell(s.col, s.row);
-      if (c != lastCell) out << ' ' << ai::ColOf(c) << ',' << ai::RowOf(c) << '@' << i << (s.bombsOut ? "b" : "");
+      if (c != lastCell) {
+        ++moves;
+        cells << ' ' << ai::ColOf(c) << ',' << ai::RowOf(c) << '@' << i << (s.bombsOut ? "b" : "");
+      }
       lastCell = c;
     }
-    out << '\n';
+    out << "   player " << p << " changed cell " << moves << " times in the last " << history_.size() << " passes\n";
+    out << "    cells:" << cells.str() << '\n';
   }
   out << Picture(v);
   return out.str();
