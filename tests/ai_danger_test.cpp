@@ -525,5 +525,52 @@ TEST(AiBrain, SetsOffItsRemoteBombOnlyOutOfItsCross) {
   EXPECT_TRUE(detonated);  // out of the cross, with the rival in reach, it does set it off
 }
 
+// A rival a step away may lay a bomb where an older bomb's flame comes soon:
+// that bomb goes off at once and takes a new bomb in its line with it, long
+// before the new bomb's fuse. A hard player lays none whose way out is not
+// walked by then. A rival that fire cannot harm may lay it in the flame
+// itself, and a rival whose bombs are all out has one again once one of
+// them bursts. A rival's bomb laid a moment ago, not yet taken in, holds
+// the hard player's own bomb back for that moment.
+TEST(AiBrain, LaysNoBombThatARivalsEarlyAnswerSetsOff) {
+  struct Case {
+    const char* name;
+    int rivalBombsOut;      // of 2; the older bomb is one of them
+    int32_t olderAgeMs;     // it bursts 2000 ms after it was laid
+    bool fireproofRival;
+    int32_t farBombAgeMs;   // a second rival bomb, far off (0: none)
+    int passes;             // few: nobody walks and the clock runs on
+    bool lays;
+  };
+  const Case cases[] = {
+      {"the answer would go off in 400 ms", 1, 1600, false, 0, 5, false},
+      {"the rival has no bomb to answer with", 2, 1600, false, 0, 5, true},
+      {"the answer would go off after the way out is walked", 1, 200, false, 0, 5, true},
+      {"its far bomb bursts before it gets there", 2, 1600, false, 1950, 5, false},
+      {"the flame comes before the rival does", 1, 1900, false, 0, 5, true},
+      {"a rival that fire cannot harm lays in the flame", 1, 1900, true, 0, 5, false},
+      {"a rival bomb not yet taken in", 2, 1600, false, 10, 1, false},
+      {"the same bomb once taken in", 2, 1600, false, 40, 1, true},
+  };
+  for (const Case& c : cases) {
+    // The hard player's way out is along the top row; the rival's answer
+    // would lie below it, in the older bomb's cross and in line with it.
+    FieldView v = Field({"##########", "#+1......#", "##.#######", "##.3.....#", "##.#######", "##########"});
+    v.timeLeft = 290;  // early in the round, bricks left: no hunt yet
+    for (int cell = CellOf(0, 7); cell < CellOf(0, 7) + 13; ++cell) v.ground[size_t(cell)] = Ground::Brick;
+    v.seats[1].flame = 1;
+    SeatView& rival = v.seats[3];
+    rival.flame = 2;
+    rival.maxBombs = 2;
+    rival.bombsOut = c.rivalBombsOut;
+    rival.unharmedFor = c.fireproofRival ? 5000 : 0;
+    std::vector<BombView> bombs{Bomb(v, 4, 3, 3, 2, c.olderAgeMs)};
+    if (c.farBombAgeMs > 0) bombs.push_back(Bomb(v, 8, 3, 3, 1, c.farBombAgeMs));
+    Lay(v, bombs);
+    Brain brain(1, SkillLevel::Hard, 7);
+    EXPECT_EQ(LaysWithinPasses(brain, v, c.passes), c.lays) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zmx::ai

@@ -39,6 +39,12 @@ constexpr int kLateChaseSeconds = 150;
 // The way out of such a bomb keeps this much further from flames in time,
 // and every rival within reach is taken to answer with a bomb of its own.
 constexpr int32_t kOnTheRunMarginMs = 150;
+// A rival this many steps from where it stands may answer a new bomb with
+// one of its own that a flame sets off soon after; when that takes the new
+// bomb with it at least kEarlyAnswerMs before its fuse, its way out must
+// hold then too.
+constexpr int kAnswerSteps = 2;
+constexpr int32_t kEarlyAnswerMs = 100;
 
 // The timed bomb the player of `seat` (place `owner`) would lay on `cell` now.
 BombView FreshBomb(const SeatView& seat, int owner, int cell, int32_t now) {
@@ -446,6 +452,10 @@ bool Brain::InDuel(const FieldView& view) const {
 bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& avoid, bool onTheRun) {
   const SeatView& me = view.seats[size_t(place_)];
   if (me.noBombs || me.bombsOut >= me.maxBombs || view.ground[size_t(w.cell)] != Ground::Open) return false;
+  // A rival has just laid a bomb that it has not taken in yet: a careful
+  // player lays nothing in that moment (a new bomb next to it may go off
+  // with it long before its fuse is out).
+  if (skill_.laysTraps && view.bombs.size() > seen_.size()) return false;
   const int worth = BombWorth(view, w.cell, true);
   // On the run, only a bomb that shuts a rival in is worth the risk. Late
   // in a duel a hard player keeps its last bomb in hand for such a bomb:
@@ -483,9 +493,60 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
   leaving.marginMs = w.marginMs + (onTheRun ? kOnTheRunMarginMs : 60);
   const Route r = FindEscape(withBomb, after, leaving, open);
   if (!r.found) return false;
+  if (skill_.laysTraps && view.gameKind == GameKinds::Battle &&
+      !HoldsAgainstEarlyAnswers(withBomb, bombs, options, leaving, open))
+    return false;
   pressBomb_ = true;
   danger_ = after;
   path_ = r.cells;
+  return true;
+}
+
+bool Brain::HoldsAgainstEarlyAnswers(const FieldView& withBomb, const std::vector<BombView>& bombs,
+                                     const DangerOptions& options, const Walker& leaving, const CellSet& open) const {
+  // The new bomb is the first one after those seen.
+  const size_t mine = seen_.size();
+  std::vector<BurstTime> bursts;
+  ReadDanger(withBomb, bombs, options, &bursts);
+  const int32_t due = bursts[mine].earliest;
+  const DangerMap flamesNow = ReadDanger(withBomb, {}, options);
+  std::vector<BombView> answered = bombs;
+  answered.push_back({});
+  FieldView field = withBomb;
+  for (int p = 1; p <= 4; ++p) {
+    const SeatView& s = withBomb.seats[size_t(p)];
+    if (p == place_ || !s.present || !s.alive || s.noBombs) continue;
+    // Where it can be within a step or two: past flames burning now, and
+    // on into cells that burn later (it lays and is off before then).
+    const Walker rival = SeatWalker(s, 0);
+    const Reach reach = ReachFrom(withBomb, flamesNow, rival, CellSet{});
+    for (int cell = 0; cell < kCells; ++cell) {
+      const int d = reach.dist[size_t(cell)];
+      if (d < 0 || d > kAnswerSteps || withBomb.ground[size_t(cell)] != Ground::Open) continue;
+      const int32_t arrival = rival.startDelay + d * rival.stepMs;
+      // A bomb in hand by then: one of its own that has burst gives it back.
+      int inHand = s.maxBombs - s.bombsOut;
+      for (size_t i = 0; i < mine; ++i)
+        if (bombs[i].owner == p && bursts[i].earliest + kStepMs <= arrival) ++inHand;
+      if (inHand <= 0) continue;
+      BombView& answer = answered.back();
+      answer = FreshBomb(s, p, cell, withBomb.now + arrival);
+      field.ground[size_t(cell)] = Ground::Bomb;
+      std::vector<BurstTime> with;
+      const DangerMap fire = ReadDanger(field, answered, options, &with);
+      // Early: the answer goes off soon after it is laid (a flame comes to
+      // its cell) and takes the new bomb with it well before its fuse. A
+      // flame that comes before the rival does leaves it no answer there,
+      // unless fire cannot harm the rival: then it may lay it in the flame.
+      const int32_t flameOut = withBomb.flameEnd[size_t(cell)];
+      const bool burningThen = flameOut != 0 && int32_t(uint32_t(flameOut) - uint32_t(withBomb.now)) > arrival;
+      const bool layable = burningThen || s.unharmedFor > arrival || with.back().earliest + kStepMs >= arrival;
+      const bool early = with[mine].earliest + kEarlyAnswerMs < due && layable;
+      const bool holds = !early || FindEscape(field, fire, leaving, open).found;
+      field.ground[size_t(cell)] = Ground::Open;
+      if (!holds) return false;
+    }
+  }
   return true;
 }
 
