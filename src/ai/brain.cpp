@@ -485,7 +485,8 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
   }
   DangerOptions options{place_, skill_.readsChains, skill_.horizonMs};
   options.ownRemoteMs = skill_.remoteWaitMs;
-  const DangerMap after = ReadDanger(withBomb, bombs, options);
+  std::vector<BurstTime> bursts;
+  const DangerMap after = ReadDanger(withBomb, bombs, options, &bursts);
   // A rival next to the way out could close it with a bomb of its own.
   CellSet open = avoid | RivalReach(view, place_);
   open.reset(size_t(w.cell));
@@ -494,7 +495,7 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
   const Route r = FindEscape(withBomb, after, leaving, open);
   if (!r.found) return false;
   if (skill_.laysTraps && view.gameKind == GameKinds::Battle &&
-      !HoldsAgainstEarlyAnswers(withBomb, bombs, options, leaving, open))
+      !HoldsAgainstEarlyAnswers(withBomb, bombs, bursts, options, leaving, open))
     return false;
   pressBomb_ = true;
   danger_ = after;
@@ -503,11 +504,10 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
 }
 
 bool Brain::HoldsAgainstEarlyAnswers(const FieldView& withBomb, const std::vector<BombView>& bombs,
-                                     const DangerOptions& options, const Walker& leaving, const CellSet& open) const {
+                                     const std::vector<BurstTime>& bursts, const DangerOptions& options,
+                                     const Walker& leaving, const CellSet& open) const {
   // The new bomb is the first one after those seen.
   const size_t mine = seen_.size();
-  std::vector<BurstTime> bursts;
-  ReadDanger(withBomb, bombs, options, &bursts);
   const int32_t due = bursts[mine].earliest;
   const DangerMap flamesNow = ReadDanger(withBomb, {}, options);
   std::vector<BombView> answered = bombs;
@@ -539,7 +539,7 @@ bool Brain::HoldsAgainstEarlyAnswers(const FieldView& withBomb, const std::vecto
       // flame that comes before the rival does leaves it no answer there,
       // unless fire cannot harm the rival: then it may lay it in the flame.
       const int32_t flameOut = withBomb.flameEnd[size_t(cell)];
-      const bool burningThen = flameOut != 0 && int32_t(uint32_t(flameOut) - uint32_t(withBomb.now)) > arrival;
+      const bool burningThen = flameOut != 0 && Later(flameOut, withBomb.now + arrival);
       const bool layable = burningThen || s.unharmedFor > arrival || with.back().earliest + kStepMs >= arrival;
       const bool early = with[mine].earliest + kEarlyAnswerMs < due && layable;
       const bool holds = !early || FindEscape(field, fire, leaving, open).found;

@@ -35,11 +35,13 @@ class Brain {
   // Lays a bomb where it stands when that is worth it and leaves a way
   // out. `onTheRun`: it is fleeing fire already, and lays only a trap.
   bool ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& avoid, bool onTheRun = false);
-  // The way out of a bomb about to be laid (`bombs` ends with it, on the
-  // field `withBomb`) still holds should a rival a step or two away lay a
-  // bomb that goes off early and sets the new one off with it.
+  // The way out of a bomb about to be laid (`bombs` holds it right after
+  // the bombs seen, on the field `withBomb`; `bursts` their burst times)
+  // still holds should a rival a step or two away lay a bomb that goes off
+  // early and sets the new one off with it.
   bool HoldsAgainstEarlyAnswers(const FieldView& withBomb, const std::vector<BombView>& bombs,
-                                const DangerOptions& options, const Walker& leaving, const CellSet& open) const;
+                                const std::vector<BurstTime>& bursts, const DangerOptions& options,
+                                const Walker& leaving, const CellSet& open) const;
   // Hard always; normal late in a duel.
   bool LaysTraps(const FieldView& view) const;
   // Late in a battle round, with a bomb in hand: it hunts the rivals.
