@@ -2,6 +2,8 @@
 // refuses what is cut short, too long, out of range or of another version.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "net/address.h"
 #include "net/match_record.h"
 #include "net/messages.h"
@@ -41,9 +43,43 @@ TEST(NetMessages, EveryKindComesBackAsItWent) {
   for (const Message& m : messages) {
     std::string error;
     const auto back = Decode(Encode(m), error);
-    ASSERT_TRUE(back) << "type " << m.index() + 1 << ": " << error;
-    EXPECT_EQ(Encode(*back), Encode(m)) << "type " << m.index() + 1;
+    ASSERT_TRUE(back) << "type " << int(TypeOf(m)) << ": " << error;
+    EXPECT_EQ(Encode(*back), Encode(m)) << "type " << int(TypeOf(m));
   }
+}
+
+// Machines of one protocol version read each other's type bytes: a number
+// that moves (say, because a message was inserted before it in Message)
+// would make an older machine misread everything after it.
+TEST(NetMessages, TypeBytesArePinnedByName) {
+  struct Case {
+    const char* name;
+    Message message;
+    uint8_t type;
+  };
+  const Case cases[] = {
+      {"Hello", Hello{}, 1},         {"Welcome", Welcome{}, 2},
+      {"Refused", Refused{}, 3},     {"LobbyState", LobbyState{{{0, 1, 0, false}}}, 4},
+      {"Ready", Ready{}, 5},         {"MatchSettings", SampleSettings(), 6},
+      {"StepControls", StepControls{1, 0, {{{0}, PauseRequest::None}}}, 7},
+      {"Checksum", Checksum{0, 64, 0}, 8},
+      {"Received", Received{}, 9},   {"Leave", Leave{}, 10},
+      {"Players", Players{}, 11},
+  };
+  std::set<size_t> kinds;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kinds.insert(c.message.index());
+    const std::string bytes = Encode(c.message);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(uint8_t(bytes[0]), c.type);
+    std::string error;
+    const auto back = Decode(bytes, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->index(), c.message.index());
+  }
+  // Every kind of message is in the table: a new one needs its number here.
+  EXPECT_EQ(kinds.size(), std::variant_size_v<Message>);
 }
 
 TEST(NetMessages, ACutOrLengthenedMessageIsRefused) {

@@ -210,32 +210,57 @@ bool Get(Reader& r, Leave& m) {
 }
 bool Get(Reader& r, Players& m) { return r.Flag(m.more, "player change"); }
 
+template <class M>
+std::optional<Message> DecodeBody(Reader& r) {
+  M m;
+  if (!Get(r, m)) return std::nullopt;
+  // Another version's hello or answer may go on in a layout of its own.
+  if constexpr (requires { m.version; }) {
+    if (m.version != kProtocolVersion) return Message(m);
+  }
+  if (!r.in.AtEnd()) {
+    r.error = "bytes after the end of the message";
+    return std::nullopt;
+  }
+  return Message(m);
+}
+
+// The message a type byte stands for, or nothing.
 template <size_t I = 0>
-std::optional<Message> DecodeBody(size_t index, Reader& r) {
+std::optional<Message> DecodeOfType(uint8_t type, Reader& r) {
   if constexpr (I < std::variant_size_v<Message>) {
-    if (index != I) return DecodeBody<I + 1>(index, r);
-    std::variant_alternative_t<I, Message> m;
-    if (!Get(r, m)) return std::nullopt;
-    // Another version's hello or answer may go on in a layout of its own.
-    if constexpr (requires { m.version; }) {
-      if (m.version != kProtocolVersion) return Message(m);
-    }
-    if (!r.in.AtEnd()) {
-      r.error = "bytes after the end of the message";
-      return std::nullopt;
-    }
-    return Message(m);
+    using M = std::variant_alternative_t<I, Message>;
+    if (uint8_t(TypeOf(M{})) == type) return DecodeBody<M>(r);
+    return DecodeOfType<I + 1>(type, r);
   } else {
+    r.error = "unknown message type " + std::to_string(type);
     return std::nullopt;
   }
 }
 
+// No two messages share a type byte.
+template <size_t I = 0, size_t J = I + 1>
+constexpr bool TypesAreDistinct() {
+  if constexpr (I >= std::variant_size_v<Message>) {
+    return true;
+  } else if constexpr (J >= std::variant_size_v<Message>) {
+    return TypesAreDistinct<I + 1, I + 2>();
+  } else {
+    return TypeOf(std::variant_alternative_t<I, Message>{}) != TypeOf(std::variant_alternative_t<J, Message>{}) &&
+           TypesAreDistinct<I, J + 1>();
+  }
+}
+static_assert(TypesAreDistinct(), "two messages share a type byte");
+
 }  // namespace
 
-// The type byte of each message is its place in Message plus one.
+MessageType TypeOf(const Message& message) {
+  return std::visit([](const auto& m) { return TypeOf(m); }, message);
+}
+
 std::string Encode(const Message& message) {
   ByteWriter w;
-  w.U8(uint8_t(message.index() + 1));
+  w.U8(uint8_t(TypeOf(message)));
   std::visit([&](const auto& m) { Put(w, m); }, message);
   return w.Take();
 }
@@ -247,12 +272,8 @@ std::optional<Message> Decode(std::string_view bytes, std::string& error) {
     error = "empty message";
     return std::nullopt;
   }
-  if (type < 1 || type > std::variant_size_v<Message>) {
-    error = "unknown message type " + std::to_string(type);
-    return std::nullopt;
-  }
   Reader r{ByteReader(bytes.substr(1)), error};
-  return DecodeBody(size_t(type - 1), r);
+  return DecodeOfType(type, r);
 }
 
 std::vector<int> PlacesOf(const MatchSettings& settings, uint8_t machine) {

@@ -147,6 +147,35 @@ using Message =
     std::variant<Hello, Welcome, Refused, LobbyState, Ready, MatchSettings, StepControls, Checksum, Received, Leave,
                  Players>;
 
+// The type byte of every message, fixed for good and independent of the
+// order of Message: a new message takes the next free number, and a number
+// once used is never given to another message.
+enum class MessageType : uint8_t {
+  Hello = 1,
+  Welcome = 2,
+  Refused = 3,
+  LobbyState = 4,
+  Ready = 5,
+  MatchSettings = 6,
+  StepControls = 7,
+  Checksum = 8,
+  Received = 9,
+  Leave = 10,
+  Players = 11,
+};
+constexpr MessageType TypeOf(const Hello&) { return MessageType::Hello; }
+constexpr MessageType TypeOf(const Welcome&) { return MessageType::Welcome; }
+constexpr MessageType TypeOf(const Refused&) { return MessageType::Refused; }
+constexpr MessageType TypeOf(const LobbyState&) { return MessageType::LobbyState; }
+constexpr MessageType TypeOf(const Ready&) { return MessageType::Ready; }
+constexpr MessageType TypeOf(const MatchSettings&) { return MessageType::MatchSettings; }
+constexpr MessageType TypeOf(const StepControls&) { return MessageType::StepControls; }
+constexpr MessageType TypeOf(const Checksum&) { return MessageType::Checksum; }
+constexpr MessageType TypeOf(const Received&) { return MessageType::Received; }
+constexpr MessageType TypeOf(const Leave&) { return MessageType::Leave; }
+constexpr MessageType TypeOf(const Players&) { return MessageType::Players; }
+MessageType TypeOf(const Message& message);
+
 std::string Encode(const Message& message);
 // Reads one packet; on failure returns nothing and says why in `error`.
 std::optional<Message> Decode(std::string_view bytes, std::string& error);
