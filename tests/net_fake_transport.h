@@ -31,6 +31,7 @@ class FakeEndpoint final : public net::ITransport {
   void Flush() override {}
   void Disconnect(net::PeerId peer) override;
   uint32_t RoundTripMs(net::PeerId) const override { return roundTripMs; }
+  std::string PeerAddress(net::PeerId peer) const override;
   uint64_t BytesSent() const override { return sent_; }
   uint64_t BytesReceived() const override { return received_; }
 
@@ -96,6 +97,8 @@ class FakeHub {
     held.clear();
   }
   FakeEndpoint& At(net::PeerId id) { return *endpoints_[id - 1]; }
+  // The address each endpoint is seen from ("" by default: not told).
+  std::map<net::PeerId, std::string> addressOf;
 
  private:
   std::map<std::pair<net::PeerId, net::PeerId>, std::vector<std::string>> held_;
@@ -114,5 +117,9 @@ inline void FakeEndpoint::SendUnreliable(net::PeerId peer, const std::string& by
   hub_.CarryUnreliable(id_, peer, bytes);
 }
 inline void FakeEndpoint::Disconnect(net::PeerId peer) { hub_.Cut(id_, peer); }
+inline std::string FakeEndpoint::PeerAddress(net::PeerId peer) const {
+  const auto it = hub_.addressOf.find(peer);
+  return it == hub_.addressOf.end() ? std::string() : it->second;
+}
 
 }  // namespace zmx::test

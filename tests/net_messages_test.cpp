@@ -30,6 +30,9 @@ TEST(NetMessages, EveryKindComesBackAsItWent) {
   lobby.inputDelay = 5;
   lobby.closed = true;
   lobby.computers = 1;
+  lobby.gameKind = kStoryMatch;
+  lobby.wins = 5;
+  lobby.computerSkill = 3;
   const std::vector<Message> messages = {
       Hello{kProtocolVersion, 4},          Welcome{kProtocolVersion, 3},
       Refused{kProtocolVersion, RefuseReason::LobbyClosed},
@@ -82,6 +85,16 @@ TEST(NetMessages, TypeBytesArePinnedByName) {
   EXPECT_EQ(kinds.size(), std::variant_size_v<Message>);
 }
 
+// The transport takes no packet longer than kMaxMessageBytes: the longest
+// message fits, and anything longer is refused before it is read.
+TEST(NetMessages, TheLongestMessageFitsAndALongerPacketIsRefused) {
+  const StepControls longest{3, 1000, std::vector<MachineStep>(kMaxStepsPerMessage, {{1, 2, 4, 8}, PauseRequest::GoOn})};
+  EXPECT_LE(Encode(longest).size(), kMaxMessageBytes);
+  std::string error;
+  EXPECT_FALSE(Decode(Encode(Ready{true}) + std::string(kMaxMessageBytes, '\0'), error));
+  EXPECT_NE(error.find("bytes"), std::string::npos) << error;
+}
+
 TEST(NetMessages, ACutOrLengthenedMessageIsRefused) {
   const std::string whole = Encode(SampleSettings());
   std::string error;
@@ -114,7 +127,11 @@ TEST(NetMessages, FieldsOutOfRangeAreRefused) {
       {"lobby machine twice", bytes({4, 2, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 2, 0})},
       {"lobby input delay 9", bytes({4, 1, 0, 1, 0, 0, 1, 9, 0, 0})},
       {"lobby of four computer players", bytes({4, 1, 0, 1, 0, 0, 1, 2, 0, 4})},
-      {"lobby of five places", bytes({4, 1, 0, 3, 0, 0, 1, 2, 0, 2})},
+      {"lobby of five places", bytes({4, 1, 0, 3, 0, 0, 1, 2, 0, 2, 2, 3, 2})},
+      {"lobby of game kind 3", bytes({4, 1, 0, 1, 0, 0, 1, 2, 0, 0, 3, 3, 2})},
+      {"lobby of six wins", bytes({4, 1, 0, 1, 0, 0, 1, 2, 0, 0, 2, 6, 2})},
+      {"lobby computer skill 0", bytes({4, 1, 0, 1, 0, 0, 1, 2, 0, 0, 2, 3, 0})},
+      {"lobby without what is played", bytes({4, 1, 0, 1, 0, 0, 1, 2, 0, 0})},
       {"ready 2", bytes({5, 2})},
       {"story kind 3", bytes({6, 3, 1, 0, 0, 3, 1, 2, 0, 0, 0, 0, 2})},
       {"battle of one place", bytes({6, 2, 1, 0, 0, 3, 1, 2, 0, 0, 0, 0, 2})},
@@ -136,7 +153,7 @@ TEST(NetMessages, FieldsOutOfRangeAreRefused) {
       {"received cut short", bytes({9, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
       {"checksum at step 0", bytes({8, 1, 0, 0, 0, 0, 1, 2, 3, 4})},
       {"checksum at step 65", bytes({8, 1, 65, 0, 0, 0, 1, 2, 3, 4})},
-      {"leave for reason 3", bytes({10, 1, 0, 0, 0, 0, 3})},
+      {"leave for reason 7", bytes({10, 1, 0, 0, 0, 0, 7})},
       {"player change 2", bytes({11, 2})},
       {"player change cut short", bytes({11})},
   };

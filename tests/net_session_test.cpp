@@ -211,24 +211,156 @@ TEST(NetSession, PauseFromAnyMachineTakesEffectAtTheSameStepEverywhere) {
   EXPECT_EQ(resumedAt[0], 12u + 2u);
 }
 
-TEST(NetSession, DifferingChecksumsEndTheMatchOnEveryMachineAtThatStep) {
+// Checksums at step 64 and 128; at 128 each machine sends the value in
+// the table. Where a majority of three or four machines agrees (and the
+// host is in it), only those that differ leave; otherwise the match ends on
+// every machine at that step.
+TEST(NetSession, ChecksumsThatDifferEndTheMatchOrSendTheMinorityAway) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> at128;  // one per machine, the host's first
+    std::vector<bool> goesOn;     // which machines still play after it
+  };
+  const Case cases[] = {
+      {"two machines differ", {7, 999}, {false, false}},
+      {"one of three lies", {7, 7, 999}, {true, true, false}},
+      {"one of four lies", {7, 999, 7, 7}, {true, false, true, true}},
+      {"the host differs from two", {999, 7, 7}, {false, false, false}},
+      {"all three differ", {7, 8, 9}, {false, false, false}},
+      {"two against two", {7, 7, 8, 8}, {false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table t(std::vector<uint8_t>(c.at128.size(), 1));
+    ASSERT_TRUE(t.StartBattle());
+    std::vector<std::vector<uint8_t>> controls;
+    for (size_t i = 0; i < c.at128.size(); ++i) controls.push_back({uint8_t(i + 1)});
+    for (uint32_t step = 0; step < 128; ++step) {
+      t.Step(controls);
+      if ((step + 1) % kChecksumEvery == 0)
+        for (size_t i = 0; i < t.sessions.size(); ++i) t.sessions[i]->SubmitChecksum(step + 1, step == 127 ? c.at128[i] : 7u);
+    }
+    t.PollAll();
+    for (size_t i = 0; i < t.sessions.size(); ++i) {
+      Session& s = *t.sessions[i];
+      SCOPED_TRACE("machine " + std::to_string(i + 1));
+      const std::vector<std::string> notices = s.TakeNotices();
+      if (c.goesOn[i]) {
+        EXPECT_EQ(s.GetPhase(), Phase::Running) << s.EndMessage();
+        // Every machine that differed is announced.
+        for (size_t k = 0; k < c.goesOn.size(); ++k) {
+          if (c.goesOn[k]) continue;
+          const std::string notice = "Machine " + std::to_string(k + 1) +
+                                     " went out of step with the others: its players are out.";
+          EXPECT_NE(std::find(notices.begin(), notices.end(), notice), notices.end()) << notice;
+        }
+        continue;
+      }
+      EXPECT_EQ(s.GetEndReason(), EndReason::Desync);
+      EXPECT_EQ(s.DesyncStep(), 128u);
+      EXPECT_EQ(s.EndMessage(), "The machines went out of step at step 128.");
+      // The end message says it; a notice saying it again would show twice.
+      for (const std::string& notice : notices) EXPECT_EQ(notice.find("out of step"), std::string::npos);
+      EXPECT_EQ(s.History().size(), 128u);
+    }
+    // Those that go on play on together, without the players that left.
+    std::vector<std::vector<uint8_t>> still;
+    for (size_t i = 0; i < c.goesOn.size(); ++i) still.push_back(c.goesOn[i] ? controls[i] : std::vector<uint8_t>{});
+    for (int n = 0; n < 8 && c.goesOn[0]; ++n) {
+      const auto ins = t.Step(still);
+      for (size_t i = 0; i < ins.size(); ++i) {
+        if (c.goesOn[i]) {
+          EXPECT_TRUE(ins[i]) << "machine " << i + 1 << " stalled";
+        }
+      }
+    }
+  }
+}
+
+// A machine that sends no checksum is taken for one that differs, once the
+// host has played a while past the checkpoint.
+TEST(NetSession, AMachineThatSendsNoChecksumIsOutOfStep) {
   Table t({1, 1, 1});
   ASSERT_TRUE(t.StartBattle());
-  for (uint32_t step = 0; step < 128; ++step) {
+  uint32_t step = 0;
+  for (; step < kChecksumEvery + kChecksumGraceSteps - 1; ++step) {
     t.Step({{1}, {2}, {3}});
     if ((step + 1) % kChecksumEvery == 0)
-      for (size_t i = 0; i < t.sessions.size(); ++i)
-        t.sessions[i]->SubmitChecksum(step + 1, step == 127 && i == 2 ? 999u : 7u);
+      for (size_t i = 0; i < 2; ++i) t.sessions[i]->SubmitChecksum(step + 1, 7);
+    ASSERT_EQ(t.sessions[2]->GetPhase(), Phase::Running) << "dropped at step " << step;
   }
-  t.PollAll();
-  for (auto& s : t.sessions) {
-    EXPECT_EQ(s->GetEndReason(), EndReason::Desync);
-    EXPECT_EQ(s->DesyncStep(), 128u);
-    EXPECT_EQ(s->EndMessage(), "The machines went out of step at step 128.");
-    // The end message says it; a notice saying it again would show twice.
-    for (const std::string& notice : s->TakeNotices()) EXPECT_EQ(notice.find("out of step"), std::string::npos);
-    EXPECT_EQ(s->History().size(), 128u);
+  for (int n = 0; n < 4; ++n) t.Step({{1}, {2}, {3}});
+  EXPECT_EQ(t.Host().GetPhase(), Phase::Running);
+  EXPECT_EQ(t.sessions[1]->GetPhase(), Phase::Running);
+  EXPECT_EQ(t.sessions[2]->GetEndReason(), EndReason::Desync);
+  const auto notices = t.sessions[1]->TakeNotices();
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.back(), "Machine 3 went out of step with the others: its players are out.");
+}
+
+// A machine that keeps answering (keep-alives) but sends no steps holds
+// everyone up: after 10 seconds of waiting for it in vain it is dropped.
+// A machine that the host itself does not wait for (the host is not
+// playing steps, say between rounds) is not.
+TEST(NetSession, KeepAlivesWithoutStepsAreDroppedAfterTenSeconds) {
+  struct Case {
+    const char* what;
+    bool hostTries;  // the host keeps trying to play the next step
+    bool dropped;
+  };
+  for (const Case& c : {Case{"the host waits for it", true, true}, Case{"nobody waits", false, false}}) {
+    SCOPED_TRACE(c.what);
+    Table t({1, 1, 1});
+    ASSERT_TRUE(t.StartBattle());
+    for (int step = 0; step < 10; ++step) t.Step({{1}, {2}, {3}});
+    uint32_t stalledFor = 0;
+    bool droppedEarly = false;
+    for (; stalledFor < kProgressLimitMs + 2000; stalledFor += 250) {
+      t.now += 250;
+      if (c.hostTries) {
+        t.Host().SubmitLocal({1});
+        t.sessions[1]->SubmitLocal({2});
+      }
+      t.PollAll();  // machine 3 polls (and so sends keep-alives), no steps
+      if (c.hostTries) {
+        t.Host().TryStep();
+        t.sessions[1]->TryStep();
+      }
+      if (stalledFor + 250 < kProgressLimitMs && t.sessions[2]->GetPhase() != Phase::Running) droppedEarly = true;
+    }
+    EXPECT_FALSE(droppedEarly) << "dropped before 10 seconds";
+    if (!c.dropped) {
+      EXPECT_EQ(t.sessions[2]->GetPhase(), Phase::Running) << t.sessions[2]->EndMessage();
+      continue;
+    }
+    EXPECT_EQ(t.sessions[2]->GetEndReason(), EndReason::Dropped);
+    EXPECT_EQ(t.sessions[2]->EndMessage(),
+              "The host waited 10 seconds for this machine's steps in vain: it left the match.");
+    const auto notices = t.sessions[1]->TakeNotices();
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back(), "Machine 3 sent no steps for 10 seconds and was dropped: its players are out.");
+    // The other two play on.
+    for (int n = 0; n < 5; ++n) {
+      const auto ins = t.Step({{1}, {2}});
+      EXPECT_TRUE(ins[0] && ins[1]);
+    }
   }
+}
+
+// A host that sends keep-alives but no steps: a joining machine gives up
+// after 10 seconds and says why.
+TEST(NetSession, AJoinerGivesUpOnAHostThatSendsNoSteps) {
+  Table t({1, 1});
+  ASSERT_TRUE(t.StartBattle());
+  for (int step = 0; step < 10; ++step) t.Step({{1}, {2}});
+  for (uint32_t waited = 0; waited <= kProgressLimitMs + 500; waited += 250) {
+    t.now += 250;
+    t.sessions[1]->SubmitLocal({2});
+    t.PollAll();
+    t.sessions[1]->TryStep();
+  }
+  EXPECT_EQ(t.sessions[1]->GetEndReason(), EndReason::NoProgress);
+  EXPECT_EQ(t.sessions[1]->EndMessage(), "No steps came from the host for 10 seconds: the game is over.");
 }
 
 TEST(NetSession, ASilentMachineIsDroppedAndTheOthersPlayOn) {
@@ -267,7 +399,7 @@ TEST(NetSession, ASilentMachineIsDroppedAndTheOthersPlayOn) {
   EXPECT_EQ(leftAt[0], leftAt[1]);
   const auto notices = t.sessions[1]->TakeNotices();
   ASSERT_FALSE(notices.empty());
-  EXPECT_EQ(notices.back(), "Machine 3 was silent for 5 seconds: its players are out.");
+  EXPECT_EQ(notices.back(), "Machine 3 was silent for 5 seconds and was dropped: its players are out.");
 }
 
 TEST(NetSession, AMachineThatLeavesStopsAtOneStepForAll) {
@@ -595,6 +727,223 @@ TEST(NetSession, ARequestTheStartOvertakesLeavesTheCountAsTheSeatTableSays) {
   EXPECT_EQ(t.sessions[1]->LocalPlaces(), (std::vector<int>{2}));
   const auto ins = t.Step({{1}, {2}});
   for (const auto& in : ins) EXPECT_TRUE(in);
+}
+
+
+// Connections that never say hello hold no place for long: after 2
+// seconds they are closed, and one address holds at most four at a time
+// (the fifth is told at once that the lobby is full).
+TEST(NetSession, ConnectionsThatNeverSayHelloAreClosedAndLimitedPerAddress) {
+  Table t({1});
+  std::vector<FakeEndpoint*> mute;
+  for (int i = 0; i < kMaxConnectionsPerAddress + 1; ++i) {
+    FakeEndpoint& e = t.hub.Add();
+    t.hub.addressOf[e.Id()] = "10.0.0.9";
+    t.hub.Connect(e, t.hostLink);
+    mute.push_back(&e);
+  }
+  t.PollAll();
+  auto refusedOrClosed = [&](FakeEndpoint& e) {
+    bool closed = false;
+    std::optional<RefuseReason> refusal;
+    for (net::TransportEvent ev = e.Poll(); ev.kind != net::TransportEvent::Kind::None; ev = e.Poll()) {
+      if (ev.kind == net::TransportEvent::Kind::Disconnected) closed = true;
+      std::string error;
+      if (ev.kind == net::TransportEvent::Kind::Received)
+        if (auto m = Decode(ev.bytes, error); m && std::holds_alternative<Refused>(*m))
+          refusal = std::get<Refused>(*m).reason;
+    }
+    return std::make_pair(closed, refusal);
+  };
+  for (int i = 0; i < kMaxConnectionsPerAddress; ++i) {
+    auto [closed, refusal] = refusedOrClosed(*mute[size_t(i)]);
+    EXPECT_FALSE(closed) << "connection " << i + 1 << " closed before its deadline";
+  }
+  auto [fifthClosed, fifthRefusal] = refusedOrClosed(*mute.back());
+  EXPECT_TRUE(fifthClosed);
+  EXPECT_EQ(fifthRefusal, RefuseReason::LobbyFull);
+  // An honest machine from another address gets in meanwhile.
+  FakeEndpoint& honest = t.hub.Add();
+  t.hub.addressOf[honest.Id()] = "10.0.0.2";
+  t.sessions.push_back(std::make_unique<Session>(Session::Join(honest, 1)));
+  t.hub.Connect(honest, t.hostLink);
+  t.PollAll();
+  EXPECT_EQ(t.sessions[1]->GetPhase(), Phase::Lobby);
+  t.now += kHelloDeadlineMs - 1;
+  t.PollAll();
+  EXPECT_FALSE(refusedOrClosed(*mute[0]).first) << "closed before 2 seconds";
+  t.now += 1;
+  t.PollAll();
+  for (int i = 0; i < kMaxConnectionsPerAddress; ++i)
+    EXPECT_TRUE(refusedOrClosed(*mute[size_t(i)]).first) << "connection " << i + 1 << " still open";
+  EXPECT_EQ(t.sessions[1]->GetPhase(), Phase::Lobby) << "the honest machine stays";
+  EXPECT_EQ(t.Host().Lobby().machines.size(), 2u);
+}
+
+// A host that leaves says so; a connection that ends without a word (the
+// transport gave up on it) is called lost, in the lobby and in the match.
+TEST(NetSession, AHostThatLeftAndALostConnectionReadAsSuch) {
+  struct Case {
+    const char* what;
+    bool started;
+    bool hostLeaves;  // else the link breaks
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the host leaves the lobby", false, true, "The host left: the game is over."},
+      {"the host leaves the match", true, true, "The host left: the game is over."},
+      {"the lobby's connection breaks", false, false, "The connection to the host was lost: the game is over."},
+      {"the match's connection breaks", true, false, "The connection to the host was lost: the game is over."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table t({1, 1});
+    if (c.started) {
+      ASSERT_TRUE(t.StartBattle());
+    }
+    if (c.hostLeaves) t.Host().Leave();
+    else t.hub.Cut(t.hostLink.Id(), t.links[0]->Id());
+    t.PollAll();
+    EXPECT_EQ(t.sessions[1]->GetPhase(), Phase::Ended);
+    EXPECT_EQ(t.sessions[1]->EndMessage(), c.message);
+  }
+  // The host, for its part, says a joining machine's connection was lost.
+  Table t({1, 1, 1});
+  ASSERT_TRUE(t.StartBattle());
+  t.hub.Cut(t.hostLink.Id(), t.links[1]->Id());
+  t.PollAll();
+  const auto notices = t.sessions[1]->TakeNotices();
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.back(), "Machine 3 lost its connection: its players are out.");
+}
+
+// The host removes a machine from the lobby (one that never says ready
+// holds up the start); that machine is told so.
+TEST(NetSession, TheHostRemovesAMachineFromTheLobby) {
+  Table t({1, 1, 1});
+  t.Host().SetReady(true);
+  t.sessions[1]->SetReady(true);
+  t.PollAll();
+  EXPECT_FALSE(t.Host().CanStart()) << "machine 3 is not ready";
+  EXPECT_FALSE(t.sessions[1]->RemoveMachine(2)) << "only the host removes";
+  EXPECT_FALSE(t.Host().RemoveMachine(0));
+  ASSERT_TRUE(t.Host().RemoveMachine(2));
+  t.PollAll();
+  EXPECT_EQ(t.sessions[2]->GetEndReason(), EndReason::Dropped);
+  EXPECT_EQ(t.sessions[2]->EndMessage(), "The host removed this machine from the lobby.");
+  EXPECT_EQ(t.sessions[1]->GetPhase(), Phase::Lobby);
+  EXPECT_EQ(t.sessions[1]->Lobby().machines.size(), 2u);
+  EXPECT_TRUE(t.Host().CanStart());
+  EXPECT_FALSE(t.Host().RemoveMachine(2)) << "gone already";
+}
+
+// When the only rival machine of a battle leaves, the match ends with the
+// notice that it left; with a computer player, or in the story game, the
+// host plays on.
+TEST(NetSession, ABattleWithNoRivalLeftEnds) {
+  struct Case {
+    const char* what;
+    uint8_t kind;
+    uint8_t computers;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"a battle of two machines", kBattleMatch, 0, true},
+      {"a battle with a computer player", kBattleMatch, 1, false},
+      {"the story game", kStoryMatch, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table t({1, 1});
+    t.AllReady();
+    MatchSettings base;
+    base.gameKind = c.kind;
+    ASSERT_TRUE(t.Host().Start(base, 9, std::vector<uint8_t>(c.computers, 2)));
+    t.PollAll();
+    for (int n = 0; n < 5; ++n) t.Step({{1}, {2}});
+    t.sessions[1]->Leave();
+    t.PollAll();
+    const auto notices = t.Host().TakeNotices();
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back(), "Machine 2 left: its players are out.");
+    if (c.ends) {
+      EXPECT_EQ(t.Host().GetEndReason(), EndReason::Alone);
+      EXPECT_EQ(t.Host().EndMessage(), "Machine 2 has left: no rival is left, the game is over.");
+    } else {
+      EXPECT_EQ(t.Host().GetPhase(), Phase::Running);
+    }
+  }
+}
+
+// Every machine's lobby shows what the host will start.
+TEST(NetSession, TheLobbyTellsEveryMachineWhatWillBePlayed) {
+  Table t({1, 1});
+  t.Host().SetPlan(kStoryMatch, 5, 3);
+  t.PollAll();
+  EXPECT_EQ(t.sessions[1]->Lobby().gameKind, kStoryMatch);
+  EXPECT_EQ(t.sessions[1]->Lobby().wins, 5);
+  EXPECT_EQ(t.sessions[1]->Lobby().computerSkill, 3);
+  t.sessions[1]->SetPlan(kBattleMatch, 1, 1);  // not the joiner's to say
+  t.PollAll();
+  EXPECT_EQ(t.sessions[1]->Lobby().gameKind, kStoryMatch);
+}
+
+
+// A joining machine that toggles ready as fast as it can does not make the
+// host send a lobby state to every machine for each toggle; the last state
+// still reaches everyone.
+TEST(NetSession, LobbyStatesAreRateLimited) {
+  Table t({1, 1, 1});
+  t.PollAll();
+  auto lobbies = [&](FakeEndpoint& e) {
+    size_t n = 0;
+    for (net::TransportEvent ev = e.Poll(); ev.kind != net::TransportEvent::Kind::None; ev = e.Poll()) {
+      std::string error;
+      if (ev.kind != net::TransportEvent::Kind::Received) continue;
+      if (auto m = Decode(ev.bytes, error); m && std::holds_alternative<LobbyState>(*m)) ++n;
+    }
+    return n;
+  };
+  lobbies(*t.links[1]);
+  for (int i = 0; i < 2000; ++i) t.links[0]->Send(t.hostLink.Id(), Encode(Ready{i % 2 == 0}));
+  t.Host().Poll(t.now);
+  EXPECT_LE(lobbies(*t.links[1]), size_t(kLobbyBurst));
+  // Machine 2 ends not ready (the last toggle); within a second everyone
+  // knows.
+  t.links[0]->Send(t.hostLink.Id(), Encode(Ready{true}));
+  for (int i = 0; i < 10; ++i) {
+    t.now += kLobbyRefillMs;
+    t.Host().Poll(t.now);
+  }
+  t.sessions[2]->Poll(t.now);
+  bool ready = false;
+  for (const LobbyMachine& m : t.sessions[2]->Lobby().machines)
+    if (m.machine == 1) ready = m.ready;
+  EXPECT_TRUE(ready);
+}
+
+// A joining machine that sends its steps but acknowledges none of the
+// others' would have them kept for ever: it is dropped after 10 seconds of
+// steps.
+TEST(NetSession, AMachineThatAcknowledgesNothingIsDropped) {
+  Table t({1, 1});
+  ASSERT_TRUE(t.StartBattle());
+  // Machine 2 turns hostile: its link sends steps (reliably) but never a
+  // Received; what the host sends it is read and thrown away.
+  uint32_t n = 0;
+  bool dropped = false;
+  for (; n < kMaxUnackedSteps + 40 && !dropped; ++n) {
+    t.now += 16;
+    t.Host().SubmitLocal({1});
+    t.links[0]->Send(t.hostLink.Id(), Encode(StepControls{1, n + 2, {MachineStep{{2}}}}));
+    t.Host().Poll(t.now);
+    t.Host().TryStep();
+    for (net::TransportEvent e = t.links[0]->Poll(); e.kind != net::TransportEvent::Kind::None; e = t.links[0]->Poll())
+      if (e.kind == net::TransportEvent::Kind::Disconnected) dropped = true;
+  }
+  EXPECT_TRUE(dropped);
+  EXPECT_GT(n, kMaxUnackedSteps - 10) << "dropped too early";
+  EXPECT_EQ(t.Host().GetEndReason(), EndReason::Alone) << "no rival is left";
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ void Session::BeginMatch(const MatchSettings& settings) {
   pendingPause_ = PauseRequest::None;
   checksums_.clear();
   history_.clear();
+  waitingSince_.fill(std::nullopt);
+  lastTryMs_ = nowMs_;
   for (int m = 0; m < kMaxMachines; ++m) {
     Machine& machine = machines_[size_t(m)];
     const size_t players = PlacesOf(settings, uint8_t(m)).size();
@@ -64,8 +66,18 @@ void Session::RequestPause(bool paused) {
 
 std::optional<StepInput> Session::TryStep() {
   if (phase_ != Phase::Running) return std::nullopt;
-  for (const Machine& m : machines_)
-    if (m.inMatch && m.leftAt > next_ && m.ReceivedUpTo() <= next_) return std::nullopt;
+  lastTryMs_ = nowMs_;
+  bool missing = false;
+  for (size_t m = 0; m < machines_.size(); ++m) {
+    const Machine& machine = machines_[m];
+    if (machine.inMatch && machine.leftAt > next_ && machine.ReceivedUpTo() <= next_) {
+      missing = true;
+      if (!waitingSince_[m]) waitingSince_[m] = nowMs_;
+    } else {
+      waitingSince_[m].reset();
+    }
+  }
+  if (missing) return std::nullopt;
   StepInput in;
   in.step = next_;
   for (int m = 0; m < kMaxMachines; ++m) {
@@ -205,36 +217,134 @@ void Session::SubmitChecksum(uint32_t step, uint32_t value) {
   CompareChecksums(step);
 }
 
+// Once every machine still in the match at `step` has sent its checksum:
+// all alike, nothing happens. Otherwise, with three or four machines, the
+// value more than half of them sent stands and the others leave the match
+// (the host drops them; a machine that finds itself among them ends its
+// part). With two machines, with no such majority, or when the host is
+// among those that differ, the match ends on every machine.
 void Session::CompareChecksums(uint32_t step) {
   const auto it = checksums_.find(step);
   if (it == checksums_.end()) return;
-  std::optional<uint32_t> first;
-  bool complete = true;
+  const std::array<std::optional<uint32_t>, kMaxMachines> values = it->second;
+  std::vector<int> reporters;
   for (int m = 0; m < kMaxMachines; ++m) {
-    const std::optional<uint32_t>& v = it->second[size_t(m)];
     const Machine& machine = machines_[size_t(m)];
-    if (!v) {
-      if (machine.inMatch && machine.leftAt > step) complete = false;
-      continue;
-    }
-    if (first && *first != *v) {
-      desyncStep_ = step;
-      End(EndReason::Desync);
-      return;
-    }
-    first = v;
+    if (!machine.inMatch || machine.leftAt <= step) continue;
+    if (!values[size_t(m)]) return;  // not complete yet
+    reporters.push_back(m);
   }
-  if (complete) checksums_.erase(it);
+  checksums_.erase(it);
+  if (reporters.empty()) return;
+  std::optional<uint32_t> majority;
+  for (int m : reporters) {
+    int same = 0;
+    for (int k : reporters) same += *values[size_t(k)] == *values[size_t(m)] ? 1 : 0;
+    if (2 * same > int(reporters.size())) majority = values[size_t(m)];
+  }
+  bool differ = false;
+  for (int m : reporters) differ = differ || *values[size_t(m)] != *values[size_t(reporters[0])];
+  if (!differ) return;
+  const bool hostDiffers = majority && machines_[0].inMatch && values[0] && *values[0] != *majority;
+  if (reporters.size() < 3 || !majority || hostDiffers || *values[local_] != *majority) {
+    desyncStep_ = step;
+    End(EndReason::Desync);
+    return;
+  }
+  if (role_ != Role::Host) return;  // the host's Leave follows
+  for (int m : reporters)
+    if (*values[size_t(m)] != *majority) Drop(m, LeaveReason::OutOfStep);
+}
+
+// A receiver that acknowledges none of the steps sent to it would have
+// them kept for ever: past kMaxUnackedSteps the host drops it, and a
+// joining machine whose own steps the host never acknowledges gives up.
+void Session::CheckUnacknowledged() {
+  for (int k = 0; k < kMaxMachines && phase_ == Phase::Running; ++k) {
+    const Machine& to = machines_[size_t(k)];
+    const bool receiver = role_ == Role::Host ? k != 0 && to.present && to.inMatch : k == 0;
+    if (!receiver) continue;
+    for (int m = 0; m < kMaxMachines; ++m) {
+      const Machine& source = machines_[size_t(m)];
+      const bool sent = role_ == Role::Host ? m != k : m == local_;
+      if (!sent || !source.inMatch || source.OutboxEnd() - std::min(to.acked[size_t(m)], source.OutboxEnd()) <= kMaxUnackedSteps)
+        continue;
+      if (role_ == Role::Host) {
+        Drop(k, LeaveReason::Stalled);
+      } else {
+        detail_ = "The host took none of this machine's steps for 10 seconds: the game is over.";
+        End(EndReason::NoProgress);
+      }
+      break;
+    }
+  }
+}
+
+// Host: a machine that has not sent its checksum for a checkpoint the host
+// played kChecksumGraceSteps ago is taken for one out of step.
+void Session::CheckMissingChecksums() {
+  std::vector<int> silent;
+  for (const auto& [step, values] : checksums_) {
+    if (uint64_t(step) + kChecksumGraceSteps > next_) break;
+    for (int m = 1; m < kMaxMachines; ++m) {
+      const Machine& machine = machines_[size_t(m)];
+      if (machine.present && machine.inMatch && machine.leftAt > step && !values[size_t(m)] &&
+          std::find(silent.begin(), silent.end(), m) == silent.end())
+        silent.push_back(m);
+    }
+  }
+  for (int m : silent) {
+    if (phase_ != Phase::Running) return;
+    Drop(m, LeaveReason::OutOfStep);
+  }
+}
+
+// The progress rule, while this machine tries to play and the match is not
+// paused: the host drops a machine whose steps it has waited for in vain for
+// kProgressLimitMs; a joining machine ends when the host's steps have not
+// come for as long, or anyone's for the silence limit more.
+void Session::CheckProgress(uint32_t nowMs) {
+  // Not trying to play (between rounds, a board on the screen) or paused:
+  // nobody is holding this machine up.
+  if (paused_ || nowMs - lastTryMs_ > 1000) {
+    waitingSince_.fill(std::nullopt);
+    return;
+  }
+  for (int m = 0; m < kMaxMachines && phase_ == Phase::Running; ++m) {
+    if (m == local_ || !waitingSince_[size_t(m)]) continue;
+    const uint32_t waited = nowMs - *waitingSince_[size_t(m)];
+    if (role_ == Role::Host) {
+      if (waited >= kProgressLimitMs) {
+        waitingSince_[size_t(m)].reset();
+        Drop(m, LeaveReason::Stalled);
+      }
+    } else if (m == 0 && waited >= kProgressLimitMs) {
+      detail_ = "No steps came from the host for 10 seconds: the game is over.";
+      End(EndReason::NoProgress);
+    } else if (waited >= kProgressLimitMs + kSilenceLimitMs) {
+      detail_ = "No steps came from " + std::string(m == 0 ? "the host" : "machine " + std::to_string(m + 1)) +
+                " for 15 seconds: the game is over.";
+      End(EndReason::NoProgress);
+    }
+  }
 }
 
 void Session::MachineLeaves(int machine, uint32_t step, LeaveReason reason) {
   Machine& m = machines_[size_t(machine)];
   m.leftAt = step;
   while (m.ReceivedUpTo() > step && !m.steps.empty()) m.steps.pop_back();
-  const char* why = reason == LeaveReason::Silent          ? " was silent for 5 seconds"
-                    : reason == LeaveReason::ProtocolError ? " sent what this game cannot read"
-                                                           : " left";
-  notices_.push_back(MachineName(machine) + why + ": its players are out.");
+  const char* why = " left";
+  switch (reason) {
+    case LeaveReason::Silent: why = " was silent for 5 seconds and was dropped"; break;
+    case LeaveReason::ProtocolError: why = " sent what this game cannot read"; break;
+    case LeaveReason::Stalled: why = " sent no steps for 10 seconds and was dropped"; break;
+    case LeaveReason::Lost: why = " lost its connection"; break;
+    case LeaveReason::OutOfStep: why = " went out of step with the others"; break;
+    case LeaveReason::Left:
+    case LeaveReason::Removed: break;
+  }
+  notices_.push_back(reason == LeaveReason::Removed ? MachineName(machine) + " was removed: its players are out."
+                                                   : MachineName(machine) + why + ": its players are out.");
   // Checkpoints that waited for it alone are complete now.
   std::vector<uint32_t> waiting;
   for (const auto& [s, values] : checksums_) waiting.push_back(s);
@@ -255,13 +365,27 @@ void Session::Drop(int machine, LeaveReason reason) {
     const uint32_t step = std::max(next_, m.ReceivedUpTo());
     MachineLeaves(machine, step, reason);
     Broadcast(Encode(net::Leave{uint8_t(machine), step, reason}));
+    EndIfAlone(machine);
     return;
   }
   if (phase_ == Phase::Lobby) {
     m = Machine{};
-    notices_.push_back(MachineName(machine) + " left the lobby.");
+    notices_.push_back(reason == LeaveReason::Removed ? "You removed " + MachineName(machine) + "."
+                                                      : MachineName(machine) + " left the lobby.");
     SendLobby();
   }
+}
+
+// Host: a battle with no other machine and no computer player left has no
+// rival to play: it ends with the notice of the one that left.
+void Session::EndIfAlone(int lastLeft) {
+  if (role_ != Role::Host || phase_ != Phase::Running || settings_.gameKind != kBattleMatch) return;
+  for (int m = 1; m < kMaxMachines; ++m)
+    if (machines_[size_t(m)].inMatch && machines_[size_t(m)].leftAt == UINT32_MAX) return;
+  for (const Seat& seat : settings_.seats)
+    if (seat.machine == kComputerSeat) return;
+  detail_ = MachineName(lastLeft) + " has left: no rival is left, the game is over.";
+  End(EndReason::Alone);
 }
 
 }  // namespace zmx::net

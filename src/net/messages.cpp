@@ -34,6 +34,9 @@ void Put(ByteWriter& w, const LobbyState& m) {
   w.U8(m.inputDelay);
   w.U8(m.closed ? 1 : 0);
   w.U8(m.computers);
+  w.U8(m.gameKind);
+  w.U8(m.wins);
+  w.U8(m.computerSkill);
 }
 void Put(ByteWriter& w, const Ready& m) { w.U8(m.ready ? 1 : 0); }
 void Put(ByteWriter& w, const MatchSettings& m) {
@@ -146,7 +149,8 @@ bool Get(Reader& r, LobbyState& m) {
     m.machines.push_back(l);
   }
   if (!r.Range(m.inputDelay, "input delay", kMinInputDelay, kMaxInputDelay) || !r.Flag(m.closed, "closed") ||
-      !r.Range(m.computers, "computer players", 0, kMaxPlaces - 1))
+      !r.Range(m.computers, "computer players", 0, kMaxPlaces - 1) || !r.Range(m.gameKind, "game kind", 1, 2) ||
+      !r.Range(m.wins, "wins", 1, 5) || !r.Range(m.computerSkill, "computer skill", 1, 3))
     return false;
   int places = m.computers;
   for (const LobbyMachine& l : m.machines) places += l.players;
@@ -204,7 +208,7 @@ bool Get(Reader& r, Received& m) {
 }
 bool Get(Reader& r, Leave& m) {
   uint8_t reason = 0;
-  if (!r.Machine(m.machine) || !r.Word(m.step, "step") || !r.Range(reason, "leave reason", 0, 2)) return false;
+  if (!r.Machine(m.machine) || !r.Word(m.step, "step") || !r.Range(reason, "leave reason", 0, kLastLeaveReason)) return false;
   m.reason = LeaveReason(reason);
   return true;
 }
@@ -266,6 +270,10 @@ std::string Encode(const Message& message) {
 }
 
 std::optional<Message> Decode(std::string_view bytes, std::string& error) {
+  if (bytes.size() > kMaxMessageBytes) {
+    error = "a message of " + std::to_string(bytes.size()) + " bytes";
+    return std::nullopt;
+  }
   ByteReader in(bytes);
   uint8_t type = 0;
   if (!in.U8(type)) {

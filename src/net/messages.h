@@ -12,7 +12,9 @@
 //  4 Lobby     u8 machines (1..4), each: u8 machine (0..3), u8 players
 //              (1..4), u16 round trip ms, u8 ready (0/1); then u8 input
 //              delay (2..8), u8 closed (0/1), u8 computer players the
-//              host adds to the places left (0..3)           host -> all
+//              host adds to the places left (0..3), u8 game kind (1 story,
+//              2 battle), u8 wins (1..5), u8 the computer players' skill
+//              (1..3)                                        host -> all
 //  5 Ready     u8 ready (0/1)                                joiner -> host
 //  6 Start     u8 game kind (1 story, 2 battle), u8 places (1..4), each:
 //              u8 machine (0..3, 255 a computer player), u8 skill (0 for a
@@ -27,6 +29,7 @@
 //  9 Received  u8 machine, then for machines 0..3: u32 the first step the
 //              sender does not have from that machine
 // 10 Leave     u8 machine, u32 step (the first step without it), u8 reason
+//              (0..6, see LeaveReason)
 // 11 Players   u8 change (1 one more player, 0 one fewer)    joiner -> host
 //
 // Steps and Received travel unreliably (they may be lost, or come twice or
@@ -49,7 +52,7 @@
 
 namespace zmx::net {
 
-inline constexpr uint16_t kProtocolVersion = 3;
+inline constexpr uint16_t kProtocolVersion = 4;
 inline constexpr uint16_t kDefaultPort = 24680;
 inline constexpr int kMaxMachines = 4;      // the host and three more
 inline constexpr int kMaxPlaces = 4;
@@ -59,12 +62,33 @@ inline constexpr uint32_t kChecksumEvery = 64;
 inline constexpr int kMaxStepsPerMessage = 32;
 inline constexpr uint8_t kControlBits = 0x3F;
 inline constexpr uint8_t kComputerSeat = 255;
+// No message is longer (the longest is a full run of steps of four
+// players); the transport refuses longer packets, and anything longer that
+// is ever needed is sent in pieces.
+inline constexpr size_t kMaxMessageBytes = 1024;
+// Connections a host takes at once: the lobby's machines and as many again
+// (new ones that have not said hello yet, or are to be told the lobby is
+// full).
+inline constexpr int kListenConnections = 2 * (kMaxMachines - 1) + 2;
 
 // Control byte bits.
 inline constexpr uint8_t kUp = 1, kDown = 2, kLeft = 4, kRight = 8, kBomb = 16, kDetonate = 32;
 
 enum class RefuseReason : uint8_t { DifferentVersion = 1, LobbyFull = 2, LobbyClosed = 3, MatchRunning = 4 };
-enum class LeaveReason : uint8_t { Left = 0, Silent = 1, ProtocolError = 2 };
+// Why a machine's players stop: it left; it sent nothing for 5 seconds; it
+// sent what cannot be read; the others waited 10 seconds for its steps in
+// vain; its connection broke without a word; its play state differed from
+// the others'; the host removed it from the lobby.
+enum class LeaveReason : uint8_t {
+  Left = 0,
+  Silent = 1,
+  ProtocolError = 2,
+  Stalled = 3,
+  Lost = 4,
+  OutOfStep = 5,
+  Removed = 6,
+};
+inline constexpr uint8_t kLastLeaveReason = 6;
 
 struct Hello {
   uint16_t version = kProtocolVersion;
@@ -89,6 +113,10 @@ struct LobbyState {
   uint8_t inputDelay = kMinInputDelay;
   bool closed = false;
   uint8_t computers = 0;
+  // What the host will start, for every machine to see.
+  uint8_t gameKind = 2;
+  uint8_t wins = 3;
+  uint8_t computerSkill = 2;
 };
 struct Ready {
   bool ready = false;

@@ -67,9 +67,23 @@ void Session::RefreshLobby() {
   int people = 0;
   for (const LobbyMachine& l : lobby_.machines) people += l.players;
   lobby_.computers = uint8_t(std::clamp(kMaxPlaces - people, 0, int(computers_)));
+  lobby_.gameKind = planKind_;
+  lobby_.wins = planWins_;
+  lobby_.computerSkill = planSkill_;
 }
 
 void Session::SendLobby() {
+  RefreshLobby();
+  if (lobbyTokens_ == 0) {
+    lobbyDue_ = true;
+    return;
+  }
+  --lobbyTokens_;
+  SendLobbyNow();
+}
+
+void Session::SendLobbyNow() {
+  lobbyDue_ = false;
   RefreshLobby();
   Broadcast(Encode(lobby_));
 }
@@ -88,6 +102,7 @@ void Session::Poll(uint32_t nowMs) {
     keepAliveStarted_ = true;
     lastKeepAliveMs_ = nowMs;
     hostHeardMs_ = nowMs;
+    lobbyRefilledMs_ = nowMs;
   }
   for (TransportEvent e = transport_->Poll(); e.kind != TransportEvent::Kind::None; e = transport_->Poll()) {
     if (phase_ == Phase::Ended) continue;  // drained, not acted on
@@ -100,6 +115,8 @@ void Session::Poll(uint32_t nowMs) {
           Hello hello;
           hello.players = localPlayers_;
           SendToHost(hello);
+        } else {
+          PeerConnected(e.peer, nowMs);
         }
         break;
       case TransportEvent::Kind::Received: PacketArrived(e.peer, e.bytes, nowMs); break;
@@ -107,10 +124,14 @@ void Session::Poll(uint32_t nowMs) {
         if (role_ == Role::Joiner) {
           if (e.peer != hostPeer_ && hostConnected_) break;
           hostConnected_ = false;
-          End(phase_ == Phase::Connecting ? EndReason::NoAnswer : EndReason::HostLeft);
+          // A host that leaves says so first (Leave); a connection that
+          // ends without it was lost on the way.
+          End(phase_ == Phase::Connecting ? EndReason::NoAnswer : EndReason::ConnectionLost);
         } else if (const int m = MachineOfPeer(e.peer); m > 0) {
           machines_[size_t(m)].peer = 0;
-          Drop(m, LeaveReason::Left);
+          Drop(m, LeaveReason::Lost);
+        } else {
+          pending_.erase(e.peer);
         }
         break;
       case TransportEvent::Kind::None: break;
@@ -119,6 +140,27 @@ void Session::Poll(uint32_t nowMs) {
   if (phase_ == Phase::Ended) {
     transport_->Flush();
     return;
+  }
+  // Lobby states held back by the rate come out as it allows.
+  if (role_ == Role::Host) {
+    const uint32_t refills = (nowMs - lobbyRefilledMs_) / kLobbyRefillMs;
+    if (refills > 0) {
+      lobbyTokens_ = int(std::min<uint32_t>(uint32_t(kLobbyBurst), uint32_t(lobbyTokens_) + refills));
+      lobbyRefilledMs_ += refills * kLobbyRefillMs;
+    }
+    if (lobbyDue_ && lobbyTokens_ > 0) {
+      --lobbyTokens_;
+      SendLobbyNow();
+    }
+  }
+  // Connections that never say hello give their place back.
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (nowMs - it->second >= kHelloDeadlineMs) {
+      transport_->Disconnect(it->first);
+      it = pending_.erase(it);
+    } else {
+      ++it;
+    }
   }
   // Silence.
   if (role_ == Role::Host) {
@@ -134,12 +176,21 @@ void Session::Poll(uint32_t nowMs) {
     End(EndReason::HostLeft);
     return;
   }
+  if (phase_ == Phase::Running) {
+    CheckProgress(nowMs);
+    CheckUnacknowledged();
+    if (role_ == Role::Host && phase_ == Phase::Running) CheckMissingChecksums();
+    if (phase_ == Phase::Ended) {
+      transport_->Flush();
+      return;
+    }
+  }
   // Keep-alives: the lobby state from the host (round trips change), the
   // ready state from the others; in the match too, so that a machine that
   // waits for another's steps is not taken for a silent one.
   if (nowMs - lastKeepAliveMs_ >= kKeepAliveMs) {
     lastKeepAliveMs_ = nowMs;
-    if (role_ == Role::Host) SendLobby();
+    if (role_ == Role::Host) SendLobbyNow();
     else if (phase_ != Phase::Connecting) SendToHost(Ready{machines_[local_].ready});
   }
   if (phase_ == Phase::Running) SendSteps();
@@ -157,6 +208,7 @@ void Session::PacketArrived(PeerId peer, const std::string& bytes, uint32_t nowM
       return;
     }
     if (machine < 0) {
+      pending_.erase(peer);
       if (const auto* hello = std::get_if<Hello>(&*m)) HelloFromPeer(peer, *hello, nowMs);
       else transport_->Disconnect(peer);
       return;
@@ -175,11 +227,30 @@ void Session::PacketArrived(PeerId peer, const std::string& bytes, uint32_t nowM
   JoinerReceived(*m);
 }
 
+void Session::Refuse(PeerId peer, RefuseReason reason) {
+  transport_->Send(peer, Encode(Refused{kProtocolVersion, reason}));
+  transport_->Disconnect(peer);
+}
+
+// A new connection has kHelloDeadlineMs to say hello; one address holds at
+// most kMaxConnectionsPerAddress connections (the refusal's layout is the
+// same in every version, so it is read before any hello).
+void Session::PeerConnected(PeerId peer, uint32_t nowMs) {
+  const std::string address = transport_->PeerAddress(peer);
+  if (!address.empty()) {
+    int same = 0;
+    for (const auto& [other, since] : pending_) same += transport_->PeerAddress(other) == address ? 1 : 0;
+    for (int m = 1; m < kMaxMachines; ++m) {
+      const Machine& machine = machines_[size_t(m)];
+      if (machine.present && machine.peer != 0 && transport_->PeerAddress(machine.peer) == address) ++same;
+    }
+    if (same >= kMaxConnectionsPerAddress) return Refuse(peer, RefuseReason::LobbyFull);
+  }
+  pending_[peer] = nowMs;
+}
+
 void Session::HelloFromPeer(PeerId peer, const Hello& hello, uint32_t nowMs) {
-  auto refuse = [&](RefuseReason reason) {
-    transport_->Send(peer, Encode(Refused{kProtocolVersion, reason}));
-    transport_->Disconnect(peer);
-  };
+  auto refuse = [&](RefuseReason reason) { Refuse(peer, reason); };
   if (hello.version != kProtocolVersion) {
     notices_.push_back("A machine with a different version of the game tried to join.");
     return refuse(RefuseReason::DifferentVersion);
@@ -269,6 +340,16 @@ void Session::JoinerReceived(const Message& m) {
     return;
   }
   if (phase_ == Phase::Connecting) return protocolError("a message before its welcome");
+  if (const auto* leave = std::get_if<net::Leave>(&m); leave && phase_ == Phase::Lobby) {
+    if (leave->machine == 0) return End(EndReason::HostLeft);
+    if (leave->machine == local_) {
+      detail_ = leave->reason == LeaveReason::Removed ? "The host removed this machine from the lobby."
+                : leave->reason == LeaveReason::Silent ? "The host heard nothing from this machine for 5 seconds."
+                                                       : "The host let this machine go.";
+      return End(EndReason::Dropped);
+    }
+    return;  // the lobby state shows who is there
+  }
   if (const auto* lobby = std::get_if<LobbyState>(&m)) {
     lobby_ = *lobby;
     if (phase_ == Phase::Lobby) {
@@ -301,8 +382,16 @@ void Session::JoinerReceived(const Message& m) {
     ok = c->machine != local_ && AcceptChecksum(*c);
   } else if (const auto* leave = std::get_if<net::Leave>(&m)) {
     if (leave->machine == local_) {
-      detail_ = leave->reason == LeaveReason::Silent ? "The host heard nothing from this machine for 5 seconds."
-                                                     : "The host let this machine go.";
+      switch (leave->reason) {
+        case LeaveReason::Silent: detail_ = "The host heard nothing from this machine for 5 seconds."; break;
+        case LeaveReason::Stalled:
+          detail_ = "The host waited 10 seconds for this machine's steps in vain: it left the match.";
+          break;
+        case LeaveReason::OutOfStep:
+          if (!desyncStep_) desyncStep_ = next_ - next_ % kChecksumEvery;
+          return End(EndReason::Desync);
+        default: detail_ = "The host let this machine go."; break;
+      }
       return End(EndReason::Dropped);
     }
     if (leave->machine == 0) return End(EndReason::HostLeft);
@@ -367,6 +456,26 @@ void Session::SetComputers(uint8_t computers) {
   if (role_ != Role::Host || phase_ != Phase::Lobby) return;
   computers_ = std::min<uint8_t>(computers, kMaxPlaces - 1);
   SendLobby();
+}
+
+void Session::SetPlan(uint8_t gameKind, uint8_t wins, uint8_t computerSkill) {
+  if (role_ != Role::Host || phase_ != Phase::Lobby) return;
+  gameKind = gameKind == kStoryMatch ? kStoryMatch : kBattleMatch;
+  wins = std::clamp<uint8_t>(wins, 1, 5);
+  computerSkill = std::clamp<uint8_t>(computerSkill, 1, 3);
+  if (gameKind == planKind_ && wins == planWins_ && computerSkill == planSkill_) return;
+  planKind_ = gameKind;
+  planWins_ = wins;
+  planSkill_ = computerSkill;
+  SendLobby();
+}
+
+bool Session::RemoveMachine(int machine) {
+  if (role_ != Role::Host || phase_ != Phase::Lobby || machine < 1 || machine >= kMaxMachines ||
+      !machines_[size_t(machine)].present)
+    return false;
+  Drop(machine, LeaveReason::Removed);
+  return true;
 }
 
 bool Session::CanStart() const {
@@ -438,6 +547,9 @@ std::string Session::EndMessage() const {
     case EndReason::Desync:
       return "The machines went out of step at step " + std::to_string(desyncStep_.value_or(0)) + ".";
     case EndReason::ProtocolError: return detail_;
+    case EndReason::ConnectionLost: return "The connection to the host was lost: the game is over.";
+    case EndReason::NoProgress: return detail_;
+    case EndReason::Alone: return detail_;
   }
   return "";
 }

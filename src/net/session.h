@@ -11,7 +11,15 @@
 // while it runs step t (d is the input delay; steps 0 .. d-1 are played
 // with nothing held), and a step runs only when every machine still in the
 // match has sent its states for it. After every 64th step each machine
-// sends a checksum of its play state; any difference ends the match.
+// sends a checksum of its play state, and must: with three or four
+// machines the machines whose checksum differs from the majority's leave
+// the match (a machine that sends none is taken for one that differs);
+// with two, or when no majority agrees, or when the host differs, the
+// match ends.
+//
+// Besides the silence rule (a machine that sends nothing at all for 5
+// seconds is dropped) a progress rule drops a machine whose steps the
+// others wait for in vain for 10 seconds while it still sends keep-alives.
 //
 // The session reads no clock of its own: the caller hands it the time (in
 // milliseconds, any origin) for the silence rules, and nothing timed
@@ -30,6 +38,26 @@
 namespace zmx::net {
 
 inline constexpr uint32_t kSilenceLimitMs = 5000;
+// A machine whose steps are awaited this long (the match not paused) is
+// dropped; a joining machine gives up on the host's steps after as long,
+// and on anyone's after this and the silence limit.
+inline constexpr uint32_t kProgressLimitMs = 10000;
+// A connection that has not said hello within this is closed.
+inline constexpr uint32_t kHelloDeadlineMs = 2000;
+// Connections from one address (as the transport tells it) at a time,
+// machines in the lobby and connections not yet heard from together.
+inline constexpr int kMaxConnectionsPerAddress = 4;
+// A checkpoint's checksum may come this many steps after the host played
+// it; a machine that has sent none by then is out of step.
+inline constexpr uint32_t kChecksumGraceSteps = 2 * kChecksumEvery;
+// Lobby states sent because something changed: a few at once, then one
+// every kLobbyRefillMs at most (what changes in between goes with the next).
+inline constexpr int kLobbyBurst = 8;
+inline constexpr uint32_t kLobbyRefillMs = 100;
+// Steps kept for a receiver that acknowledges none of them: past this many
+// (10 seconds of play) it is dropped (the host) or given up (the host, by a
+// joining machine).
+inline constexpr uint32_t kMaxUnackedSteps = 600;
 inline constexpr uint32_t kKeepAliveMs = 500;
 // Steps not acknowledged are sent again this often while no new ones go.
 inline constexpr uint32_t kResendMs = 16;
@@ -55,6 +83,9 @@ enum class EndReason {
   MatchRunning,
   Desync,            // the play states differ
   ProtocolError,     // the host sent something unreadable or out of place
+  ConnectionLost,    // the connection to the host broke without a word
+  NoProgress,        // steps stopped coming, keep-alives or not
+  Alone,             // every other machine has left a battle
 };
 
 // One step as every machine plays it.
@@ -90,6 +121,9 @@ class Session {
   // Host: computer players for the places no person takes (as many of
   // them as there are such places; people who join later come first).
   void SetComputers(uint8_t computers);
+  // Host: what will be played (game kind, wins, the computer players'
+  // skill), shown in every machine's lobby.
+  void SetPlan(uint8_t gameKind, uint8_t wins, uint8_t computerSkill);
   // One more of this machine's own players (up to the free places), or one
   // fewer (never below one). The host's count changes at once; a joining
   // machine asks the host, whose next lobby state shows the answer. False
@@ -101,6 +135,9 @@ class Session {
   bool LocalReady() const { return machines_[local_].ready; }
   // Places that no machine's players take (computer players may fill them).
   int FreePlaces() const;
+  // Host: removes a joining machine (1..3) from the lobby; false when
+  // there is none such.
+  bool RemoveMachine(int machine);
   // Host: every machine is ready and there are at least two places.
   bool CanStart() const;
   // Host: seats the machines' players in machine order after `computers`
@@ -166,6 +203,11 @@ class Session {
   void HostReceived(int machine, PeerId peer, const Message& m, const std::string& bytes, uint32_t nowMs);
   void JoinerReceived(const Message& m);
   void HelloFromPeer(PeerId peer, const Hello& hello, uint32_t nowMs);
+  void PeerConnected(PeerId peer, uint32_t nowMs);
+  void Refuse(PeerId peer, RefuseReason reason);
+  void CheckProgress(uint32_t nowMs);
+  void CheckMissingChecksums();
+  void EndIfAlone(int lastLeft);
   // Host: one more or one fewer player of `machine`, if the places allow.
   bool ChangePlayers(int machine, bool more);
   bool AcceptSteps(const StepControls& s);
@@ -180,7 +222,9 @@ class Session {
   void End(EndReason reason);
   void Broadcast(const std::string& bytes, int except = -1);
   void SendToHost(const Message& m);
-  void SendLobby();
+  void SendLobby();  // now, or when the rate allows
+  void SendLobbyNow();
+  void CheckUnacknowledged();
   void RefreshLobby();
   int MachineOfPeer(PeerId peer) const;
 
@@ -194,6 +238,7 @@ class Session {
   LobbyState lobby_;
   bool closed_ = false;
   uint8_t computers_ = 0;
+  uint8_t planKind_ = kBattleMatch, planWins_ = 3, planSkill_ = 2;
   uint32_t lastKeepAliveMs_ = 0;
   bool keepAliveStarted_ = false;
   PeerId hostPeer_ = 0;
@@ -210,6 +255,15 @@ class Session {
   std::vector<StepInput> history_;
   std::vector<std::string> notices_;
   std::string detail_;
+  // Host: connections that have not said hello yet, and since when.
+  std::map<PeerId, uint32_t> pending_;
+  // Since when this machine has waited for each machine's steps, while it
+  // tries to play (TryStep) and the match is not paused.
+  std::array<std::optional<uint32_t>, kMaxMachines> waitingSince_{};
+  uint32_t lastTryMs_ = 0;
+  int lobbyTokens_ = kLobbyBurst;
+  uint32_t lobbyRefilledMs_ = 0;
+  bool lobbyDue_ = false;
 };
 
 }  // namespace zmx::net

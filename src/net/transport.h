@@ -42,6 +42,12 @@ class ITransport {
     (void)ms;
     return false;
   }
+  // The peer's address as this machine sees it (its IP address), for
+  // limits per address; empty where the transport cannot tell.
+  virtual std::string PeerAddress(PeerId peer) const {
+    (void)peer;
+    return {};
+  }
   // Bytes sent and received so far (packet payloads and the transport's own
   // headers, as far as it can tell).
   virtual uint64_t BytesSent() const = 0;
@@ -51,6 +57,7 @@ class ITransport {
 }  // namespace zmx::net
 
 #include <memory>
+#include <vector>
 
 namespace zmx::net {
 
@@ -61,6 +68,9 @@ class INetwork {
   virtual ~INetwork() = default;
   virtual std::unique_ptr<ITransport> Listen(uint16_t port, std::string& error) = 0;
   virtual std::unique_ptr<ITransport> Connect(const std::string& address, std::string& error) = 0;
+  // This computer's own network addresses (IPv4, loopback left out), for a
+  // host to tell the others; empty where they cannot be had.
+  virtual std::vector<std::string> LocalAddresses() const { return {}; }
 };
 
 }  // namespace zmx::net
