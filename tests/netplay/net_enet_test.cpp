@@ -155,5 +155,50 @@ TEST(NetEnet, NoHostAtTheAddressEndsWithAClearMessage) {
   EXPECT_EQ(s.EndMessage(), "No game answered at that address.");
 }
 
+
+// Connections that never say hello are closed after 2 seconds and lock
+// nobody out; a machine beyond the lobby's places is told the lobby is
+// full (ENet has slots for it), not that no game answered.
+TEST(NetEnet, MuteConnectionsLockNobodyOutAndAMachineTooManyIsToldTheLobbyIsFull) {
+  std::string error;
+  auto hostLink = EnetTransport::Listen(0, net::kListenConnections, error);
+  ASSERT_TRUE(hostLink) << error;
+  net::Session host = net::Session::Host(*hostLink, 1);
+  const uint16_t port = hostLink->Port();
+  std::vector<std::unique_ptr<EnetTransport>> mute;
+  std::vector<int> muteClosed(3, 0);
+  for (int i = 0; i < 3; ++i) mute.push_back(EnetTransport::Connect({"127.0.0.1", port, false}, error));
+  auto pollMute = [&] {
+    for (size_t i = 0; i < mute.size(); ++i)
+      for (net::TransportEvent e = mute[i]->Poll(); e.kind != net::TransportEvent::Kind::None; e = mute[i]->Poll())
+        if (e.kind == net::TransportEvent::Kind::Disconnected) muteClosed[i] = 1;
+  };
+  const uint32_t start = NowMs();
+  while (NowMs() - start < 2 * net::kHelloDeadlineMs && muteClosed != std::vector<int>{1, 1, 1}) {
+    host.Poll(NowMs());
+    pollMute();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(muteClosed, (std::vector<int>{1, 1, 1})) << "connections that never said hello are still open";
+  EXPECT_GE(NowMs() - start, net::kHelloDeadlineMs - 100);
+  // Three machines join; a fourth finds the lobby full.
+  std::vector<std::unique_ptr<EnetTransport>> links;
+  std::vector<std::unique_ptr<net::Session>> joiners;
+  for (int i = 0; i < 4; ++i) {
+    links.push_back(EnetTransport::Connect({"127.0.0.1", port, false}, error));
+    ASSERT_TRUE(links.back()) << error;
+    joiners.push_back(std::make_unique<net::Session>(net::Session::Join(*links.back(), 1)));
+    const uint32_t until = NowMs() + 5000;
+    while (joiners.back()->GetPhase() == net::Phase::Connecting && int32_t(NowMs() - until) < 0) {
+      host.Poll(NowMs());
+      for (auto& j : joiners) j->Poll(NowMs());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(joiners[size_t(i)]->GetPhase(), net::Phase::Lobby) << "machine " << i + 2;
+  EXPECT_EQ(joiners[3]->GetEndReason(), net::EndReason::LobbyFull);
+  EXPECT_EQ(joiners[3]->EndMessage(), "The host's lobby is full.");
+}
+
 }  // namespace
 }  // namespace zmx

@@ -9,6 +9,7 @@ class EnetNetwork final : public net::INetwork {
  public:
   std::unique_ptr<net::ITransport> Listen(uint16_t port, std::string& error) override;
   std::unique_ptr<net::ITransport> Connect(const std::string& address, std::string& error) override;
+  std::vector<std::string> LocalAddresses() const override;
 };
 
 }  // namespace zmx

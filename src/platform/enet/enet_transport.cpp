@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "net/messages.h"
+
 namespace zmx {
 
 namespace {
@@ -20,14 +22,30 @@ bool InitialiseEnet() {
 }
 
 // ENet gives up on a peer that acknowledges nothing it sends again for this
-// long. The game's own rule (a machine that sends nothing at all for 5
-// seconds is dropped) is kept by the session, which asks HeardWithin: on a
-// lossy link a packet sent again and again may wait longer than 5 seconds
-// while the peer is still there and answering.
-// A connection that is not answered at all is given up after 5 seconds.
-constexpr uint32_t kPeerTimeoutMinimumMs = 5000;
-constexpr uint32_t kPeerTimeoutMaximumMs = 30000;
+// long. The session's own rules decide when a machine is gone (nothing at
+// all heard for 5 seconds, asked with HeardWithin; no steps for 10): on a
+// lossy link a reliable packet sent again and again may wait far longer
+// while the peer is there and answering, so ENet's own limit is set far
+// beyond the session's and never ends a match that the session keeps.
+// A connection that is not answered at all is given up after 5 seconds,
+// and one this machine ends is let go after 2 seconds without an answer.
+constexpr uint32_t kPeerTimeoutMinimumMs = 10 * 60 * 1000;
+constexpr uint32_t kPeerTimeoutMaximumMs = 10 * 60 * 1000;
 constexpr uint32_t kConnectTimeoutMs = 5000;
+constexpr uint32_t kClosingTimeoutMs = 2000;
+
+// The largest packet ENet takes or sends (its own default is 32 MB): the
+// largest message the game sends, with room to spare. A longer message is
+// split into several.
+constexpr size_t kMaxPacketBytes = 4096;
+static_assert(net::kMaxMessageBytes <= kMaxPacketBytes);
+// What a peer may have waiting, in pieces, for packets not yet whole.
+constexpr size_t kMaxWaitingBytes = 64 * 1024;
+
+void LimitPackets(ENetHost* host) {
+  host->maximumPacketSize = kMaxPacketBytes;
+  host->maximumWaitingData = kMaxWaitingBytes;
+}
 
 // Channel 0 carries the reliable, ordered packets; channel 1 the
 // unsequenced ones, which nothing holds back.
@@ -87,6 +105,7 @@ std::unique_ptr<EnetTransport> EnetTransport::Listen(uint16_t port, int maxPeers
   auto impl = std::make_unique<Impl>();
   impl->host = enet_host_create(&address, size_t(maxPeers), kChannels, 0, 0);
   if (!impl->host) return error = "port " + std::to_string(port) + " is taken or cannot be opened", nullptr;
+  LimitPackets(impl->host);
   return std::unique_ptr<EnetTransport>(new EnetTransport(std::move(impl)));
 }
 
@@ -100,6 +119,7 @@ std::unique_ptr<EnetTransport> EnetTransport::Connect(const net::HostAddress& ta
   auto impl = std::make_unique<Impl>();
   impl->host = enet_host_create(nullptr, 1, kChannels, 0, 0);
   if (!impl->host) return error = "the network could not be opened", nullptr;
+  LimitPackets(impl->host);
   ENetPeer* peer = enet_host_connect(impl->host, &address, kChannels, 0);
   if (!peer) return error = "no connection could be started", nullptr;
   impl->Register(peer);
@@ -156,7 +176,19 @@ void EnetTransport::SendUnreliable(net::PeerId id, const std::string& bytes) {
 void EnetTransport::Flush() { enet_host_flush(impl_->host); }
 
 void EnetTransport::Disconnect(net::PeerId id) {
-  if (ENetPeer* peer = impl_->Find(id)) enet_peer_disconnect_later(peer, 0);
+  if (ENetPeer* peer = impl_->Find(id)) {
+    // A peer that is gone answers nothing: its slot is free again soon.
+    enet_peer_timeout(peer, 0, kClosingTimeoutMs, kClosingTimeoutMs);
+    enet_peer_disconnect_later(peer, 0);
+  }
+}
+
+std::string EnetTransport::PeerAddress(net::PeerId id) const {
+  const ENetPeer* peer = impl_->Find(id);
+  if (!peer) return {};
+  char text[64] = {};
+  if (enet_address_get_host_ip(&peer->address, text, sizeof text) != 0) return {};
+  return text;
 }
 
 uint32_t EnetTransport::RoundTripMs(net::PeerId id) const {

@@ -30,6 +30,7 @@ class EnetTransport final : public net::ITransport {
   void Disconnect(net::PeerId peer) override;
   uint32_t RoundTripMs(net::PeerId peer) const override;
   bool HeardWithin(net::PeerId peer, uint32_t ms) const override;
+  std::string PeerAddress(net::PeerId peer) const override;
   uint64_t BytesSent() const override;
   uint64_t BytesReceived() const override;
   // The UDP port this transport listens on.
