@@ -77,7 +77,7 @@ std::vector<uint8_t> NetMatch::KeyControls(TMainForm& form, const std::vector<in
 std::optional<net::StepInput> NetMatch::NextStep(TMainForm& form) {
   if (session_.WantsLocal()) {
     const std::vector<int> places = session_.LocalPlaces();
-    session_.SubmitLocal(localControls ? localControls(places) : KeyControls(form, places));
+    session_.SubmitLocal(startMask_.Apply(localControls ? localControls(places) : KeyControls(form, places)));
   }
   return session_.TryStep();
 }

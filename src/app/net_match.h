@@ -11,6 +11,7 @@
 
 #include "app/lockstep_play.h"
 #include "net/session.h"
+#include "net/start_mask.h"
 #include "net/transport.h"
 #include "platform/clock.h"
 
@@ -71,6 +72,7 @@ class NetMatch final : private IStepSource {
   std::unique_ptr<net::ITransport> transport_;
   net::Session session_;
   LockstepPlay play_{*this};
+  net::StartMask startMask_;
   bool endNoted_ = false;
   std::vector<std::string> messages_;
   std::string desyncRecord_;
