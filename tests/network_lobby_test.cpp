@@ -131,7 +131,10 @@ TEST_F(NetworkLobbyTest, AControllerAloneHostsAddsAPlayerStartsAStoryAndLeaves) 
   Run(100);
   EXPECT_EQ(other->GetPhase(), net::Phase::Running);
   EXPECT_EQ(other->LocalPlaces(), (std::vector<int>{3}));
-  // Back leaves play as Esc does, on this machine and for the other.
+  // Back leaves play as Esc does, on this machine and for the other: the
+  // first asks, the second leaves.
+  Push(kBack);
+  EXPECT_NE(ActiveNetMatch(), nullptr) << "one Back only asks";
   Push(kBack);
   EXPECT_EQ(ActiveNetMatch(), nullptr);
   Run(100);
@@ -222,6 +225,7 @@ TEST_F(NetworkLobbyTest, APlayerWithAnActionWithoutAKeyIsNotAddedNorStarted) {
     Tap(vk::Return);
     EXPECT_EQ(GameSession().GetPhase() == net::Phase::Running, c.starts);
     ControlKeys[size_t(c.keyless)][1] = saved;
+    if (c.starts) Tap(vk::Escape);  // in a match the first Esc asks
     Tap(vk::Escape);
     EXPECT_EQ(ActiveNetMatch(), nullptr);
     // What is left on the wires goes nowhere.
@@ -229,6 +233,88 @@ TEST_F(NetworkLobbyTest, APlayerWithAnActionWithoutAKeyIsNotAddedNorStarted) {
     while (network.game.Poll().kind != net::TransportEvent::Kind::None) {}
     while (network.other.Poll().kind != net::TransportEvent::Kind::None) {}
   }
+}
+
+
+// Space starts the match on the host and is player 1's bomb key: held on
+// into play, it lays no bomb until it has been let go.
+TEST_F(NetworkLobbyTest, TheKeyThatStartsTheMatchLaysNoBomb) {
+  OpenNetworkHost(net::kDefaultPort);
+  Run(40);
+  JoinTheGame();
+  other->SetReady(true);
+  Run(60);
+  game->hp.input.Press(vk::Space);
+  Run(60);
+  ASSERT_EQ(GameSession().GetPhase(), net::Phase::Running);
+  // Play on, Space held, the other machine sending nothing held.
+  std::vector<net::StepInput> played;
+  for (int i = 0; i < 150; ++i) {
+    Run(20);
+    if (other->WantsLocal()) other->SubmitLocal({0});
+    while (auto in = other->TryStep()) played.push_back(*in);
+  }
+  ASSERT_GT(played.size(), 20u) << "play did not start";
+  for (const net::StepInput& in : played) EXPECT_EQ(in.controls[1] & net::kBomb, 0) << "step " << in.step;
+  // Let go and pressed again, it lays bombs as ever.
+  game->hp.input.Release(vk::Space);
+  Run(100);
+  game->hp.input.Press(vk::Space);
+  bool bomb = false;
+  for (int i = 0; i < 50 && !bomb; ++i) {
+    Run(20);
+    if (other->WantsLocal()) other->SubmitLocal({0});
+    while (auto in = other->TryStep()) bomb = bomb || (in->controls[1] & net::kBomb) != 0;
+  }
+  game->hp.input.Release(vk::Space);
+  EXPECT_TRUE(bomb);
+}
+
+// The host's machine list has keys to remove a machine; every machine's
+// lobby shows what will be played; a failed join keeps the address.
+TEST_F(NetworkLobbyTest, TheHostRemovesAMachineAndJoinersSeeWhatWillBePlayed) {
+  OpenNetworkHost(net::kDefaultPort);
+  Run(40);
+  JoinTheGame();
+  Tap('S');  // story
+  Tap('K');  // computer players: hard
+  Run(100);
+  EXPECT_EQ(other->Lobby().gameKind, net::kStoryMatch);
+  EXPECT_EQ(other->Lobby().computerSkill, 3);
+  Tap('2');
+  Run(100);
+  EXPECT_EQ(other->GetEndReason(), net::EndReason::Dropped);
+  EXPECT_EQ(other->EndMessage(), "The host removed this machine from the lobby.");
+  EXPECT_EQ(GameSession().Lobby().machines.size(), 1u);
+}
+
+TEST_F(NetworkLobbyTest, EscAfterAFailedJoinGoesBackToTheAddress) {
+  net::Session host = net::Session::Host(network.other, 1);
+  OpenNetworkJoin("host.example:3000");
+  for (int i = 0; i < 5; ++i) {
+    Run(20);
+    host.Poll(TickClock);
+  }
+  ASSERT_EQ(GameSession().GetPhase(), net::Phase::Lobby);
+  host.Leave();
+  Run(100);
+  EXPECT_EQ(GameSession().EndMessage(), "The host left: the game is over.");
+  Tap(vk::Escape);
+  Run(60);
+  EXPECT_EQ(ScreenMode, ScreenModes::Network) << "not back to the menu";
+  EXPECT_EQ(ActiveNetMatch(), nullptr);
+  // The address is there to join again with Enter.
+  network.hub.Cut(network.game.Id(), network.other.Id());
+  while (network.game.Poll().kind != net::TransportEvent::Kind::None) {}
+  while (network.other.Poll().kind != net::TransportEvent::Kind::None) {}
+  net::Session again = net::Session::Host(network.other, 1);
+  Tap(vk::Return);
+  for (int i = 0; i < 5; ++i) {
+    Run(20);
+    again.Poll(TickClock);
+  }
+  ASSERT_NE(ActiveNetMatch(), nullptr);
+  EXPECT_EQ(GameSession().GetPhase(), net::Phase::Lobby);
 }
 
 }  // namespace

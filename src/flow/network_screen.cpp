@@ -39,6 +39,9 @@ struct NetworkScreenState {
   std::string problem;         // why hosting or joining failed
   std::string what;            // "Hosting on port 24680" / "Joining ..."
   bool story = false;          // host: the game to start
+  uint8_t computerSkill = uint8_t(PlaceKind::Normal);  // host: the lobby's computer players
+  std::string hostAddresses;   // host: this computer's addresses, to tell the others
+  uint32_t leaveAskedAt = 0;   // in a match: when Esc asked whether to leave (0: not asked)
   std::deque<Notice> notices;
 };
 
@@ -48,8 +51,9 @@ NetworkScreenState& Screen() {
 }
 
 constexpr uint32_t kNoticeMs = 4000;
-// Computer players added in the lobby play as the "normal" ones do.
-constexpr uint8_t kLobbyComputerSkill = uint8_t(PlaceKind::Normal);
+// A second Esc within this leaves a network match.
+constexpr uint32_t kLeaveAskMs = 3000;
+const char* const kSkillNames[] = {"", "easy", "normal", "hard"};
 constexpr size_t kMaxAddressLength = 60;
 constexpr uint16_t kFireKeys[] = {vk::Return, vk::Space, 'Z', 'X'};
 // Game-controller buttons as binding numbers (platform/input_state_set.h).
@@ -128,6 +132,32 @@ void Line(Surface& t, int y, const std::string& text, uint32_t colour, int size 
   TextOut(t, std::max(0, (kScreenWidth - TextWidth(text, size)) / 2), y, text, colour, size);
 }
 
+// Centred lines of at most the screen's width, split between words; returns
+// the y under the last.
+int WrappedLines(Surface& t, int y, const std::string& text, uint32_t colour, int size) {
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && TextWidth(longer, size) > kScreenWidth - 24) {
+      Line(t, y, line, colour, size);
+      y += size + 8;
+      line = word;
+    } else {
+      line = longer;
+    }
+    at = end + 1;
+  }
+  if (!line.empty()) {
+    Line(t, y, line, colour, size);
+    y += size + 8;
+  }
+  return y;
+}
+
 }  // namespace
 
 void OpenNetworkHost(uint16_t port) {
@@ -147,6 +177,8 @@ void OpenNetworkHost(uint16_t port) {
   net::ITransport& link = *transport;
   SetActiveNetMatch(std::make_unique<NetMatch>(std::move(transport), net::Session::Host(link, 1)));
   s.what = "Hosting on UDP port " + std::to_string(port);
+  for (const std::string& a : Network->LocalAddresses())
+    s.hostAddresses += (s.hostAddresses.empty() ? "" : ", ") + a;
 }
 
 void OpenNetworkJoin(std::string address) {
@@ -200,8 +232,31 @@ void ChoiceKey(NetworkScreenState& s, uint16_t key) {
 bool NetworkScreenKey(uint16_t key) {
   NetworkScreenState& s = Screen();
   if (key == vk::Escape) {
-    if (ActiveNetMatch()) EndNetworkGame();
+    NetMatch* net = ActiveNetMatch();
+    // In a match still being played the first Esc asks; the second leaves.
+    if (net && ScreenMode == ScreenModes::Play && net->Playing() && !net->Finished() &&
+        net->Session().GetPhase() == net::Phase::Running) {
+      if (s.leaveAskedAt == 0 || TickClock - s.leaveAskedAt > kLeaveAskMs) {
+        s.leaveAskedAt = TickClock == 0 ? 1 : TickClock;
+        s.notices.push_back({"Esc again leaves the network game - play goes on", TickClock + kLeaveAskMs});
+        return true;
+      }
+    }
+    // A join that failed goes back to the address, kept, to try again.
+    const bool joinFailed = !s.address.empty() && !s.typing &&
+                            (!s.problem.empty() || (net && net->Session().GetRole() == net::Role::Joiner &&
+                                                    net->Session().GetPhase() == net::Phase::Ended &&
+                                                    net->Session().GetEndReason() != net::EndReason::Left &&
+                                                    !net->Playing()));
+    const std::string address = s.address;
+    if (net) EndNetworkGame();
     s = NetworkScreenState{};
+    if (joinFailed) {
+      s.typing = true;
+      s.address = address;
+      Show();
+      return true;
+    }
     MenuPage = MenuPages::Main;
     PendingScreenMode = ScreenModes::MainMenu;
     return true;
@@ -228,6 +283,10 @@ bool NetworkScreenKey(uint16_t key) {
   if (session.GetRole() == net::Role::Host) {
     if (key == 'C') session.SetClosed(!session.Lobby().closed);
     if (key == 'S') s.story = !s.story;
+    // K: the computer players' skill, easy, normal, hard in turn.
+    if (key == 'K') s.computerSkill = uint8_t(s.computerSkill % 3 + 1);
+    // 2, 3 or 4 removes that machine from the lobby.
+    if (key >= '2' && key <= '0' + net::kMaxMachines) session.RemoveMachine(key - '1');
     // A: one more computer player, up to the places left, then none again.
     if (key == 'A') {
       int people = 0;
@@ -242,7 +301,7 @@ bool NetworkScreenKey(uint16_t key) {
       base.stage = 1;
       base.difficulty = uint8_t(difficulty >= 1 && difficulty <= 3 ? difficulty : 2);
       // Computer players take part in battles only.
-      const std::vector<uint8_t> computers(s.story ? 0 : session.Lobby().computers, kLobbyComputerSkill);
+      const std::vector<uint8_t> computers(s.story ? 0 : session.Lobby().computers, s.computerSkill);
       // The seed is the host's own to choose; the others get it with the start.
       session.Start(base, MainForm ? MainForm->P.clock.TickCount() * 2654435761u : 1u, computers);
     }
@@ -260,6 +319,10 @@ void NetworkScreenTick() {
   NetworkScreenState& s = Screen();
   std::erase_if(s.heldFire, [](uint16_t key) { return !KeyHeld(key); });
   NetMatch* net = ActiveNetMatch();
+  // Every machine's lobby shows what the host will start.
+  if (net && net->Session().GetRole() == net::Role::Host && net->Session().GetPhase() == net::Phase::Lobby)
+    net->Session().SetPlan(s.story ? net::kStoryMatch : net::kBattleMatch,
+                           uint8_t(num_of_wins >= 1 && num_of_wins <= 5 ? num_of_wins : 3), s.computerSkill);
   // Two quick + on a joining machine can bring in a player whose keys are
   // not all set before the lobby shows the first: such a machine is not ready.
   if (net && net->Session().GetPhase() == net::Phase::Lobby && net->Session().GetRole() == net::Role::Joiner &&
@@ -308,10 +371,21 @@ void DrawNetworkScreen(Surface& t) {
     return;
   }
   if (!s.what.empty()) Line(t, y, s.what, white);
-  y += 30;
-  if (!s.problem.empty()) {
-    Line(t, y, s.problem, red);
-    Line(t, 440, AnyPad() ? "Esc or pad Back leaves" : "Esc leaves", grey);
+  y += 20;
+  if (!s.hostAddresses.empty()) Line(t, y, "This computer: " + s.hostAddresses, grey);
+  y += 20;
+  const std::string problem =
+      !s.problem.empty() ? s.problem
+      : (ActiveNetMatch() && !ActiveNetMatch()->Playing() &&
+         ActiveNetMatch()->Session().GetPhase() == net::Phase::Ended)
+          ? ActiveNetMatch()->Session().EndMessage()
+          : "";
+  if (!problem.empty()) {
+    y = WrappedLines(t, y + 10, problem, red, 16);
+    const bool retry = !s.address.empty();
+    Line(t, 440, retry ? (AnyPad() ? "Esc or pad Back: type the address again" : "Esc: type the address again")
+                       : (AnyPad() ? "Esc or pad Back leaves" : "Esc leaves"),
+         grey);
     return;
   }
   NetMatch* net = ActiveNetMatch();
@@ -332,8 +406,8 @@ void DrawNetworkScreen(Surface& t) {
       y += 26;
     }
     if (lobby.computers > 0) {
-      Line(t, y, std::to_string(lobby.computers) + (lobby.computers == 1 ? " computer player" : " computer players") +
-                     (session.GetRole() == net::Role::Host && s.story ? " (in battles only)" : ""),
+      Line(t, y, std::to_string(lobby.computers) + (lobby.computers == 1 ? " computer player, " : " computer players, ") +
+                     kSkillNames[lobby.computerSkill] + (lobby.gameKind == net::kStoryMatch ? " (in battles only)" : ""),
            white);
       y += 26;
     }
@@ -345,9 +419,11 @@ void DrawNetworkScreen(Surface& t) {
     const bool pad = AnyPad();
     const std::string players = pad ? "+ (pad X) adds a player here - minus (pad Y) takes one away"
                                     : "+ adds a player here - minus takes one away";
+    Line(t, y, lobby.gameKind == net::kStoryMatch ? "Game: story, from stage 1"
+                                                  : "Game: battle, " + std::to_string(lobby.wins) + " wins",
+         white);
+    y += 30;
     if (session.GetRole() == net::Role::Host) {
-      Line(t, y, s.story ? "Game: story, from stage 1" : "Game: battle, " + std::to_string(num_of_wins) + " wins", white);
-      y += 30;
       Line(t, y, session.CanStart() ? (pad ? "Fire or pad A starts the game" : "Fire starts the game")
                                     : "Waiting for machines to join and be ready",
            gold);
@@ -355,7 +431,7 @@ void DrawNetworkScreen(Surface& t) {
       Line(t, 400, pad ? "A or pad RB adds a computer player - S or pad LB story or battle"
                        : "A adds a computer player - S story or battle",
            grey);
-      Line(t, 420, "C closes or opens the lobby", grey);
+      Line(t, 420, "C closes or opens the lobby - K computer skill - 2, 3, 4 removes that machine", grey);
       Line(t, 440, pad ? "Esc or pad Back ends the lobby" : "Esc ends the lobby", grey);
     } else {
       Line(t, y, pad ? "Fire or pad A: ready / not ready - the host starts" : "Fire: ready / not ready - the host starts",
@@ -387,11 +463,34 @@ uint16_t NetworkScreenPadKey(int binding) {
 void DrawNetworkNotices(Surface& t) {
   NetworkScreenState& s = Screen();
   if (s.notices.empty()) return;
-  int y = 360;
-  // A dark band under the lines, readable over any playfield.
-  t.FillRect({0, y - 6, kScreenWidth, int(s.notices.size()) * 20 + 34}, Rgb(10, 10, 30));
+  // Each notice on as many lines as it needs, at a readable size; on the
+  // network screen the band ends above the help lines.
+  std::vector<std::pair<std::string, uint32_t>> lines;
   for (const Notice& n : s.notices) {
-    Line(t, y, n.text, n.until == 0 ? Rgb(255, 110, 110) : Rgb(255, 230, 120));
+    const uint32_t colour = n.until == 0 ? Rgb(255, 110, 110) : Rgb(255, 230, 120);
+    std::string line;
+    size_t at = 0;
+    while (at < n.text.size()) {
+      size_t end = n.text.find(' ', at);
+      if (end == std::string::npos) end = n.text.size();
+      const std::string word = n.text.substr(at, end - at);
+      const std::string longer = line.empty() ? word : line + " " + word;
+      if (!line.empty() && TextWidth(longer, 12) > kScreenWidth - 24) {
+        lines.push_back({line, colour});
+        line = word;
+      } else {
+        line = longer;
+      }
+      at = end + 1;
+    }
+    if (!line.empty()) lines.push_back({line, colour});
+  }
+  const int height = int(lines.size()) * 20;
+  int y = ScreenMode == ScreenModes::Network ? std::max(150, 372 - height) : 360;
+  // A dark band under the lines, readable over any playfield.
+  t.FillRect({0, y - 6, kScreenWidth, height + (ScreenMode == ScreenModes::Network ? 4 : 34)}, Rgb(10, 10, 30));
+  for (const auto& [text, colour] : lines) {
+    Line(t, y, text, colour);
     y += 20;
   }
   if (ScreenMode == ScreenModes::Play && ActiveNetMatch() &&
