@@ -428,11 +428,13 @@ void DrawNetworkScreen(Surface& t) {
                                     : "Waiting for machines to join and be ready",
            gold);
       Line(t, 380, players, grey);
-      Line(t, 400, pad ? "A or pad RB adds a computer player - S or pad LB story or battle"
-                       : "A adds a computer player - S story or battle",
+      Line(t, 400, pad ? "A or pad RB adds a computer player, K sets its skill" : "A adds a computer player, K sets its skill",
            grey);
-      Line(t, 420, "C closes or opens the lobby - K computer skill - 2, 3, 4 removes that machine", grey);
-      Line(t, 440, pad ? "Esc or pad Back ends the lobby" : "Esc ends the lobby", grey);
+      Line(t, 420, pad ? "S or pad LB story or battle - C closes the lobby" : "S story or battle - C closes or opens the lobby",
+           grey);
+      Line(t, 440, pad ? "2, 3, 4 removes a machine - Esc or Back ends the lobby"
+                       : "2, 3, 4 removes that machine - Esc ends the lobby",
+           grey);
     } else {
       Line(t, y, pad ? "Fire or pad A: ready / not ready - the host starts" : "Fire: ready / not ready - the host starts",
            gold);
