@@ -247,6 +247,13 @@ TEST_F(NetworkItemTest, PastingAnAddressKeepsItsCharactersAndFitsTheField) {
     Run(40);
     Tap(vk::Return);
     ASSERT_EQ(network.connected, std::vector<std::string>{c.joined});
+    // The join failed: Esc goes back to the address, kept; Enter tries it
+    // again, and Esc on the address leaves.
+    Tap(vk::Escape);
+    ASSERT_EQ(ScreenMode, ScreenModes::Network);
+    Tap(vk::Return);
+    ASSERT_EQ(network.connected, (std::vector<std::string>{c.joined, c.joined}));
+    Tap(vk::Escape);
     Tap(vk::Escape);
     ASSERT_EQ(ScreenMode, ScreenModes::MainMenu);
   }
