@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -183,11 +184,13 @@ struct MachinePlan {
     }
     return out;
   };
+  std::optional<uint64_t> presentsAtStart;  // the frames presented before the match
   const uint32_t deadline = RealMs() + 240000;
   bool started = false;
   while (int32_t(RealMs() - deadline) < 0) {
     hp.clock.now = std::max(hp.clock.now, fastNow());
     const uint32_t stepsBefore = net.StepsPlayed();
+    if (net.Playing() && !presentsAtStart) presentsAtStart = hp.display.presents;
     if (plan.index == plan.minimised && net.Playing()) hp.display.canDraw = false;
     if (!RunMessageLoopOnce(form)) break;
     net::Session& s = net.Session();
@@ -216,7 +219,7 @@ struct MachinePlan {
   net.Poll(hp.clock.now);
   report << "steps " << net.StepsPlayed() << "\n";
   report << "presentation " << (hp.display.lastOptions.mode3d ? "3d" : "flat") << "\n";
-  report << "presents " << hp.display.presents << "\n";
+  report << "presents " << hp.display.presents - presentsAtStart.value_or(hp.display.presents) << "\n";
   report << "leaving";
   for (const auto& in : net.Session().History())
     for (int p : in.placesLeaving) report << ' ' << p << '@' << in.step;
@@ -431,8 +434,9 @@ TEST_F(NetGame, AMachineThatCannotDrawAtRoundStartsStillPlaysInStep) {
   const auto machines = PlayMachines(plan);
   ASSERT_EQ(machines.size(), 2u);
   ExpectSameMatch(machines, true);
-  // The minimised machine presented only the frames before the match.
-  EXPECT_LT(std::stoul(machines[1]["presents"]), std::stoul(machines[0]["presents"]) / 4);
+  // The minimised machine presented no frame of the match, the other many.
+  EXPECT_EQ(machines[1]["presents"], "0");
+  EXPECT_GT(std::stoul(machines[0]["presents"]), 100u);
 }
 
 std::vector<std::string> Words(const std::string& text) {
