@@ -2,7 +2,10 @@
 // are refused with a reason, and any record it can play runs to its end.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "match_run.h"
 #include "net/match_record.h"
@@ -112,6 +115,73 @@ TEST_F(MatchPlayback, WildControlsPausesAndLeavingPlacesPlayToTheEndAlikeEachTim
       EXPECT_NE(first.endNotice.find("decided"), std::string::npos) << first.endNotice;
     } else {
       EXPECT_EQ(first.checkpoints.size(), 4u);
+    }
+  }
+}
+
+// Controls a player might give: each place walks one way for a while, then
+// another, and now and then lays a bomb as it turns.
+net::MatchRecord Walkers(uint8_t gameKind, uint8_t stage, size_t places, uint32_t steps) {
+  net::MatchRecord r;
+  r.settings.gameKind = gameKind;
+  r.settings.stage = stage;
+  for (size_t p = 0; p < places; ++p) r.settings.seats.push_back({uint8_t(p), 0});
+  r.settings.wins = 3;
+  r.settings.seed = 9001 + stage;
+  r.settings.inputDelay = 2;
+  r.divergedAt = 64;
+  uint32_t x = 777u + stage;
+  std::array<uint8_t, net::kMaxPlaces + 1> held{};
+  for (uint32_t i = 0; i < steps; ++i) {
+    net::StepInput s;
+    s.step = i;
+    for (size_t p = 1; p <= places; ++p) {
+      if ((i + 7 * p) % 24 == 0) {
+        x = x * 1103515245 + 12345;
+        held[p] = uint8_t(1u << ((x >> 16) % 4));
+        if ((x >> 20) % 3 == 0) held[p] |= 16;  // a bomb as it turns
+      } else if ((i + 7 * p) % 24 == 2) {
+        held[p] &= uint8_t(~16u);
+      }
+      s.controls[p] = held[p];
+    }
+    r.steps.push_back(s);
+  }
+  return r;
+}
+
+// The checksums the machines exchange must not depend on how a machine
+// shows the game: the same record played flat and in 3D gives the same
+// figure at every checkpoint, in a stage and an arena of every world (the
+// players of world 3 stand lifted; their pictures are cut differently by
+// the two presentations).
+TEST_F(MatchPlayback, FlatAnd3dPlayTheSameRecordToTheSameChecksums) {
+  struct Case {
+    uint8_t gameKind;
+    uint8_t stage;
+    size_t places;
+  };
+  std::vector<Case> cases;
+  for (uint8_t world = 1; world <= 8; ++world) {
+    cases.push_back({net::kStoryMatch, uint8_t(8 * (world - 1) + 1), 1});
+    cases.push_back({net::kBattleMatch, uint8_t(2 * (world - 1) + 1), 2});
+  }
+  const uint32_t steps = 64 * 8;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.gameKind == net::kStoryMatch ? "stage " : "arena ") + std::to_string(c.stage));
+    test::TempFolder folder;
+    folder.Write("match.zmxnet", net::EncodeMatchRecord(Walkers(c.gameKind, c.stage, c.places, steps)));
+    const replay::MatchPlaybackResult flat = replay::PlayMatchRecord(folder.File("match.zmxnet"), Archive());
+    const replay::MatchPlaybackResult quads =
+        replay::PlayMatchRecord(folder.File("match.zmxnet"), Archive(), "mode3d=1\r\n");
+    ASSERT_EQ(flat.error, "");
+    ASSERT_EQ(quads.error, "");
+    EXPECT_EQ(quads.stepsPlayed, flat.stepsPlayed);
+    ASSERT_FALSE(flat.checkpoints.empty());
+    ASSERT_EQ(quads.checkpoints.size(), flat.checkpoints.size());
+    for (size_t i = 0; i < flat.checkpoints.size(); ++i) {
+      EXPECT_EQ(quads.checkpoints[i].step, flat.checkpoints[i].step);
+      EXPECT_EQ(quads.checkpoints[i].checksum, flat.checkpoints[i].checksum) << "at step " << flat.checkpoints[i].step;
     }
   }
 }

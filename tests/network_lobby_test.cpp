@@ -4,7 +4,11 @@
 // controller alone. The other machine is a session the test polls.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 
 #include "app/game_state.h"
 #include "app/main_form.h"
@@ -315,6 +319,76 @@ TEST_F(NetworkLobbyTest, EscAfterAFailedJoinGoesBackToTheAddress) {
   }
   ASSERT_NE(ActiveNetMatch(), nullptr);
   EXPECT_EQ(GameSession().GetPhase(), net::Phase::Lobby);
+// The network page and the notices over play in the 3D presentation, drawn
+// by the software quad device with the game's own pictures: the text is
+// drawn after the quads, so that it shows over them.
+class NetworkPage3dTest : public NetworkLobbyTest {
+ protected:
+  static std::string GameArchive() { return std::string(ZMX_TEST_BINARY_DIR) + "/game/resource.dat"; }
+  std::string Config() const override { return "wait_vblank=0\nfullscreen=0\nmusic=0\nsound=0\nmode3d=1\n"; }
+  std::string ArchiveBytes() const override {
+    std::ifstream in(GameArchive(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void SetUp() override {
+    if (!std::filesystem::exists(GameArchive())) GTEST_SKIP() << "the build has not made game/resource.dat";
+    NetworkLobbyTest::SetUp();
+  }
+  // Pixels of the last shown frame in rows [top, top + height) that have
+  // one of `colours` (text is drawn in plain colours).
+  int Shown(int top, int height, std::initializer_list<uint32_t> colours) const {
+    const Surface& shown = game->hp.display.shown;
+    int n = 0;
+    for (int y = top; y < top + height && y < shown.Height(); ++y)
+      for (int x = 0; x < shown.Width(); ++x)
+        for (uint32_t c : colours) n += (shown.Row(y)[x] & 0xFFFFFF) == c ? 1 : 0;
+    return n;
+  }
+  // Pixels that are not black in those rows.
+  int Lit(int top, int height) const {
+    const Surface& shown = game->hp.display.shown;
+    int n = 0;
+    for (int y = top; y < top + height && y < shown.Height(); ++y)
+      for (int x = 0; x < shown.Width(); ++x) n += (shown.Row(y)[x] & 0xFFFFFF) != 0 ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(NetworkPage3dTest, ThePageAndTheNoticesOverPlayShowOverTheQuads) {
+  ASSERT_TRUE(game->hp.display.lastOptions.mode3d);
+  const uint32_t gold = Rgb(255, 210, 90), white = Rgb(255, 255, 255), green = Rgb(120, 230, 120);
+  OpenNetworkChoice();
+  Run(200);
+  ASSERT_EQ(ScreenMode, ScreenModes::Network);
+  EXPECT_GT(Lit(0, 90), 2000) << "the backdrop's quads are drawn";
+  EXPECT_GT(Shown(104, 24, {gold}), 50) << "the title";
+  EXPECT_GT(Shown(184, 20, {gold}), 50) << "the chosen option";
+  // Joining: the address as it is typed.
+  Tap(vk::Down);
+  Tap(vk::Return);
+  const int before = Shown(184, 22, {gold});
+  for (int key : {int('1'), int('0'), 190, int('0'), 190, int('0'), 190, int('7')}) Tap(key);
+  EXPECT_GT(Shown(184, 22, {gold}), before + 40) << "the typed address";
+  Tap(vk::Escape);
+  // Hosting: the lobby's rows.
+  OpenNetworkChoice();
+  Run(100);
+  Tap(vk::Return);
+  ASSERT_NE(ActiveNetMatch(), nullptr);
+  JoinTheGame();
+  Run(100);
+  EXPECT_GT(Shown(174, 40, {white, green}), 200) << "two machines' rows";
+  // A battle, and the other machine leaving it: the notice shows over play.
+  other->SetReady(true);
+  Run(100);
+  Tap(vk::Return);
+  ASSERT_EQ(GameSession().GetPhase(), net::Phase::Running);
+  Run(500);
+  ASSERT_EQ(ScreenMode, ScreenModes::Play);
+  const int quiet = Shown(354, 60, {Rgb(255, 230, 120), Rgb(255, 110, 110)});
+  other->Leave();
+  Run(300);
+  EXPECT_GT(Shown(354, 60, {Rgb(255, 230, 120), Rgb(255, 110, 110)}), quiet + 100) << "the notice that it left";
 }
 
 }  // namespace

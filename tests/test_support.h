@@ -114,8 +114,10 @@ class StartedGameTest : public ::testing::Test {
   // config.ini written before start-up; empty: no file. By default frames
   // are paced by the frame cap, not by presents that wait.
   virtual std::string Config() const { return "wait_vblank=0\nfullscreen=0\n"; }
+  // resource.dat's bytes.
+  virtual std::string ArchiveBytes() const { return EmptyLevelsArchive(); }
   void SetUp() override {
-    folder.Write("resource.dat", EmptyLevelsArchive());
+    folder.Write("resource.dat", ArchiveBytes());
     if (const std::string config = Config(); !config.empty()) folder.Write("config.ini", config);
     game = std::make_unique<HeadlessGame>(folder.Path());
     game->form->FormCreate();

@@ -121,6 +121,12 @@ bool TMainForm::FrameTimerTick() {
     default: break;
   }
   if (closed_) return false;
+  // In a network match a stage starts at the tick it is built, drawn or not:
+  // the other machines wait for this one's steps, and a window that draws
+  // nothing (minimised, hidden) must not hold them. Alone, a stage starts
+  // once its first frame is on the screen.
+  if (const LockstepPlay* const lockstep = ActiveLockstepPlay(); lockstep && lockstep->Playing())
+    StartBuiltStage();
   // Whether a frame is due: at every tick when the display paces the loop or
   // no pace is kept, else at the next frame time.
   const bool due = no_sync != 0 || wait_vblank != 0 || MarkReached(frameClock, NextFrameTime);
@@ -141,7 +147,12 @@ bool TMainForm::FrameTimerTick() {
     DrawFrame();
     if (closed_) return true;
     // The 3D presentation draws the quads queued for the frame.
-    if (mode3dEnabled) FlushQuadBatch();
+    // Text drawn straight onto the back buffer goes on after them, or the
+    // quads would cover it.
+    if (mode3dEnabled) {
+      FlushQuadBatch();
+      DrawTextOverQuads();
+    }
     // The frame rate, when it is shown.
     if (fps_show) TextOut(back, 0, 10, std::to_string(FramesPerSecond), Rgb(255, 0, 0), 10);
   }
@@ -161,6 +172,11 @@ bool TMainForm::FrameTimerTick() {
   else Display.Flip();
   // A full redraw asked for has been done.
   FullRedraw = false;
+  StartBuiltStage();
+  return true;
+}
+
+void TMainForm::StartBuiltStage() {
   // A stage just built starts running: its clocks start now.
   if (ScreenMode == ScreenModes::Play && StagePhase == StagePhases::Built) {
     StagePhase = StagePhases::Running;
@@ -171,7 +187,6 @@ bool TMainForm::FrameTimerTick() {
     PausedTotal = 0;
     StepAccumulator = 0;
   }
-  return true;
 }
 
 void TMainForm::DrawFrame() {
@@ -198,11 +213,11 @@ void TMainForm::DrawFrame() {
         SpriteEngine.Draw(back);
         DrawPlayOverlays(back);
       }
-      if (ActiveNetMatch()) DrawNetworkNotices(back);
-      else if (ActiveRecordPlayback()) DrawRecordWatchNotices(back);
+      if (!mode3dEnabled) DrawTextOverQuads();
       break;
     case ScreenModes::Network:
-      DrawNetworkScreen(back);
+      DrawNetworkBackdrop(back);
+      if (!mode3dEnabled) DrawTextOverQuads();
       break;
     case ScreenModes::MainMenu: DrawMainMenu(back); break;
     case ScreenModes::Password:
@@ -221,6 +236,18 @@ void TMainForm::DrawFrame() {
       DrawFarewell(back);
       break;
     case ScreenModes::Help: DrawHelp(back); break;
+    default: break;
+  }
+}
+
+void TMainForm::DrawTextOverQuads() {
+  Surface& back = Display.BackBuffer();
+  switch (ScreenMode) {
+    case ScreenModes::Play:
+      if (ActiveNetMatch()) DrawNetworkNotices(back);
+      else if (ActiveRecordPlayback()) DrawRecordWatchNotices(back);
+      break;
+    case ScreenModes::Network: DrawNetworkPage(back); break;
     default: break;
   }
 }

@@ -80,9 +80,15 @@ class TMainForm final : public IEventSink {
 
   // Draws the current screen into the back buffer (step 11 of a tick).
   void DrawFrame();
+  // The network page and the notices over play: text drawn straight onto
+  // the back buffer, last in DrawFrame when flat and after the quad batch
+  // in 3D.
+  void DrawTextOverQuads();
 
  private:
   void RunFixedSteps();
+  // A stage that is built starts running (its clocks start).
+  void StartBuiltStage();
   void Fail(const char* text);
 
   bool closed_ = false;

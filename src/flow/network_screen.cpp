@@ -334,10 +334,18 @@ void NetworkScreenTick() {
 }
 
 void DrawNetworkScreen(Surface& t) {
+  DrawNetworkBackdrop(t);
+  DrawNetworkPage(t);
+}
+
+void DrawNetworkBackdrop(Surface& t) {
   // The menu's backdrop without its items, dimmed twice under the text.
   DrawPictureOpaque(t, "zast_mainmenu", 0, 0, 0);
   DimScreen(t);
   DimScreen(t);
+}
+
+void DrawNetworkPage(Surface& t) {
   NetworkScreenState& s = Screen();
   const uint32_t white = Rgb(255, 255, 255), grey = Rgb(190, 190, 190), gold = Rgb(255, 210, 90);
   const uint32_t red = Rgb(255, 110, 110), green = Rgb(120, 230, 120);

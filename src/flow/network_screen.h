@@ -30,6 +30,10 @@ void NetworkScreenTick();
 // are Esc here as everywhere outside play.
 uint16_t NetworkScreenPadKey(int binding);
 void DrawNetworkScreen(Surface& target);
+// Its two layers: the backdrop (pictures: quads in 3D) and the page's
+// text over it, which in 3D goes on after the quads are drawn.
+void DrawNetworkBackdrop(Surface& target);
+void DrawNetworkPage(Surface& target);
 // Who left, why the match ended: over play, for a while or (an end) until Esc.
 void DrawNetworkNotices(Surface& target);
 // Over the play of a watched match record: the step played, and at the end

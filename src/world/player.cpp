@@ -130,6 +130,15 @@ TPlayerSprite::TPlayerSprite(TSpriteEngine& engine, int32_t playerNo) : TMyImage
   X = Y = -1000.0;
 }
 
+int32_t TPlayerSprite::FacingFrames() const {
+  // Counted on the sprite's own 64 x 64 grid: the flat presentation cuts
+  // the frames of world 3 shorter for drawing (assets/switch_pack.cpp) and
+  // the 3D one does not, and neither may change the frames play steps
+  // through.
+  if (!Picture || Width <= 0 || Height <= 0) return 0;
+  return (Picture->Width() / Width) * (Picture->Height() / Height);
+}
+
 void TPlayerSprite::LoadFacingPicture(const char* suffix) {
   const size_t player = (PlayerNo >= 1 && PlayerNo <= 4) ? size_t(PlayerNo) : 0;
   const bool fireproof = player && Fireproof[player] != 0;
@@ -193,7 +202,7 @@ void TPlayerSprite::Move(int moveCount) {
     LoadFacingPicture("_out");
     FirstFrame = 0;
     FramePos = 0;
-    FrameCount = PictureFrames();
+    FrameCount = FacingFrames();
     Looped = false;
     FrameRate = 0.004;
   }
@@ -249,6 +258,7 @@ void TPlayerSprite::UpdateShield(int32_t cellCol, int32_t cellRow) {
   if (TimedExtra[player] != ExtraCode::Shield || !pole) return;
   pole->X = X - 24;
   pole->Y = Y - 24;
+  pole->QuadShiftY = QuadShiftY;
   pole->Z = int32_t(Z) + 1;
   pole->Visible = GameClock % 2 == 0;
   bool fireNear = false;
@@ -404,7 +414,7 @@ void TPlayerSprite::Walk(int vertical, int horizontal, double step, double& dx, 
       LoadFacingPicture(suffix);
       FirstFrame = 0;
       FramePos = 0;
-      FrameCount = PictureFrames();
+      FrameCount = FacingFrames();
     }
     ShownFireproof[player] = Fireproof[player];
     ShownFacing = facing;
@@ -422,7 +432,12 @@ void TPlayerSprite::PlaceOnScreen() {
   const size_t player = size_t(PlayerNo);
   X = 48 + 32 * (Col - 1) - 10;
   Y = 52 + 32 * (Row - 1) - 14;
-  if (LiftY != 0) Y += mode3dEnabled ? 3 : -10;
+  // A lifted player stands 10 pixels higher in play. The 3D presentation
+  // draws the whole 64-pixel frame with its lower rows clear, so it shows
+  // the figure 13 rows lower than the flat one's shortened frame; that is
+  // the drawing's business, never the position's.
+  if (LiftY != 0) Y -= 10;
+  QuadShiftY = LiftY != 0 ? 13 : 0;
   Z = Round(32 * Row) + 10000;
   PlayerCol[player] = Col;
   PlayerRow[player] = Row;

@@ -29,6 +29,8 @@ class TPlayerSprite : public TMyImageSprite {
   // Loads BaseName + suffix + variant ("P" while fireproof) as the picture;
   // "_down" pictures get magenta as their transparent colour.
   void LoadFacingPicture(const char* suffix);
+  // Frames of the current picture as play counts them.
+  int32_t FacingFrames() const;
   // The player's machine left a network match: the player falls out of
   // play as one burnt does, and no one gets a frag for it.
   void LeaveMatch() { Die(true, 0, 0); }

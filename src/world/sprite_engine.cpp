@@ -84,7 +84,7 @@ void TMyImageSprite::DrawFrame(Surface& target, int32_t frame) {
     const TPictureCollection& pictures = MainForm->ImageList;
     for (int i = 0; i < pictures.Count(); ++i) {
       if (&pictures[i] == Picture) {
-        AddPictureQuads(i, frame, left, top);
+        AddPictureQuads(i, frame, left, top + QuadShiftY);
         return;
       }
     }

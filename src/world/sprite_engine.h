@@ -85,6 +85,9 @@ class TMyImageSprite {
   bool Looped = false;
   double Col = 0.0;
   double Row = 0.0;
+  // Rows further down the 3D presentation draws the sprite than the flat
+  // one does. Drawing alone reads it: play and its checksums never do.
+  int32_t QuadShiftY = 0;
 
  protected:
   friend class TSpriteEngine;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -87,6 +88,8 @@ struct MachinePlan {
   uint32_t vanishAfterSteps = 0;  // ... after this many steps
   int disturbing = -1;            // this machine's play state is changed ...
   uint32_t disturbAfterStep = 0;  // ... after this step
+  int showing3d = -1;             // this machine shows the game in 3D
+  int minimised = -1;             // this machine's window draws nothing once the match starts
   std::string reportFolder;
   int index = 0;
 };
@@ -117,7 +120,8 @@ struct MachinePlan {
     removeGameFolder();
     std::_Exit(code);
   };
-  replay::GameFolderCopy folder(Archive(), replay::DefaultSessionSettings() + "fps_max=1\r\n");
+  replay::GameFolderCopy folder(Archive(), replay::DefaultSessionSettings() + "fps_max=1\r\n" +
+                                               (plan.index == plan.showing3d ? "mode3d=1\r\n" : ""));
   ResetGameState();
   HeadlessInstanceMarker::ClearAll();
   GameFolder = folder.Path();
@@ -180,11 +184,14 @@ struct MachinePlan {
     }
     return out;
   };
+  std::optional<uint64_t> presentsAtStart;  // the frames presented before the match
   const uint32_t deadline = RealMs() + 240000;
   bool started = false;
   while (int32_t(RealMs() - deadline) < 0) {
     hp.clock.now = std::max(hp.clock.now, fastNow());
     const uint32_t stepsBefore = net.StepsPlayed();
+    if (net.Playing() && !presentsAtStart) presentsAtStart = hp.display.presents;
+    if (plan.index == plan.minimised && net.Playing()) hp.display.canDraw = false;
     if (!RunMessageLoopOnce(form)) break;
     net::Session& s = net.Session();
     if (s.GetPhase() == net::Phase::Lobby) {
@@ -211,6 +218,8 @@ struct MachinePlan {
   // The tick after the end notes it (and writes a record) in the game.
   net.Poll(hp.clock.now);
   report << "steps " << net.StepsPlayed() << "\n";
+  report << "presentation " << (hp.display.lastOptions.mode3d ? "3d" : "flat") << "\n";
+  report << "presents " << hp.display.presents - presentsAtStart.value_or(hp.display.presents) << "\n";
   report << "leaving";
   for (const auto& in : net.Session().History())
     for (int p : in.placesLeaving) report << ' ' << p << '@' << in.step;
@@ -397,6 +406,37 @@ TEST_F(NetGame, AMachineThatFallsSilentIsDroppedAndTheOthersFinishInStep) {
   // Its place is the one of 2 and 3 the second machine does not play.
   const std::string gonePlace = machines[1]["places"] == "2" ? "3" : "2";
   EXPECT_EQ(machines[0]["leaving"].substr(0, 2), gonePlace + "@");
+}
+
+// A 3D machine and a flat one through an arena of world 3, where the
+// players stand lifted and the two presentations cut their pictures
+// differently: they play it to its results in step.
+TEST_F(NetGame, AFlatAndA3dMachineStayInStepThroughAnArenaOfWorld3) {
+  MachinePlan plan;
+  plan.port = FreeUdpPort();
+  plan.machines = 2;
+  plan.arena = 5;
+  plan.showing3d = 0;  // the host, as in the match that split
+  const auto machines = PlayMachines(plan);
+  ASSERT_EQ(machines.size(), 2u);
+  EXPECT_EQ(machines[0]["presentation"], "3d");
+  EXPECT_EQ(machines[1]["presentation"], "flat");
+  ExpectSameMatch(machines, true);
+}
+
+// A window that draws nothing (minimised) from the match's start: its
+// rounds still start, and the other machine plays with it to the results.
+TEST_F(NetGame, AMachineThatCannotDrawAtRoundStartsStillPlaysInStep) {
+  MachinePlan plan;
+  plan.port = FreeUdpPort();
+  plan.machines = 2;
+  plan.minimised = 1;  // every round of it starts undrawn there
+  const auto machines = PlayMachines(plan);
+  ASSERT_EQ(machines.size(), 2u);
+  ExpectSameMatch(machines, true);
+  // The minimised machine presented no frame of the match, the other many.
+  EXPECT_EQ(machines[1]["presents"], "0");
+  EXPECT_GT(std::stoul(machines[0]["presents"]), 100u);
 }
 
 std::vector<std::string> Words(const std::string& text) {

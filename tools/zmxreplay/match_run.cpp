@@ -30,9 +30,10 @@ std::string SeatText(const net::Seat& seat) {
 
 }  // namespace
 
-MatchPlaybackResult PlayMatchRecord(const std::string& recordPath, const std::string& resourcePath) {
+MatchPlaybackResult PlayMatchRecord(const std::string& recordPath, const std::string& resourcePath,
+                                    const std::string& settings) {
   MatchPlaybackResult result;
-  LiveGame game(resourcePath, DefaultSessionSettings());
+  LiveGame game(resourcePath, DefaultSessionSettings() + settings);
   if (!game.Start()) {
     result.error = "the game did not start with " + resourcePath;
     return result;

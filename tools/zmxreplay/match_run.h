@@ -17,7 +17,10 @@ struct MatchPlaybackResult {
   std::string endNotice;
 };
 
-MatchPlaybackResult PlayMatchRecord(const std::string& recordPath, const std::string& resourcePath);
+// `settings` is added to config.ini after the session defaults (for
+// instance "mode3d=1\r\n": the record is played in the 3D presentation).
+MatchPlaybackResult PlayMatchRecord(const std::string& recordPath, const std::string& resourcePath,
+                                    const std::string& settings = "");
 
 // The settings, a line per checkpoint ("checkpoint STEP CHECKSUM", then
 // "written CHECKSUM" and "differs" for the writing machine's own; the one
