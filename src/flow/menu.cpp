@@ -250,6 +250,19 @@ void DrawMainMenuBackground(Surface& target) {
   DrawPictureOpaque(target, ItemListPicture(page), 0, 0, 192);
 }
 
+namespace {
+void DrawOnOff(Surface& target, bool on, int y) {
+  constexpr int x = 404;
+  DrawPicture(target, "passw_symbols", 14, x, y);
+  if (on) {
+    DrawPicture(target, "passw_symbols", 13, x + 16, y);
+  } else {
+    DrawPicture(target, "passw_symbols", 5, x + 16, y);
+    DrawPicture(target, "passw_symbols", 5, x + 32, y);
+  }
+}
+}  // namespace
+
 void DrawMainMenu(Surface& target) {
   DrawMainMenuBackground(target);
   switch (MenuPage) {
@@ -265,22 +278,9 @@ void DrawMainMenu(Surface& target) {
       DrawPicture(target, "setup", 0, 136, 207);
       DrawPicture(target, "dvig1", musicVolume, 345, 231);
       DrawPicture(target, "dvig2", soundVolume, 344, 265);
-      if (mode3dEnabled) {
-        DrawPicture(target, "passw_symbols", 14, 380, 338);
-        DrawPicture(target, "passw_symbols", 13, 396, 338);
-      } else {
-        DrawPicture(target, "passw_symbols", 14, 380, 338);
-        DrawPicture(target, "passw_symbols", 5, 396, 338);
-        DrawPicture(target, "passw_symbols", 5, 412, 338);
-      }
-      // Full screen: ON or OFF.
-      DrawPicture(target, "passw_symbols", 14, 380, 374);
-      if (fullscreen) {
-        DrawPicture(target, "passw_symbols", 13, 396, 374);
-      } else {
-        DrawPicture(target, "passw_symbols", 5, 396, 374);
-        DrawPicture(target, "passw_symbols", 5, 412, 374);
-      }
+      // ON or OFF for the 3D view and full screen, clear of the longer label.
+      DrawOnOff(target, mode3dEnabled, 338);
+      DrawOnOff(target, fullscreen, 374);
       if (MenuPointerPos == 4.0 && (TickClock & 256)) DrawPicture(target, "note_for_3d", 0, 100, 440);
       break;
     default: break;
