@@ -1,5 +1,5 @@
 // Session recordings as the replay player reads them (header, packed body,
-// ticks with their clock reads, events, keys, device states of the four
+// ticks with their clock reads, events (the mouse's too), keys, device states of the four
 // controller places and checkpoints); what decodes is encoded again and
 // must decode to the same ticks.
 #include <cstdint>
@@ -18,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto& a = file->ticks[i].devices;
     const auto& b = again->ticks[i].devices;
     if (a.has_value() != b.has_value() || (a && !(*a == *b))) std::abort();
+    const auto& ea = file->ticks[i].events;
+    const auto& eb = again->ticks[i].events;
+    if (ea.size() != eb.size()) std::abort();
+    for (size_t e = 0; e < ea.size(); ++e)
+      if (ea[e].kind != eb[e].kind || ea[e].key != eb[e].key || ea[e].x != eb[e].x || ea[e].y != eb[e].y) std::abort();
   }
   return 0;
 }

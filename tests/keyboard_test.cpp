@@ -276,10 +276,11 @@ TEST_F(KeyboardTest, ControlSetUpAssignsMovesAndCancels) {
     EXPECT_EQ(PendingScreenMode, ScreenModes::None);
   }
 
-  // Ctrl with Alt down (AltGr) is stored as Alt.
-  game->hp.input.alt = true;
+  // Ctrl with Alt down (AltGr) is stored as Alt. (Alt goes down after
+  // Enter: Alt+Enter is the full-screen switch.)
   Key(vk::Down);
   Key(vk::Return);
+  game->hp.input.alt = true;
   Key(vk::Control);
   EXPECT_EQ(ControlKeys[2][2], vk::Menu);
   game->hp.input.alt = false;

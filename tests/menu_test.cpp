@@ -31,12 +31,13 @@ class MenuTest : public test::StartedGameTest {
   }
 };
 
-TEST_F(MenuTest, HeldInputMovesThePointerOnceAndStopsAtTheEnds) {
+TEST_F(MenuTest, HeldInputRepeatsAndThePointerStopsAtTheEnds) {
   ASSERT_EQ(MenuPointerPos, 1.0);
-  Press(vk::Down, 500);
+  Press(vk::Down, 300);
   EXPECT_EQ(MenuPointerPos, 2.0);
-  Press(vk::Down);
-  EXPECT_EQ(MenuPointerPos, 3.0);
+  Press(vk::Down, 500);  // the press and one repeat at 400 ms
+  EXPECT_EQ(MenuPointerPos, 4.0);
+  Press(vk::Up);
   Press(vk::Up);
   Press(vk::Up);
   Press(vk::Up);

@@ -150,6 +150,28 @@ TEST_F(PadsTest, ControllersDriveTheMenus) {
   EXPECT_EQ(MenuPage, MenuPages::Main) << "B goes back";
 }
 
+// Up or down held on the password screen goes on offering letters: the push,
+// then after 0.4 s ten a second.
+TEST_F(PadsTest, AHeldDirectionRunsThroughTheLetters) {
+  Pad(1) = {true, 0, 0, 0, 0};
+  MenuPage = MenuPages::Password;
+  PendingScreenMode = ScreenModes::Password;
+  Run(40);
+  ASSERT_EQ(ScreenMode, ScreenModes::Password);
+  const struct {
+    int y;
+    uint32_t holdMs;
+    int letter;  // offered afterwards
+  } cases[] = {{1000, 60, 1}, {1000, 450, 3}, {-1000, 960, 22}, {-1000, 390, 21}};
+  for (const auto& c : cases) {
+    Pad(1).y = c.y;
+    Run(c.holdMs);
+    Pad(1).y = 0;
+    Run(60);
+    EXPECT_EQ(PadPasswordLetter, c.letter) << c.y << " held " << c.holdMs << " ms";
+  }
+}
+
 // On the password screen a controller types too: up and down offer the
 // letters, A types the one offered, B takes one back (or leaves), Start enters.
 TEST_F(PadsTest, ControllerTypesAPassword) {

@@ -17,7 +17,7 @@ ReplayFile SampleFile() {
   f.ticks[0].clockReads = {0, 0, 5};
   f.ticks[0].devices = ReplayDevices{};
   f.ticks[1].clockReads = {4294967295u, 3};  // the counter wraps
-  f.ticks[1].events = {{0, 38}, {1, 38}, {4, 0}};
+  f.ticks[1].events = {{0, 38}, {1, 38}, {kReplayMouseMove, 0, 320, 240}, {kReplayMouseDown, 3, 639, 479}, {4, 0}};
   f.ticks[1].keyToggles = {38, 255};
   ReplayDevices d;
   d.alt = true;
@@ -45,6 +45,8 @@ TEST(ReplayFormat, RoundTripKeepsEveryField) {
     for (size_t e = 0; e < f.ticks[i].events.size(); ++e) {
       EXPECT_EQ(back->ticks[i].events[e].kind, f.ticks[i].events[e].kind);
       EXPECT_EQ(back->ticks[i].events[e].key, f.ticks[i].events[e].key);
+      EXPECT_EQ(back->ticks[i].events[e].x, f.ticks[i].events[e].x);
+      EXPECT_EQ(back->ticks[i].events[e].y, f.ticks[i].events[e].y);
     }
     ASSERT_EQ(back->ticks[i].devices.has_value(), f.ticks[i].devices.has_value()) << i;
     if (f.ticks[i].devices) {
@@ -59,6 +61,8 @@ TEST(ReplayFormat, DamagedFilesAreRefusedWithAReason) {
   wrongVersion[8] = 2;
   std::string badBody = good;
   badBody[good.size() - 3] ^= 0x55;
+  ReplayFile unknownEvent = SampleFile();
+  unknownEvent.ticks[1].events.push_back({7, 0});
   std::string longerBody = good;
   longerBody[10] = char(uint8_t(longerBody[10]) + 1);
   const struct {
@@ -72,6 +76,7 @@ TEST(ReplayFormat, DamagedFilesAreRefusedWithAReason) {
       {"cut short", good.substr(0, good.size() - 4), "damaged"},
       {"flipped bits", badBody, "damaged"},
       {"wrong body length", longerBody, "damaged"},
+      {"an event of a kind not known", EncodeReplay(unknownEvent), "event kind"},
   };
   for (const auto& c : cases) {
     std::string error;

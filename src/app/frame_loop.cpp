@@ -15,6 +15,7 @@
 #include "audio/mixer.h"
 #include "audio/module.h"
 #include "flow/controls.h"
+#include "flow/key_repeat.h"
 #include "flow/network_screen.h"
 #include "flow/pad_setup.h"
 #include "flow/screens.h"
@@ -112,7 +113,12 @@ bool TMainForm::FrameTimerTick() {
       if (PlayOverlay == PlayOverlays::QuitConfirm) QuitConfirmInput();
       if (ActiveNetMatch()) NetworkScreenTick();
       break;
-    case ScreenModes::Network: NetworkScreenTick(); break;
+    case ScreenModes::Network:
+      NetworkScreenTick();
+      RepeatHeldKeys(*this);
+      break;
+    case ScreenModes::Password:
+    case ScreenModes::ControlSetup: RepeatHeldKeys(*this); break;
     case ScreenModes::Help:
       Input.Update(P.input);
       if (Input.State(1)) HelpScroll -= 2;

@@ -23,8 +23,10 @@
 #include "audio/audio_state.h"
 #include "audio/module.h"
 #include "audio/sound_effects.h"
+#include "flow/mouse_menus.h"
 #include "flow/network_screen.h"
 #include "flow/screens.h"
+#include "platform/vk.h"
 #include "render/presentation.h"
 
 namespace zmx {
@@ -189,7 +191,14 @@ void TMainForm::FullScreenChange() {
   Display.FullScreen = !old;
   Display.WaitVBlank = wait_vblank > 0;
   Display.Use3D = mode3dEnabled;
+  Display.Scale = displayScale;
   if (!Display.Initialize()) Fail("The display could not be opened.");
+}
+
+void TMainForm::ToggleFullScreen() {
+  fullscreen = !fullscreen;
+  Display.SetFullScreen(fullscreen);
+  LoadSaveSettings(SettingsMode::Save);
 }
 
 void TMainForm::SoundChange() { ApplySoundChange(); }
@@ -237,6 +246,14 @@ void TMainForm::DisplayRestoreSurface() {
 }
 
 void TMainForm::FormKeyDown(uint16_t& key) {
+  // Alt+Enter switches between full screen and the window wherever it is
+  // pressed, and is no Enter: the held Enter reads as up until released.
+  if (key == vk::Return && P.input.AltDown()) {
+    ToggleFullScreen();
+    Input.HoldOffKey(vk::Return);
+    key = 0;
+    return;
+  }
   if (Pads.TakeKey()) {
     key = 0;
     return;
@@ -244,6 +261,9 @@ void TMainForm::FormKeyDown(uint16_t& key) {
   DispatchKeyDown(key);
 }
 void TMainForm::FormKeyUp(uint16_t& key) { DispatchKeyUp(key); }
+
+void TMainForm::MouseMove(int x, int y) { MenuMouseMove(x, y); }
+void TMainForm::MouseDown(int button, int x, int y) { MenuMouseDown(button, x, y); }
 
 bool RunMessageLoopOnce(TMainForm& form) {
   form.P.events.Pump(form);

@@ -54,6 +54,9 @@ class TMainForm final : public IEventSink {
   void AppActivate();
   void AppDeactivate();
   void FullScreenChange();
+  // Alt+Enter and the options page: full screen or the window, at once,
+  // and kept in config.ini.
+  void ToggleFullScreen();
   void SoundChange();
   void DisplayInitializing();
   void DisplayInitialize();
@@ -75,6 +78,8 @@ class TMainForm final : public IEventSink {
   void Activate() override { AppActivate(); }
   void Deactivate() override { AppDeactivate(); }
   void CloseRequested() override { Close(); }
+  void MouseMove(int x, int y) override;
+  void MouseDown(int button, int x, int y) override;
 
   bool SoundInitialized() const { return P.sound.Initialized(); }
 

@@ -27,7 +27,7 @@ struct MenuFrameKey {
   int32_t page = 0;
   double pointerPos = 0;
   int32_t difficulty = 0, wins = 0, music = 0, sound = 0;
-  bool mode3d = false, note = false, keyError = false;
+  bool mode3d = false, fullscreen = false, note = false, keyError = false;
   std::string version;
   std::vector<SpriteLook> sprites;  // the visible ones, in drawing order
   bool operator==(const MenuFrameKey&) const = default;
@@ -47,6 +47,7 @@ MenuFrameKey CurrentKey(const TSpriteEngine& engine) {
   key.music = musicVolume;
   key.sound = soundVolume;
   key.mode3d = mode3dEnabled;
+  key.fullscreen = fullscreen;
   // The options page's note blinks with bit 8 of the tick clock.
   key.note = MenuPage == MenuPages::Options && MenuPointerPos == 4.0 && (TickClock & 256) != 0;
   key.keyError = KeyErrorNotice != 0;

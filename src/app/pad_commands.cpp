@@ -61,14 +61,17 @@ void PadCommands::Tick(TMainForm& form) {
         return;
       }
     }
+    // Up or down held, followed on every screen so that a direction held
+    // into the password screen offers nothing until it repeats.
+    const int direction = PadBindingHeld(now, kPadUp) ? kPadUp : PadBindingHeld(now, kPadDown) ? kPadDown : 0;
+    const int letterMove = letterRepeat_[size_t(place)].Acts(direction, TickClock) ? direction : 0;
     uint16_t key = 0;
     if (ScreenMode == ScreenModes::Password) {
       // The password screen: up and down offer the letters in turn, A types
       // the one offered, B takes the last letter back (and leaves the screen
       // when there is none), Start enters the password.
-      const auto pushed = [&](int binding) { return PadBindingHeld(now, binding) && !PadBindingHeld(before, binding); };
-      if (pushed(kPadUp)) PadPasswordLetter = (PadPasswordLetter + 25) % 26;
-      if (pushed(kPadDown)) PadPasswordLetter = (PadPasswordLetter + 1) % 26;
+      // A held direction goes on offering letters, as held keys repeat.
+      if (letterMove) PadPasswordLetter = (PadPasswordLetter + (letterMove == kPadUp ? 25 : 1)) % 26;
       if (Pressed(now, before, kPadButtonA)) key = uint16_t(vk::KeyA + PadPasswordLetter);
       else if (Pressed(now, before, kPadButtonB)) key = TypedPassword.empty() ? vk::Escape : vk::Back;
       else if (Pressed(now, before, kPadButtonStart)) key = vk::Return;

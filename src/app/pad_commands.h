@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/game_state.h"
+#include "flow/key_repeat.h"
 #include "platform/controller_list.h"
 #include "platform/keyboard.h"
 #include "platform/surface.h"
@@ -47,6 +48,7 @@ class PadCommands {
  private:
   void Resume();
   std::array<JoystickState, kPadPlaces> last_{};
+  std::array<HeldRepeat, kPadPlaces> letterRepeat_{};  // up and down on the password screen
   std::string notice_;
   uint32_t noticeUntil_ = 0;
   int waitingPlayer_ = 0;

@@ -197,6 +197,10 @@ std::string EncodeReplay(const ReplayFile& file) {
     for (const ReplayEvent& e : t.events) {
       PutNumber(body, e.kind);
       PutNumber(body, e.key);
+      if (e.kind == kReplayMouseMove || e.kind == kReplayMouseDown) {
+        PutNumber(body, e.x);
+        PutNumber(body, e.y);
+      }
     }
     PutNumber(body, t.keyToggles.size());
     for (uint16_t k : t.keyToggles) PutNumber(body, k);
@@ -286,10 +290,16 @@ std::optional<ReplayFile> DecodeReplay(const std::string& bytes, std::string& er
     if (!r.Small(n, r.Left() / 2)) return fail("events");
     t.events.resize(size_t(n));
     for (ReplayEvent& e : t.events) {
-      if (!r.Small(v, 4)) return fail("event kind");
+      if (!r.Small(v, kReplayMouseDown)) return fail("event kind");
       e.kind = uint8_t(v);
       if (!r.Small(v, 0xFFFF)) return fail("event key");
       e.key = uint16_t(v);
+      if (e.kind == kReplayMouseMove || e.kind == kReplayMouseDown) {
+        if (!r.Small(v, 0xFFFF)) return fail("mouse x");
+        e.x = uint16_t(v);
+        if (!r.Small(v, 0xFFFF)) return fail("mouse y");
+        e.y = uint16_t(v);
+      }
     }
     if (!r.Small(n, r.Left())) return fail("key changes");
     t.keyToggles.resize(size_t(n));
@@ -392,6 +402,14 @@ class ReplayRecorder::Tap final : public IEventSink {
   void CloseRequested() override {
     tick_.events.push_back({4, 0});
     sink_.CloseRequested();
+  }
+  void MouseMove(int x, int y) override {
+    tick_.events.push_back({kReplayMouseMove, 0, uint16_t(x), uint16_t(y)});
+    sink_.MouseMove(x, y);
+  }
+  void MouseDown(int button, int x, int y) override {
+    tick_.events.push_back({kReplayMouseDown, uint16_t(button), uint16_t(x), uint16_t(y)});
+    sink_.MouseDown(button, x, y);
   }
 
  private:
@@ -506,6 +524,8 @@ void ReplayPlayer::Pump(IEventSink& sink) {
       case 1: sink.KeyUp(key); break;
       case 2: sink.Activate(); break;
       case 3: sink.Deactivate(); break;
+      case kReplayMouseMove: sink.MouseMove(e.x, e.y); break;
+      case kReplayMouseDown: sink.MouseDown(e.key, e.x, e.y); break;
       default: sink.CloseRequested(); break;
     }
   }

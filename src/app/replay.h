@@ -22,7 +22,8 @@
 // zlib. The body is a stream of unsigned LEB128 numbers: the seed, the
 // settings text (length and bytes), the tick count, then per tick: the
 // clock reads (count, then each as the difference from the read before),
-// the events (count, then kind and key), the keys that changed state
+// the events (count, then kind and key; for the mouse's kinds 5 and 6 the
+// picture's x and y follow), the keys that changed state
 // (count, then each code), a flag for a change of Alt, focus or joystick
 // (then their values) and a flag for a checkpoint (then its checksum).
 // The device flag is 0 for no change, else 1 + bits (1 Alt, 2 focus, 4 the
@@ -53,9 +54,14 @@ inline constexpr int kReplayKeyCodes = 256;  // virtual-key codes 0..255
 inline constexpr const char* kRecordEnvironment = "ZMX_RECORD";
 
 struct ReplayEvent {
-  uint8_t kind = 0;  // 0 key down, 1 key up, 2 activate, 3 deactivate, 4 close
+  // 0 key down, 1 key up, 2 activate, 3 deactivate, 4 close, 5 mouse move,
+  // 6 mouse button down (key: the button). Recordings made before the mouse
+  // was heard hold kinds 0 to 4 only and read as they always did.
+  uint8_t kind = 0;
   uint16_t key = 0;
+  uint16_t x = 0, y = 0;  // kinds 5 and 6: the picture's pixel
 };
+inline constexpr uint8_t kReplayMouseMove = 5, kReplayMouseDown = 6;
 
 inline bool SameJoystick(const JoystickState& a, const JoystickState& b) {
   return a.present == b.present && a.x == b.x && a.y == b.y && a.z == b.z && a.buttons == b.buttons;

@@ -21,6 +21,7 @@ bool soundEnabled;
 int32_t soundVolume;
 bool mono;
 bool fullscreen;
+ScaleMode displayScale;
 int32_t beg_level;
 int32_t no_sync;
 int32_t fps_max;
@@ -46,7 +47,7 @@ constexpr int32_t kDefaultKeys[4][6] = {
 
 // Setting names in the order they are tried; the first prefix match wins.
 enum class Key { Keys, Music, Sound, Mono, Fullscreen, BegLevel, NoSync, FpsMax, FpsShow,
-                 MoveCnt, WaitVBlank, Mode3d, NumOfWins, Difficulty, Player };
+                 MoveCnt, WaitVBlank, Mode3d, NumOfWins, Difficulty, Player, Scale };
 struct NamedKey {
   const char* name;
   Key key;
@@ -57,6 +58,7 @@ constexpr NamedKey kNames[] = {
     {"no_sync", Key::NoSync},    {"fps_max", Key::FpsMax},        {"fps_show", Key::FpsShow},
     {"move_cnt", Key::MoveCnt},  {"wait_vblank", Key::WaitVBlank}, {"mode3d", Key::Mode3d},
     {"num_of_wins", Key::NumOfWins}, {"difficulty", Key::Difficulty}, {"player", Key::Player},
+    {"scale", Key::Scale},
 };
 
 constexpr const char* kPlaceKindWords[] = {"keys", "easy", "normal", "hard"};
@@ -172,6 +174,7 @@ void SetDefaultSettings() {
   soundVolume = 16;
   mono = false;
   fullscreen = true;
+  displayScale = ScaleMode::Sharp;
   beg_level = 0;
   no_sync = 0;
   fps_max = 60;
@@ -227,6 +230,7 @@ void ApplySettingsLine(std::string_view rawLine, bool readWins) {
       break;
     case Key::Mono: mono = value != "0"; break;
     case Key::Fullscreen: fullscreen = value != "0"; break;
+    case Key::Scale: ScaleModeFromWord(value, displayScale); break;  // another word changes nothing
     case Key::BegLevel: ApplyIntSetting(value, beg_level); break;
     case Key::NoSync: ApplyIntSetting(value, no_sync); break;
     case Key::FpsMax:
@@ -273,6 +277,7 @@ std::string SettingsText(bool invert3d) {
   if (soundVolume < 1) out << "sound=0\n"; else out << "sound=" << soundVolume << '\n';
   out << "mono=" << (mono ? 1 : 0) << '\n';
   out << "fullscreen=" << (fullscreen ? 1 : 0) << '\n';
+  if (displayScale != ScaleMode::Sharp) out << "scale=" << ScaleModeWord(displayScale) << '\n';
   if (beg_level > 0) out << "beg_level=" << beg_level << '\n';
   if (no_sync >= 1) out << "no_sync=" << no_sync << '\n'; else no_sync = 0;
   out << "fps_max=" << fps_max << '\n';

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/display_scaling.h"
+
 namespace zmx {
 
 extern bool musicEnabled;
@@ -16,6 +18,8 @@ extern bool soundEnabled;
 extern int32_t soundVolume;
 extern bool mono;
 extern bool fullscreen;
+// How the picture fills a larger window or screen (`scale`: sharp or fit).
+extern ScaleMode displayScale;
 extern int32_t beg_level;
 extern int32_t no_sync;
 extern int32_t fps_max;

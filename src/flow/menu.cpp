@@ -10,6 +10,7 @@
 #include "audio/module.h"
 #include "audio/sound_effects.h"
 #include "flow/controls.h"
+#include "flow/key_repeat.h"
 #include "flow/network_screen.h"
 #include "flow/passwords.h"
 #include "flow/screens.h"
@@ -87,6 +88,7 @@ int MenuPageItems(int page) {
   switch (page) {
     case MenuPages::Main: return 7;
     case MenuPages::Story: return 6;
+    case MenuPages::Options: return kOptionsBackItem;
     default: return 5;
   }
 }
@@ -99,29 +101,40 @@ TMenuPointer::TMenuPointer(TSpriteEngine& engine) : TMyImageSprite(engine) {
 
 void TMenuPointer::Draw(Surface& target) { DrawFrame(target, 0); }
 
+// A move held on a menu page repeats (fire does not).
+void MenuPointerAct(int input) {
+  PlaySound("stuk");
+  if (MenuPage == MenuPages::Options) ChangeVolumes(input);
+  if (MenuPage == MenuPages::Battle && MenuPointerPos == 4.0 && !BattlePasswordTaken) {
+    const int old = num_of_wins;
+    if (input == 4 && num_of_wins < 5) ++num_of_wins;
+    if (input == 3 && num_of_wins > 1) --num_of_wins;
+    if (num_of_wins != old) LoadSaveSettings(SettingsMode::Save);
+  }
+  if (MenuPage == MenuPages::Story && MenuPointerPos == 5.0) {
+    const int old = difficulty;
+    if (input == 4 && difficulty < 3) ++difficulty;
+    if (input == 3 && difficulty > 1) --difficulty;
+    if (difficulty != old) LoadSaveSettings(SettingsMode::Save);
+  }
+}
+
+static HeldRepeat& MenuRepeat() {
+  static HeldRepeat repeat;
+  return repeat;
+}
+
 void TMenuPointer::Move(int moveCount) {
   TMyImageSprite::Move(moveCount);
   if (KeyErrorNotice == 0) {
     int step = 0;
+    const bool repeat = MenuRepeat().Repeats(MenuInput == 5 ? 0 : MenuInput, TickClock);
     if (MenuInput == 0) LastMenuInput = -1;
-    if (MenuInput != 0 && MenuInput != LastMenuInput) {
-      PlaySound("stuk");
+    if (MenuInput != 0 && (MenuInput != LastMenuInput || repeat)) {
       if (MenuInput == 5) MenuAction = 2;
       if (MenuInput == 1) step = -1;
       if (MenuInput == 2) step = 1;
-      if (MenuPage == MenuPages::Options) ChangeVolumes(MenuInput);
-      if (MenuPage == MenuPages::Battle && MenuPointerPos == 4.0 && !BattlePasswordTaken) {
-        const int old = num_of_wins;
-        if (MenuInput == 4 && num_of_wins < 5) ++num_of_wins;
-        if (MenuInput == 3 && num_of_wins > 1) --num_of_wins;
-        if (num_of_wins != old) LoadSaveSettings(SettingsMode::Save);
-      }
-      if (MenuPage == MenuPages::Story && MenuPointerPos == 5.0) {
-        const int old = difficulty;
-        if (MenuInput == 4 && difficulty < 3) ++difficulty;
-        if (MenuInput == 3 && difficulty > 1) --difficulty;
-        if (difficulty != old) LoadSaveSettings(SettingsMode::Save);
-      }
+      MenuPointerAct(MenuInput);
       LastMenuInput = MenuInput;
       MenuInput = 0;
     }
@@ -192,7 +205,9 @@ void CarryOutMenuItem() {
           MainForm->P.program.StartSelf();
           MainForm->Close();
         }
-      } else if (item == 5) {
+      } else if (item == kOptionsFullScreenItem) {
+        if (MainForm) MainForm->ToggleFullScreen();
+      } else if (item == kOptionsBackItem) {
         MenuPage = MenuPages::Main;
         OpenScreenMode(ScreenModes::MainMenu);
       }
@@ -235,6 +250,19 @@ void DrawMainMenuBackground(Surface& target) {
   DrawPictureOpaque(target, ItemListPicture(page), 0, 0, 192);
 }
 
+namespace {
+void DrawOnOff(Surface& target, bool on, int y) {
+  constexpr int x = 404;
+  DrawPicture(target, "passw_symbols", 14, x, y);
+  if (on) {
+    DrawPicture(target, "passw_symbols", 13, x + 16, y);
+  } else {
+    DrawPicture(target, "passw_symbols", 5, x + 16, y);
+    DrawPicture(target, "passw_symbols", 5, x + 32, y);
+  }
+}
+}  // namespace
+
 void DrawMainMenu(Surface& target) {
   DrawMainMenuBackground(target);
   switch (MenuPage) {
@@ -250,14 +278,9 @@ void DrawMainMenu(Surface& target) {
       DrawPicture(target, "setup", 0, 136, 207);
       DrawPicture(target, "dvig1", musicVolume, 345, 231);
       DrawPicture(target, "dvig2", soundVolume, 344, 265);
-      if (mode3dEnabled) {
-        DrawPicture(target, "passw_symbols", 14, 380, 338);
-        DrawPicture(target, "passw_symbols", 13, 396, 338);
-      } else {
-        DrawPicture(target, "passw_symbols", 14, 380, 338);
-        DrawPicture(target, "passw_symbols", 5, 396, 338);
-        DrawPicture(target, "passw_symbols", 5, 412, 338);
-      }
+      // ON or OFF for the 3D view and full screen, clear of the longer label.
+      DrawOnOff(target, mode3dEnabled, 338);
+      DrawOnOff(target, fullscreen, 374);
       if (MenuPointerPos == 4.0 && (TickClock & 256)) DrawPicture(target, "note_for_3d", 0, 100, 440);
       break;
     default: break;

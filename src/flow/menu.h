@@ -19,11 +19,18 @@ class TMenuPointer final : public TMyImageSprite {
 
 // The four flags of the main menu and the password screen.
 void CreateMenuFlags();
+// The options page's rows after the 3D view: full screen, then back.
+inline constexpr int kOptionsFullScreenItem = 5;
+inline constexpr int kOptionsBackItem = 6;
 // The highest item of a menu page.
 int MenuPageItems(int page);
 // Pixels from one item of a page to the next: the top page, with seven
 // items, sets them closer so that all fit in the item panel.
 int MenuItemPitch(int page);
+// What a menu input (1 up, 2 down, 3 left, 4 right, 5 fire) does to the
+// value of the item under the pointer (volumes, wins, difficulty), with the
+// click sound.
+void MenuPointerAct(int input);
 // Carries out the item under the pointer.
 void CarryOutMenuItem();
 

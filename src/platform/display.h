@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/display_scaling.h"
 #include "platform/quad_renderer.h"
 #include "platform/surface.h"
 
@@ -8,6 +9,7 @@ struct DisplayOptions {
   bool fullscreen = false;
   bool waitVBlank = false;
   bool mode3d = false;
+  ScaleMode scale = ScaleMode::Sharp;
 };
 
 // Shows the 640 x 480 back buffer in a window or full screen.
@@ -17,6 +19,9 @@ class IDisplay {
   // Opens (or re-opens) the window for the options. False when it cannot.
   virtual bool Open(const DisplayOptions& options) = 0;
   virtual void Close() = 0;
+  // Goes to full screen (at the desktop's own resolution) or back to the
+  // window, keeping everything else as it was opened.
+  virtual void SetFullScreen(bool on) = 0;
   // False while the display cannot be drawn on (minimised, lost).
   virtual bool CanDraw() const = 0;
   // Presents the back buffer. With waitVBlank the call is paced at the

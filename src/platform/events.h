@@ -13,8 +13,13 @@ class IEventSink {
   virtual void Activate() = 0;
   virtual void Deactivate() = 0;
   virtual void CloseRequested() = 0;
-  // Set by a key-down so that the message loop forgets the rest of the
-  // events of this pump (unused by the game itself).
+  // The mouse pointer moved to pixel (x, y) of the 640 x 480 picture
+  // (0 <= x < 640, 0 <= y < 480); moves over the bars beside the picture
+  // are not delivered.
+  virtual void MouseMove(int x, int y) { (void)x, (void)y; }
+  // A mouse button (1 left, 2 middle, 3 right) went down at pixel (x, y) of
+  // the picture.
+  virtual void MouseDown(int button, int x, int y) { (void)button, (void)x, (void)y; }
 };
 
 class IEventSource {

@@ -15,6 +15,7 @@ bool GameDisplay::Initialize() {
   o.fullscreen = FullScreen;
   o.waitVBlank = WaitVBlank;
   o.mode3d = Use3D;
+  o.scale = Scale;
   if (!display_.Open(o)) return false;
   initialized_ = true;
   backBuffer_.Resize(kScreenWidth, kScreenHeight);
@@ -29,6 +30,11 @@ void GameDisplay::Finalize() {
   Raise(OnFinalizeSurface);
   Raise(OnFinalize);
   initialized_ = false;
+}
+
+void GameDisplay::SetFullScreen(bool on) {
+  FullScreen = on;
+  if (initialized_) display_.SetFullScreen(on);
 }
 
 void GameDisplay::Flip() {

@@ -16,10 +16,12 @@ class GameDisplay {
  public:
   explicit GameDisplay(IDisplay& display) : display_(display) {}
 
-  // How the display is opened: full screen, waiting for the vertical blank, 3D.
+  // How the display is opened: full screen, waiting for the vertical blank,
+  // 3D, how the picture is scaled.
   bool FullScreen = false;
   bool WaitVBlank = false;
   bool Use3D = false;
+  ScaleMode Scale = ScaleMode::Sharp;
 
   // Raised by Initialize in this order, then OnFinalize(Surface) by Finalize.
   std::function<void()> OnInitializing, OnInitializeSurface, OnInitialize, OnRestoreSurface;
@@ -31,6 +33,9 @@ class GameDisplay {
   bool Initialized() const { return initialized_; }
   bool CanDraw() const { return initialized_ && display_.CanDraw(); }
   void Flip();
+  // Goes to full screen or back to the window without opening the display
+  // anew (the back buffer and the 3D device stay as they are).
+  void SetFullScreen(bool on);
 
   Surface& BackBuffer() { return backBuffer_; }
 

@@ -71,6 +71,17 @@ void InputStateSet::ClearStatesFrom(int first) {
   }
 }
 
+void InputStateSet::HoldOffKey(int key) {
+  if (key <= 0) return;
+  for (int s = 0; s < kInputStateCount; ++s) {
+    bool fed = false;
+    for (int k : Keys[size_t(s)]) fed = fed || k == key;
+    if (!fed) continue;
+    states_[size_t(s)] = keyboard_[size_t(s)] = false;
+    suppressed_[size_t(s)] = true;
+  }
+}
+
 bool InputStateSet::PadAction(int place, int action) const {
   if (place < 0 || place >= kPadPlaces || action < 1 || action > kPadActions) return false;
   return padActions_[size_t(place)][size_t(action - 1)];

@@ -57,6 +57,10 @@ class InputStateSet {
   // state forgotten while its key or button is held stays off until it has
   // been read released once, so a press acts in one screen only.
   void ClearStatesFrom(int first);
+  // Every state that `key` feeds reads as off from now on until it has been
+  // read released once (a key taken for something else, such as Enter of
+  // Alt+Enter).
+  void HoldOffKey(int key);
   // Sets a state directly (tests and replays).
   void ForceState(int s, bool on);
 

@@ -355,7 +355,7 @@ void DrawMenuPictures(AssetWriter& out, const Art& a) {
   const std::vector<std::string> top = {"NEW GAME", "BATTLE", "OPTIONS", "PASSWORD", "HELP", "NETWORK GAME", "EXIT"};
   const std::vector<std::string> story = {"1 PLAYER", "2 PLAYERS", "3 PLAYERS", "4 PLAYERS", "SKILL", "BACK"};
   const std::vector<std::string> battle = {"2 PLAYERS", "3 PLAYERS", "4 PLAYERS", "VICTORIES", "BACK"};
-  const std::vector<std::string> options = {"MUSIC", "SOUND", "CONTROLS", "3D VIEW", "BACK"};
+  const std::vector<std::string> options = {"MUSIC", "SOUND", "CONTROLS", "3D VIEW", "FULL SCREEN", "BACK"};
   out.Picture("menu_items_main", PagePicture(a, back, 0, 192, 640, 288, top, 240, 1, kTopPagePitch), Key::Opaque, 0, 0,
               menuScreens);
   out.Picture("menu_items_story", PagePicture(a, back, 0, 192, 640, 288, story, 240), Key::Opaque, 0, 0, {"pack_menu"});
@@ -365,7 +365,7 @@ void DrawMenuPictures(AssetWriter& out, const Art& a) {
   out.Picture("num_players", PagePicture(a, back, 213, 229, 240, 224, story, 240), Key::Opaque, 0, 0, {"pack_menu"});
   out.Picture("num_players_battle", PagePicture(a, back, 213, 229, 240, 224, battle, 240), Key::Opaque, 0, 0,
               {"pack_menu"});
-  out.Picture("setup", PagePicture(a, back, 136, 207, 336, 240, options, 168), Key::Opaque, 0, 0, {"pack_menu"});
+  out.Picture("setup", PagePicture(a, back, 136, 207, 336, 273, options, 168), Key::Opaque, 0, 0, {"pack_menu"});
   for (int p = 1; p <= 4; ++p) {
     out.Picture("flag" + std::to_string(p), Flag(a, p), Key::Magenta, 32, 24, {"pack_menu", "pack_password"});
   }

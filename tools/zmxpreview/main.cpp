@@ -362,9 +362,11 @@ int main(int argc, char** argv) {
     s.Draw("setup", 0, 136, 207);
     s.Draw("dvig1", 12, 345, 231);
     s.Draw("dvig2", 5, 344, 265);
-    s.Draw("passw_symbols", 14, 380, 338);
-    s.Draw("passw_symbols", 5, 396, 338);
-    s.Draw("passw_symbols", 5, 412, 338);
+    s.Draw("passw_symbols", 14, 404, 338);
+    s.Draw("passw_symbols", 5, 420, 338);
+    s.Draw("passw_symbols", 5, 436, 338);
+    s.Draw("passw_symbols", 14, 404, 374);
+    s.Draw("passw_symbols", 13, 420, 374);
     s.Draw("note_for_3d", 0, 100, 440);
     Flags(s);
     Pointer(s, 130, 4);

@@ -25,6 +25,8 @@ void HeadlessInput::Pump(IEventSink& sink) {
         sink.Deactivate();
         break;
       case HeadlessEvent::Close: sink.CloseRequested(); break;
+      case HeadlessEvent::MouseMove: sink.MouseMove(e.x, e.y); break;
+      case HeadlessEvent::MouseDown: sink.MouseDown(e.key, e.x, e.y); break;
     }
   }
 }

@@ -44,6 +44,11 @@ class HeadlessDisplay final : public IDisplay {
     return true;
   }
   void Close() override { open = false; }
+  void SetFullScreen(bool on) override {
+    lastOptions.fullscreen = on;
+    ++fullScreenChanges;
+  }
+  int fullScreenChanges = 0;
   bool CanDraw() const override { return open && canDraw; }
   // The software quad device, there while the display is open for mode3d.
   IQuadRenderer* QuadRenderer() override { return open && lastOptions.mode3d ? &quads : nullptr; }
@@ -72,8 +77,9 @@ class HeadlessDisplay final : public IDisplay {
 };
 
 struct HeadlessEvent {
-  enum Kind { KeyDown, KeyUp, Activate, Deactivate, Close } kind;
-  uint16_t key = 0;
+  enum Kind { KeyDown, KeyUp, Activate, Deactivate, Close, MouseMove, MouseDown } kind;
+  uint16_t key = 0;  // the key; for MouseDown the button
+  int x = 0, y = 0;  // the mouse's pixel of the picture
 };
 
 class HeadlessInput final : public IInputDevices, public IEventSource {
@@ -93,6 +99,12 @@ class HeadlessInput final : public IInputDevices, public IEventSource {
     Release(vk);
   }
   void Push(HeadlessEvent e) { queue.push_back(e); }
+  // The mouse moves to pixel (x, y) of the picture; a button goes down there.
+  void MoveMouse(int x, int y) { queue.push_back({HeadlessEvent::MouseMove, 0, x, y}); }
+  void Click(int x, int y, int button = 1) {
+    MoveMouse(x, y);
+    queue.push_back({HeadlessEvent::MouseDown, uint16_t(button), x, y});
+  }
 
   bool KeyDown(int vk) const override { return held.count(vk) != 0; }
   bool AltDown() const override { return alt; }

@@ -63,9 +63,9 @@ bool SdlDisplay::Open(const DisplayOptions& options) {
   }
   DestroyRenderer();
   if (!window_ && !CreateWindow(false)) return false;
-  SDL_SetWindowFullscreen(window_, options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  SetFullScreen(options.fullscreen);
   waitVBlank_ = options.waitVBlank;
+  scale_ = options.scale;
   mode3d_ = options.mode3d;
 
   Uint32 flags = SDL_RENDERER_ACCELERATED;
@@ -88,6 +88,9 @@ bool SdlDisplay::Open(const DisplayOptions& options) {
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                kScreenWidth, kScreenHeight);
   if (!texture_) return false;
+  // Fit scales by any factor: filtered, so that no row or column of pixels
+  // is doubled where its neighbours are not.
+  SDL_SetTextureScaleMode(texture_, scale_ == ScaleMode::Fit ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   // The 3D presentation composes its frames off screen and reads them back
   // (texts are drawn over them afterwards), so its OpenGL context lives on
   // a hidden window of its own; the finished frame is shown like a flat
@@ -109,6 +112,31 @@ bool SdlDisplay::Open(const DisplayOptions& options) {
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   return true;
+}
+
+void SdlDisplay::SetFullScreen(bool on) {
+  fullscreen_ = on;
+  if (!window_) return;
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // The window's size changes: the next frame is sent whole.
+  lastFrame_.clear();
+  realSize_ = RealSize{};
+  ShowPointer(!on);
+}
+
+void SdlDisplay::ShowPointer(bool on) {
+  if (on == pointerShown_) return;
+  pointerShown_ = on;
+  SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlDisplay::MouseMoved() {
+  pointerMovedAt_ = SDL_GetTicks();
+  ShowPointer(true);
+}
+
+void SdlDisplay::KeyPressed() {
+  if (fullscreen_) ShowPointer(false);
 }
 
 void SdlDisplay::Close() {
@@ -157,18 +185,13 @@ bool SdlDisplay::RendererRasterisesInSoftware() const {
 }
 
 namespace {
-// The 640 x 480 picture in a drawable of w x h: centred, keeping its aspect
-// ratio, scaled by whole numbers when the drawable allows.
-SDL_Rect FrameRect(int w, int h) {
-  double scale = std::min(double(w) / kScreenWidth, double(h) / kScreenHeight);
-  if (scale >= 1.0) scale = double(int(scale));
-  SDL_Rect dst;
-  dst.w = int(kScreenWidth * scale);
-  dst.h = int(kScreenHeight * scale);
-  dst.x = (w - dst.w) / 2;
-  dst.y = (h - dst.h) / 2;
-  return dst;
+// The 640 x 480 picture in a drawable of w x h, as the scale mode lays it out.
+SDL_Rect FrameRect(ScaleMode mode, int w, int h) {
+  const PictureRect r = PictureRectIn(mode, w, h, kScreenWidth, kScreenHeight);
+  return SDL_Rect{r.x, r.y, r.w, r.h};
 }
+// In full screen the pointer hides once the mouse has rested this long.
+constexpr uint32_t kPointerRestMs = 2000;
 }  // namespace
 
 // The size of the window as the X server has it. SDL records the size it
@@ -201,10 +224,8 @@ bool SdlDisplay::CachedRealWindowSize(int sdlW, int sdlH, uint32_t now, int& w, 
   return r.known;
 }
 
-void SdlDisplay::Present(const Surface& backBuffer) {
-  if (!CanDraw() || backBuffer.Width() != kScreenWidth || backBuffer.Height() != kScreenHeight) return;
-  const uint32_t now = SDL_GetTicks();
-  int w = 0, h = 0;
+void SdlDisplay::OutputSize(uint32_t now, int& w, int& h) {
+  w = h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   // On X11 the window's real size bounds what is shown (pixels equal points
   // there): lay the picture out within it, counted from the top-left corner
@@ -213,6 +234,29 @@ void SdlDisplay::Present(const Surface& backBuffer) {
     w = std::min(w, realW);
     h = std::min(h, realH);
   }
+}
+
+bool SdlDisplay::WindowToPicture(int x, int y, int& px, int& py) {
+  if (!CanDraw()) return false;
+  int w = 0, h = 0, windowW = 0, windowH = 0;
+  OutputSize(SDL_GetTicks(), w, h);
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  if (windowW <= 0 || windowH <= 0) return false;
+  // Window points to output pixels (more than one a point on a display of
+  // high density).
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const int outX = int(int64_t(x) * outW / windowW), outY = int(int64_t(y) * outH / windowH);
+  return OutputToPicture(PictureRectIn(scale_, w, h, kScreenWidth, kScreenHeight), kScreenWidth, kScreenHeight, outX,
+                         outY, px, py);
+}
+
+void SdlDisplay::Present(const Surface& backBuffer) {
+  if (!CanDraw() || backBuffer.Width() != kScreenWidth || backBuffer.Height() != kScreenHeight) return;
+  const uint32_t now = SDL_GetTicks();
+  if (fullscreen_ && pointerShown_ && now - pointerMovedAt_ >= kPointerRestMs) ShowPointer(false);
+  int w = 0, h = 0;
+  OutputSize(now, w, h);
   const std::vector<uint32_t>& pixels = backBuffer.Pixels();
   const size_t W = kScreenWidth;
   // The band of rows that differ from the frame last sent; all of them when
@@ -227,7 +271,7 @@ void SdlDisplay::Present(const Surface& backBuffer) {
   }
   const bool same = y0 == y1;
   if (!same) {
-    const SDL_Rect dst = FrameRect(w, h);
+    const SDL_Rect dst = FrameRect(scale_, w, h);
     const SDL_Rect band{0, y0, kScreenWidth, y1 - y0};
     SDL_UpdateTexture(texture_, &band, &pixels[size_t(y0) * W], kScreenWidth * 4);
     if (!refresh && softwareRenderer_ && dst.w % kScreenWidth == 0 && dst.h % kScreenHeight == 0) {

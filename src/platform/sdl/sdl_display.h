@@ -17,13 +17,15 @@ namespace zmx {
 class GlQuadDevice;
 
 // One resizable window titled "Zumbrix"; the 640 x 480 picture is scaled
-// into it keeping its aspect ratio, by whole numbers when the window allows.
+// into it keeping its aspect ratio: by whole numbers when the window allows
+// (ScaleMode::Sharp), or as large as it allows, filtered (ScaleMode::Fit).
 class SdlDisplay final : public IDisplay {
  public:
   SdlDisplay();
   ~SdlDisplay() override;
   bool Open(const DisplayOptions& options) override;
   void Close() override;
+  void SetFullScreen(bool on) override;
   bool CanDraw() const override;
   void Present(const Surface& backBuffer) override;
   // Counts and paces the frame without comparing or sending it, except when
@@ -38,6 +40,14 @@ class SdlDisplay final : public IDisplay {
   const GlQuadDevice* OpenGlDevice() const { return gl_.get(); }
   // What draws the quads: the OpenGL version and renderer, or "software".
   std::string DeviceDescription() const;
+  // The picture's pixel under the window point (x, y) (SDL's window
+  // coordinates, as mouse events give them); false over a bar beside the
+  // picture or while nothing is shown.
+  bool WindowToPicture(int x, int y, int& px, int& py);
+  // The mouse moved (the pointer shows) or a key went down (in full screen
+  // the pointer hides until the mouse moves again).
+  void MouseMoved();
+  void KeyPressed();
 
  private:
   void DestroyRenderer();
@@ -46,6 +56,9 @@ class SdlDisplay final : public IDisplay {
   bool RealWindowSize(int& w, int& h) const;
   bool CachedRealWindowSize(int sdlW, int sdlH, uint32_t now, int& w, int& h);
   bool RendererRasterisesInSoftware() const;
+  // The size of the output the picture is laid out in (pixels).
+  void OutputSize(uint32_t now, int& w, int& h);
+  void ShowPointer(bool on);
   std::unique_ptr<GlQuadDevice> gl_;
   std::unique_ptr<SoftwareQuadRenderer> softQuads_;
   bool mode3d_ = false;
@@ -56,6 +69,10 @@ class SdlDisplay final : public IDisplay {
   bool softwareRenderer_ = false;  // draws into the window's own pixels
   bool videoStarted_ = false;
   bool waitVBlank_ = false;
+  bool fullscreen_ = false;
+  bool pointerShown_ = true;
+  uint32_t pointerMovedAt_ = 0;
+  ScaleMode scale_ = ScaleMode::Sharp;
   FramePacer pacer_;  // in performance counter ticks
   // The frame last shown, its output size and when it was sent: a frame
   // identical to it is not sent again (the loop is still paced), except

@@ -27,7 +27,7 @@ class SdlPlatform {
   SdlClock clock_;
   SdlDisplay display_;
   SdlInput input_;
-  SdlEvents events_{input_};
+  SdlEvents events_{input_, &display_};
   SdlMessageBox messageBox_;
   UnixInstanceMarker marker_;
   LinuxProgram program_;
