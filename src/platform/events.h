@@ -13,8 +13,6 @@ class IEventSink {
   virtual void Activate() = 0;
   virtual void Deactivate() = 0;
   virtual void CloseRequested() = 0;
-  // Set by a key-down so that the message loop forgets the rest of the
-  // events of this pump (unused by the game itself).
 };
 
 class IEventSource {
