@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "audio/audio_state.h"
 #include "flow/network_screen.h"
+#include "flow/passwords.h"
 #include "net/messages.h"
 #include "platform/vk.h"
 #include "render/picture_draw.h"
@@ -56,6 +57,37 @@ TEST_F(MenuTest, StoryGameStartsFromItsPage) {
   EXPECT_EQ(PlayerCount, 2);
   EXPECT_EQ(Lives, 6);
   EXPECT_EQ(StageNumber, 1);
+}
+
+TEST_F(MenuTest, AStoryGameKeepsTheStageItReaches) {
+  EXPECT_EQ(continue_code, "");
+  Press(vk::Space);  // story page
+  Press(vk::Space);  // one player
+  Run(1000);
+  ASSERT_EQ(ScreenMode, ScreenModes::Play);
+  ASSERT_EQ(StagePhase, StagePhases::Running);
+  EXPECT_EQ(continue_code, StagePassword);
+  EXPECT_EQ(StoryStageOfPassword(continue_code), 1);
+  EXPECT_NE(folder.Read("config.ini").find("continue_code=" + StagePassword + "\n"), std::string::npos);
+}
+
+TEST_F(MenuTest, ControlSetUpShowsNoMenuItemsBelowItsTable) {
+  for (int page = 0; page < 2; ++page) {  // options, then controls
+    Press(vk::Down);
+    Press(vk::Down);
+    Press(vk::Space);
+  }
+  ASSERT_EQ(ScreenMode, ScreenModes::ControlSetup);
+  std::vector<DrawRecord> log;
+  DrawLog = &log;
+  Run(100);
+  DrawLog = nullptr;
+  bool backdrop = false;
+  for (const DrawRecord& r : log) {
+    EXPECT_EQ(r.name.rfind("menu_items", 0), std::string::npos) << r.name;
+    backdrop |= r.name == "zast_mainmenu";
+  }
+  EXPECT_TRUE(backdrop);
 }
 
 TEST_F(MenuTest, IncompleteControlsShowTheNoticeOverTheTopPage) {

@@ -17,9 +17,12 @@
 #include "flow/controls.h"
 #include "flow/network_screen.h"
 #include "flow/pad_setup.h"
+#include "flow/play_marks.h"
+#include "flow/passwords.h"
 #include "flow/screens.h"
 #include "platform/text.h"
 #include "render/help.h"
+#include "render/picture_draw.h"
 #include "render/presentation.h"
 
 namespace zmx {
@@ -142,6 +145,8 @@ bool TMainForm::FrameTimerTick() {
     if (closed_) return true;
     // The 3D presentation draws the quads queued for the frame.
     if (mode3dEnabled) FlushQuadBatch();
+    // The round banner and the player marks, over the finished scene.
+    DrawPlayMarks(back);
     // The frame rate, when it is shown.
     if (fps_show) TextOut(back, 0, 10, std::to_string(FramesPerSecond), Rgb(255, 0, 0), 10);
   }
@@ -153,7 +158,10 @@ bool TMainForm::FrameTimerTick() {
   }
   ++FrameCounter;
   // Texts and panels drawn over the frame.
-  if (ScreenMode == ScreenModes::MainMenu && !unchanged) TextOut(back, 0, 468, VersionText, Rgb(255, 255, 255), 8);
+  if (ScreenMode == ScreenModes::MainMenu && !unchanged) {
+    TextOut(back, 0, 468, VersionText, Rgb(255, 255, 255), 8);
+    DrawMenuTexts(back);
+  }
   if (ScreenMode == ScreenModes::ControlSetup) DrawPadSetup(back, P.input);
   Pads.Draw(back);
   // The frame goes to the screen.
@@ -170,6 +178,7 @@ bool TMainForm::FrameTimerTick() {
     Paused = PausedByKey = WasPaused = false;
     PausedTotal = 0;
     StepAccumulator = 0;
+    RememberFurthestStage();
   }
   return true;
 }
@@ -213,7 +222,9 @@ void TMainForm::DrawFrame() {
       DrawPasswordScreen(back);
       break;
     case ScreenModes::ControlSetup:
-      DrawMainMenuBackground(back);
+      // The backdrop alone: the items of a menu page would show below the
+      // control table.
+      DrawPictureOpaque(back, "zast_mainmenu", 0, 0, 0);
       DrawControlSetup(back);
       break;
     case ScreenModes::Ending: DrawEnding(back); break;

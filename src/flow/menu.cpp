@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ai/seats.h"
 #include "app/clock_marks.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
@@ -13,6 +14,7 @@
 #include "flow/network_screen.h"
 #include "flow/passwords.h"
 #include "flow/screens.h"
+#include "platform/text.h"
 #include "render/picture_draw.h"
 #include "render/presentation.h"
 
@@ -66,6 +68,7 @@ void StartGame(int kind) {
   if (!ControlsComplete(PlayerCount, kind)) return;
   GameKind = kind;
   PowersInitialised = false;
+  LastRoundResult = 0;
   Score = 0;
   Lives = 3 * PlayerCount;
   PlayOverlay = PlayOverlays::None;
@@ -86,9 +89,49 @@ void CreateMenuFlags() {
 int MenuPageItems(int page) {
   switch (page) {
     case MenuPages::Main: return 7;
-    case MenuPages::Story: return 6;
+    case MenuPages::Story:
+    case MenuPages::Options: return 6;
     default: return 5;
   }
+}
+
+int BattleLineUpIndex(int players) {
+  int computers = 0, skill = 0;
+  for (int p = 1; p <= players && p <= 4; ++p)
+    if (SeatIsComputer(p, GameKinds::Battle, players)) {
+      ++computers;
+      skill = std::max(skill, int(PlaceKinds[size_t(p)]));
+    }
+  return computers == 0 ? 0 : 1 + 3 * (computers - 1) + (skill - 1);
+}
+
+void SetBattleLineUp(int players, int index) {
+  const int computers = index <= 0 ? 0 : (index - 1) / 3 + 1;
+  const auto skill = PlaceKind(index <= 0 ? 0 : (index - 1) % 3 + 1);
+  for (int p = 1; p <= players && p <= 4; ++p)
+    PlaceKinds[size_t(p)] = p > players - computers ? skill : PlaceKind::Keys;
+}
+
+void StepBattleLineUp(int players, int step) {
+  const auto before = PlaceKinds;
+  SetBattleLineUp(players, std::clamp(BattleLineUpIndex(players) + step, 0, 3 * (players - 1)));
+  if (PlaceKinds != before) LoadSaveSettings(SettingsMode::Save);
+}
+
+std::string BattleLineUpText(int players) {
+  int computers = 0, skills[4] = {};
+  for (int p = 1; p <= players && p <= 4; ++p)
+    if (SeatIsComputer(p, GameKinds::Battle, players)) {
+      ++computers;
+      ++skills[int(PlaceKinds[size_t(p)])];
+    }
+  const int people = players - computers;
+  if (computers == 0) return std::to_string(people) + " PEOPLE";
+  std::string skill = "MIXED";
+  for (int s = 1; s <= 3; ++s)
+    if (skills[s] == computers) skill = s == 1 ? "EASY" : s == 2 ? "NORMAL" : "HARD";
+  return std::to_string(people) + (people == 1 ? " PERSON, " : " PEOPLE, ") + std::to_string(computers) + " CPU " +
+         skill;
 }
 
 int MenuItemPitch(int page) { return page == MenuPages::Main ? 32 : 36; }
@@ -110,6 +153,14 @@ void TMenuPointer::Move(int moveCount) {
       if (MenuInput == 1) step = -1;
       if (MenuInput == 2) step = 1;
       if (MenuPage == MenuPages::Options) ChangeVolumes(MenuInput);
+      if (MenuPage == MenuPages::Options && MenuPointerPos == 5.0 && (MenuInput == 3 || MenuInput == 4) &&
+          marks != (MenuInput == 4 ? 1 : 0)) {
+        marks = MenuInput == 4 ? 1 : 0;
+        LoadSaveSettings(SettingsMode::Save);
+      }
+      if (MenuPage == MenuPages::Battle && MenuPointerPos >= 1.0 && MenuPointerPos <= 3.0 &&
+          (MenuInput == 3 || MenuInput == 4))
+        StepBattleLineUp(int(MenuPointerPos) + 1, MenuInput == 4 ? 1 : -1);
       if (MenuPage == MenuPages::Battle && MenuPointerPos == 4.0 && !BattlePasswordTaken) {
         const int old = num_of_wins;
         if (MenuInput == 4 && num_of_wins < 5) ++num_of_wins;
@@ -193,6 +244,9 @@ void CarryOutMenuItem() {
           MainForm->Close();
         }
       } else if (item == 5) {
+        marks = marks ? 0 : 1;
+        LoadSaveSettings(SettingsMode::Save);
+      } else if (item == 6) {
         MenuPage = MenuPages::Main;
         OpenScreenMode(ScreenModes::MainMenu);
       }
@@ -235,6 +289,20 @@ void DrawMainMenuBackground(Surface& target) {
   DrawPictureOpaque(target, ItemListPicture(page), 0, 0, 192);
 }
 
+void DrawMenuTexts(Surface& target) {
+  if (ScreenMode != ScreenModes::MainMenu || MenuPage != MenuPages::Battle) return;
+  // Who plays, beside each number of players, and how to change it.
+  for (int row = 1; row <= 3; ++row) {
+    const int y = 248 + 36 * (row - 1) + 10;
+    const bool chosen = MenuPointerPos == double(row);
+    TextOut(target, 416, y, BattleLineUpText(row + 1), chosen ? Rgb(255, 214, 90) : Rgb(190, 180, 240), 8);
+  }
+  if (MenuPointerPos >= 1.0 && MenuPointerPos <= 3.0) {
+    const std::string hint = "LEFT, RIGHT: COMPUTER PLAYERS";
+    TextOut(target, (640 - TextWidth(hint, 8)) / 2, 452, hint, Rgb(120, 220, 210), 8);
+  }
+}
+
 void DrawMainMenu(Surface& target) {
   DrawMainMenuBackground(target);
   switch (MenuPage) {
@@ -258,7 +326,14 @@ void DrawMainMenu(Surface& target) {
         DrawPicture(target, "passw_symbols", 5, 396, 338);
         DrawPicture(target, "passw_symbols", 5, 412, 338);
       }
-      if (MenuPointerPos == 4.0 && (TickClock & 256)) DrawPicture(target, "note_for_3d", 0, 100, 440);
+      DrawPicture(target, "passw_symbols", 14, 380, 374);
+      if (marks) {
+        DrawPicture(target, "passw_symbols", 13, 396, 374);
+      } else {
+        DrawPicture(target, "passw_symbols", 5, 396, 374);
+        DrawPicture(target, "passw_symbols", 5, 412, 374);
+      }
+      if (MenuPointerPos == 4.0 && (TickClock & 256)) DrawPicture(target, "note_for_3d", 0, 100, 446);
       break;
     default: break;
   }
@@ -274,21 +349,24 @@ void SetupPasswordScreen() { CreateMenuFlags(); }
 
 void DrawPasswordScreen(Surface& target) {
   DrawPicture(target, "password", 0, 158, 240);
-  for (size_t i = 0; i < TypedPassword.size(); ++i)
-    DrawPicture(target, "passw_symbols", TypedPassword[i] - 65, 250 + 20 * int(i + 1), 251);
+  // The code offered stands in the boxes until a letter is typed.
+  const std::string& shown = TypedPassword.empty() ? OfferedPassword : TypedPassword;
+  for (size_t i = 0; i < shown.size(); ++i)
+    DrawPicture(target, "passw_symbols", shown[i] - 65, 250 + 20 * int(i + 1), 251);
   const uint32_t elapsed = TickClock - BlinkMark;
-  // The cursor stands under the next letter's box; with all ten typed it
-  // stays under the last one, inside the code field.
-  const int box = int(std::min<size_t>(TypedPassword.size(), kPasswordLetters - 1));
+  // The cursor stands under the next letter's box; with all ten typed (or
+  // offered) it stays under the last one, inside the code field.
+  const int box = int(std::min<size_t>(shown.size(), kPasswordLetters - 1));
   if (elapsed > 250) DrawPicture(target, "passw_cursor", 0, 276 + 20 * box, 251);
   // With a controller attached, the letter it offers blinks in the next box,
   // by turns with the cursor.
-  if (MainForm && elapsed <= 250 && TypedPassword.size() < kPasswordLetters) {
+  if (MainForm && elapsed <= 250 && shown.size() < kPasswordLetters) {
     bool pad = false;
     for (int place = 0; place < kPadPlaces; ++place) pad |= MainForm->P.input.Pad(place).present;
     if (pad) DrawPicture(target, "passw_symbols", PadPasswordLetter, 270 + 20 * int(TypedPassword.size()), 251);
   }
   if (elapsed > 500) BlinkMark = TickClock;
+  if (PasswordRefusalVisible(TickClock)) DrawPicture(target, "passw_refused", 0, 158, 300);
 }
 
 }  // namespace zmx
