@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/game_state.h"
+#include "app/settings.h"
 #include "platform/surface.h"
 #include "flow/play_overlays.h"
 #include "flow/screens.h"
@@ -171,6 +172,65 @@ TEST_F(BoardsTest, BattleResultsRankingCupsAndFrags) {
   EXPECT_EQ(digits[1], (DrawRecord{"big_digits", 2, 518, 215}));
   EXPECT_EQ(digits[2], (DrawRecord{"big_digits", 10, 534, 215}));
   EXPECT_EQ(digits[3], (DrawRecord{"big_digits", 3, 550, 215}));
+}
+
+TEST_F(BoardsTest, BattleResultsShowAPlaceForEachWinTheMatchNeeds) {
+  // The winner has all the wins needed, the other player one fewer (none
+  // for a one-win match): each row shows the places of the match, and cups
+  // on as many of them as its player won.
+  for (int wins = 1; wins <= 5; ++wins) {
+    SCOPED_TRACE("wins needed " + std::to_string(wins));
+    num_of_wins = wins;
+    PlayerCount = 2;
+    RoundsWon = {0, wins - 1, wins, 0, 0};
+    PlayOverlay = PlayOverlays::BattleResultsUnranked;
+    log.clear();
+    DrawPlayOverlays(layer);
+    const auto places = Of("kubok_place");
+    ASSERT_EQ(places.size(), size_t(2 * wins));
+    const int firstRow = Of("win2")[0].y;
+    std::vector<int> xs;
+    for (const DrawRecord& r : places)
+      if (r.y == firstRow + 8) xs.push_back(r.x);
+    ASSERT_EQ(xs.size(), size_t(wins));
+    EXPECT_EQ(xs.front(), 210);
+    EXPECT_EQ(xs.back(), 180 + 30 * wins);
+    EXPECT_EQ(Of("kubok").size(), size_t(2 * wins - 1));
+  }
+}
+
+TEST_F(BoardsTest, TimeBoardStandsStillBehindTheBattleResults) {
+  GameKind = GameKinds::Battle;
+  PlayerCount = 2;
+  const int s = 90 * PlayerCount - 222;
+  auto shown = [&] {
+    log.clear();
+    FullRedraw = true;  // every board drawn, changed or not
+    DrawStatusBoards(layer);
+    FullRedraw = false;
+    int t = 0;
+    for (const DrawRecord& r : Of("big_digits")) {
+      if (r.x == s + 307) t += 60 * r.frame;
+      if (r.x == s + 334) t += 10 * r.frame;
+      if (r.x == s + 350) t += r.frame;
+    }
+    return t;
+  };
+  struct Step {
+    int32_t overlay, timeLeft, shown;
+  };
+  const Step steps[] = {
+      {PlayOverlays::None, 100, 100},
+      {PlayOverlays::BattleResultsUnranked, 99, 100},
+      {PlayOverlays::BattleResults, 80, 100},
+      {PlayOverlays::BattleResults, 3, 100},
+      {PlayOverlays::None, 90, 90},
+  };
+  for (const Step& st : steps) {
+    PlayOverlay = st.overlay;
+    TimeLeft = st.timeLeft;
+    EXPECT_EQ(shown(), st.shown) << "overlay " << st.overlay << ", time left " << st.timeLeft;
+  }
 }
 
 TEST_F(BoardsTest, StageBannerOnlyInStoryAndOnlyEarly) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "ai/seats.h"
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "flow/controls.h"
@@ -171,6 +174,135 @@ TEST_F(KeyboardTest, PasswordScreenAcceptsAndRejects) {
   EXPECT_EQ(StageNumber, 12);
   EXPECT_EQ(WorldNumber, 2);
   EXPECT_FALSE(BattlePasswordTaken);
+}
+
+TEST_F(KeyboardTest, ARefusedPasswordIsSaidUnderTheBox) {
+  MenuPage = MenuPages::Password;
+  PendingScreenMode = ScreenModes::Password;
+  game->RunFor(20);
+  ASSERT_EQ(ScreenMode, ScreenModes::Password);
+  std::vector<DrawRecord> log;
+  DrawLog = &log;
+  auto noticeShown = [&](uint32_t ms) {
+    log.clear();
+    game->RunFor(ms);
+    for (const DrawRecord& r : log)
+      if (r.name == "passw_refused") return true;
+    return false;
+  };
+  EXPECT_FALSE(noticeShown(100));
+  Type("ABCDEFGHIJ");
+  Key(vk::Return);
+  EXPECT_EQ(TypedPassword, "");
+  EXPECT_TRUE(noticeShown(100));
+  EXPECT_TRUE(noticeShown(2000));
+  game->RunFor(500);
+  EXPECT_FALSE(noticeShown(20)) << "gone after its time";
+  Type("ABC");
+  Key(vk::Return);
+  EXPECT_TRUE(noticeShown(100));
+  Key(vk::KeyA);
+  EXPECT_FALSE(noticeShown(100)) << "gone at the next key";
+  DrawLog = nullptr;
+}
+
+TEST_F(KeyboardTest, PasswordScreenOffersTheFurthestStageReached) {
+  GameKind = GameKinds::Story;
+  StageNumber = 20;
+  WorldNumber = 3;
+  for (int p = 1; p <= 4; ++p) CarriedFlameLength[size_t(p)] = CarriedMaxBombs[size_t(p)] = 3;
+  BuildStagePassword();
+  const std::string code = StagePassword;
+  continue_code = code;
+  auto open = [&] {
+    MenuPage = MenuPages::Password;
+    PendingScreenMode = ScreenModes::Password;
+    game->RunFor(20);
+    ASSERT_EQ(ScreenMode, ScreenModes::Password);
+  };
+  std::vector<DrawRecord> log;
+  auto shownLetters = [&] {
+    log.clear();
+    DrawLog = &log;
+    game->RunFor(20);
+    DrawLog = nullptr;
+    // The letters of the last frame, by their box.
+    std::map<int, char> boxes;
+    for (const DrawRecord& r : log)
+      if (r.name == "passw_symbols" && r.y == 251) boxes[r.x] = char('A' + r.frame);
+    std::string letters;
+    for (const auto& [x, letter] : boxes) letters.push_back(letter);
+    return letters;
+  };
+
+  // Shown and taken with Enter alone.
+  open();
+  EXPECT_EQ(shownLetters(), code);
+  StageNumber = 1;
+  Key(vk::Return);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::MainMenu);
+  EXPECT_EQ(MenuPage, MenuPages::Story);
+  EXPECT_EQ(StageNumber, 20);
+  game->RunFor(20);
+
+  // A letter starts a code of its own.
+  open();
+  Key('Q');
+  EXPECT_EQ(TypedPassword, "Q");
+  EXPECT_EQ(shownLetters(), "Q");
+  Key(vk::Back);
+  EXPECT_EQ(shownLetters(), "") << "the offer does not come back";
+
+  // Backspace clears the offer; Enter on nothing is then refused.
+  Key(vk::Escape);
+  game->RunFor(20);
+  open();
+  Key(vk::Back);
+  EXPECT_EQ(shownLetters(), "");
+  Key(vk::Return);
+  EXPECT_EQ(PendingScreenMode, ScreenModes::None);
+  EXPECT_TRUE(PasswordRefusalShown);
+
+  // Nothing kept: nothing offered.
+  Key(vk::Escape);
+  game->RunFor(20);
+  continue_code.clear();
+  open();
+  EXPECT_EQ(shownLetters(), "");
+}
+
+TEST_F(KeyboardTest, TheFurthestStoryStageReachedIsKept) {
+  auto codeOf = [](int kind, int stage) {
+    GameKind = kind;
+    StageNumber = stage;
+    WorldNumber = kind == GameKinds::Story ? (stage - 1) / kStoryStagesPerWorld + 1
+                                           : (stage - 1) / kBattleArenasPerWorld + 1;
+    BuildStagePassword();
+    return StagePassword;
+  };
+  struct Case {
+    int keptStage;  // 0: nothing kept
+    int kind, stage;
+    bool computersOnly, kept;
+  };
+  const Case cases[] = {
+      {0, GameKinds::Story, 1, false, true},   {5, GameKinds::Story, 6, false, true},
+      {5, GameKinds::Story, 5, false, false},  {40, GameKinds::Story, 9, false, false},
+      {5, GameKinds::Battle, 7, false, false}, {5, GameKinds::Story, 6, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kept " + std::to_string(c.keptStage) + ", kind " + std::to_string(c.kind) + ", stage " +
+                 std::to_string(c.stage));
+    const std::string before = c.keptStage ? codeOf(GameKinds::Story, c.keptStage) : "";
+    continue_code = before;
+    ComputerOnlyGames = c.computersOnly;
+    const std::string now = codeOf(c.kind, c.stage);
+    EXPECT_EQ(RememberFurthestStage(), c.kept);
+    ComputerOnlyGames = false;
+    EXPECT_EQ(continue_code, c.kept ? now : before);
+    EXPECT_EQ(StoryStageOfPassword(continue_code), c.kept ? c.stage : c.keptStage);
+    if (c.kept) EXPECT_NE(folder.Read("config.ini").find("continue_code=" + now + "\n"), std::string::npos);
+  }
 }
 
 // The blinking cursor stands under the box of the next letter, and under the

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "ai/seats.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "app/net_match.h"
 #include "app/settings.h"
 #include "audio/audio_state.h"
+#include "flow/menu.h"
 #include "flow/network_screen.h"
+#include "flow/passwords.h"
 #include "net/messages.h"
 #include "platform/vk.h"
 #include "render/picture_draw.h"
@@ -57,6 +60,110 @@ TEST_F(MenuTest, StoryGameStartsFromItsPage) {
   EXPECT_EQ(PlayerCount, 2);
   EXPECT_EQ(Lives, 6);
   EXPECT_EQ(StageNumber, 1);
+}
+
+TEST_F(MenuTest, AStoryGameKeepsTheStageItReaches) {
+  EXPECT_EQ(continue_code, "");
+  Press(vk::Space);  // story page
+  Press(vk::Space);  // one player
+  Run(1000);
+  ASSERT_EQ(ScreenMode, ScreenModes::Play);
+  ASSERT_EQ(StagePhase, StagePhases::Running);
+  EXPECT_EQ(continue_code, StagePassword);
+  EXPECT_EQ(StoryStageOfPassword(continue_code), 1);
+  EXPECT_NE(folder.Read("config.ini").find("continue_code=" + StagePassword + "\n"), std::string::npos);
+}
+
+TEST_F(MenuTest, ControlSetUpShowsNoMenuItemsBelowItsTable) {
+  for (int page = 0; page < 2; ++page) {  // options, then controls
+    Press(vk::Down);
+    Press(vk::Down);
+    Press(vk::Space);
+  }
+  ASSERT_EQ(ScreenMode, ScreenModes::ControlSetup);
+  std::vector<DrawRecord> log;
+  DrawLog = &log;
+  Run(100);
+  DrawLog = nullptr;
+  bool backdrop = false;
+  for (const DrawRecord& r : log) {
+    EXPECT_EQ(r.name.rfind("menu_items", 0), std::string::npos) << r.name;
+    backdrop |= r.name == "zast_mainmenu";
+  }
+  EXPECT_TRUE(backdrop);
+}
+
+TEST(BattleLineUp, StepsAndTexts) {
+  struct Case {
+    int players, index;
+    std::array<PlaceKind, 5> places;
+    const char* text;
+  };
+  using K = PlaceKind;
+  const Case cases[] = {
+      {2, 0, {K::Keys, K::Keys, K::Keys, K::Keys, K::Keys}, "2 PEOPLE"},
+      {2, 3, {K::Keys, K::Keys, K::Hard, K::Keys, K::Keys}, "1 PERSON, 1 CPU HARD"},
+      {4, 2, {K::Keys, K::Keys, K::Keys, K::Keys, K::Normal}, "3 PEOPLE, 1 CPU NORMAL"},
+      {4, 7, {K::Keys, K::Keys, K::Easy, K::Easy, K::Easy}, "1 PERSON, 3 CPU EASY"},
+      {4, 9, {K::Keys, K::Keys, K::Hard, K::Hard, K::Hard}, "1 PERSON, 3 CPU HARD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PlaceKinds.fill(K::Keys);
+    SetBattleLineUp(c.players, c.index);
+    EXPECT_EQ(PlaceKinds, c.places);
+    EXPECT_EQ(BattleLineUpIndex(c.players), c.index);
+    EXPECT_EQ(BattleLineUpText(c.players), c.text);
+  }
+  // A line-up set place by place reads as its count and highest skill.
+  PlaceKinds = {K::Keys, K::Keys, K::Easy, K::Keys, K::Hard};
+  EXPECT_EQ(BattleLineUpIndex(4), 1 + 3 + 2);
+  EXPECT_EQ(BattleLineUpText(4), "2 PEOPLE, 2 CPU MIXED");
+  PlaceKinds.fill(K::Keys);
+}
+
+TEST_F(MenuTest, LeftAndRightOnABattleRowChooseTheComputerPlayers) {
+  Press(vk::Down);
+  Press(vk::Space);  // battle page
+  ASSERT_EQ(MenuPage, MenuPages::Battle);
+  Press(vk::Down);
+  Press(vk::Down);  // 4 players
+  Press(vk::Left);
+  EXPECT_EQ(BattleLineUpIndex(4), 0) << "no step below people only";
+  for (int i = 0; i < 3; ++i) Press(vk::Right);
+  EXPECT_EQ(BattleLineUpText(4), "3 PEOPLE, 1 CPU HARD");
+  for (int i = 0; i < 12; ++i) Press(vk::Right);
+  EXPECT_EQ(BattleLineUpText(4), "1 PERSON, 3 CPU HARD") << "no step past the last";
+  Press(vk::Left);
+  Press(vk::Left);
+  EXPECT_EQ(BattleLineUpText(4), "1 PERSON, 3 CPU EASY");
+  EXPECT_NE(folder.Read("config.ini").find("player4=easy\n"), std::string::npos);
+  EXPECT_EQ(MenuPointerPos, 3.0) << "the pointer stays on its row";
+  Press(vk::Space);
+  ASSERT_EQ(ScreenMode, ScreenModes::Play);
+  EXPECT_EQ(GameKind, GameKinds::Battle);
+  EXPECT_EQ(PlayerCount, 4);
+  EXPECT_FALSE(SeatIsComputer(1));
+  for (int p = 2; p <= 4; ++p) EXPECT_EQ(SeatSkill(p), 1) << p;
+  PlaceKinds.fill(PlaceKind::Keys);
+}
+
+TEST_F(MenuTest, MarksRowOfTheOptionsPage) {
+  Press(vk::Down);
+  Press(vk::Down);
+  Press(vk::Space);  // options
+  ASSERT_EQ(MenuPage, MenuPages::Options);
+  for (int i = 0; i < 5; ++i) Press(vk::Down);
+  ASSERT_EQ(MenuPointerPos, double(kOptionsMarksItem));
+  Press(vk::Right);
+  EXPECT_EQ(marks, 1);
+  EXPECT_NE(folder.Read("config.ini").find("marks=1\n"), std::string::npos);
+  Press(vk::Space);
+  EXPECT_EQ(marks, 0) << "fire turns it over";
+  EXPECT_EQ(folder.Read("config.ini").find("marks"), std::string::npos);
+  Press(vk::Down);
+  Press(vk::Space);  // back
+  EXPECT_EQ(MenuPage, MenuPages::Main);
 }
 
 TEST_F(MenuTest, IncompleteControlsShowTheNoticeOverTheTopPage) {

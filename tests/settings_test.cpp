@@ -150,6 +150,47 @@ TEST_F(SettingsTest, FileWithoutControllerLinesIsWrittenBackAsItWas) {
   EXPECT_EQ(PadControls[2], (PadActionBindings{1, 2, 3, 4, 5, 6}));
 }
 
+TEST_F(SettingsTest, MarksAndContinueCodeLines) {
+  struct Case {
+    const char* line;
+    int32_t marks;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"marks=1", 1, ""},
+      {"marks=7", 1, ""},
+      {"marks=0", 0, ""},
+      {"marks=yes", 0, ""},  // not a number: unchanged
+      {"continue_code=CAAAAAAAAQ", 0, "CAAAAAAAAQ"},
+      {"Continue_Code = cbyczcgab ", 0, ""},      // nine letters
+      {"continue_code=cbyczcgabq", 0, "CBYCZCGABQ"},  // read as capitals
+      {"continue_code=CBYCZCGAB1", 0, ""},        // a digit
+      {"continue_code=", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SetDefaultSettings();
+    ApplySettingsLine(c.line, true);
+    EXPECT_EQ(marks, c.marks);
+    EXPECT_EQ(continue_code, c.code);
+  }
+}
+
+TEST_F(SettingsTest, MarksAndContinueCodeAreWrittenOnlyWhenSet) {
+  SetDefaultSettings();
+  const std::string plain = SettingsText(false);
+  EXPECT_EQ(plain.find("marks"), std::string::npos);
+  EXPECT_EQ(plain.find("continue_code"), std::string::npos);
+  marks = 1;
+  continue_code = "CBYCZCGABQ";
+  ASSERT_TRUE(LoadSaveSettings(SettingsMode::Save));
+  EXPECT_EQ(folder.Read("config.ini"), plain + "marks=1\ncontinue_code=CBYCZCGABQ\n");
+  SetDefaultSettings();
+  LoadSaveSettings(SettingsMode::StartUpLoad);
+  EXPECT_EQ(marks, 1);
+  EXPECT_EQ(continue_code, "CBYCZCGABQ");
+}
+
 TEST_F(SettingsTest, LaterLinesWinAndFpsMaxDerivesInterval) {
   folder.Write("config.ini", "music=7\r\nfps_max=50\r\nmusic=9\r\nfps_max=0\r\n");
   LoadSaveSettings(SettingsMode::StartUpLoad);

@@ -504,6 +504,34 @@ TEST_F(WorldPlayerTest, FireKillsUnlessFireproofTouchKillsUnlessShielded) {
   }
 }
 
+TEST_F(WorldPlayerTest, RemoteBombHintOnlyForAPersonsBomb) {
+  struct Case {
+    PlaceKind place2;
+    int layer;
+    bool hint;
+  };
+  const Case cases[] = {
+      {PlaceKind::Keys, 1, true},  {PlaceKind::Keys, 2, true},   {PlaceKind::Hard, 1, true},
+      {PlaceKind::Hard, 2, false}, {PlaceKind::Easy, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("place 2 kind " + std::to_string(int(c.place2)) + ", laid by player " + std::to_string(c.layer));
+    Engine().RemoveAllSprites();
+    PlaceKinds.fill(PlaceKind::Keys);
+    PlaceKinds[2] = c.place2;
+    RemoteBombsLaid = RemoteHintUntil = 0;
+    Build(2, GameKinds::Battle);
+    BombType[size_t(c.layer)] = 2;
+    Hold(c.layer, kBomb);
+    Step();
+    ReleaseAll();
+    ASSERT_EQ(BombsOut[size_t(c.layer)], 1);
+    EXPECT_EQ(RemoteBombsLaid, c.hint ? 1 : 0);
+    EXPECT_EQ(RemoteHintUntil != 0, c.hint);
+  }
+  PlaceKinds.fill(PlaceKind::Keys);
+}
+
 TEST_F(WorldPlayerTest, BattleFlameDeathsCountFragsForTheFlameOwner) {
   struct Case {
     int owner;

@@ -18,9 +18,12 @@
 #include "flow/key_repeat.h"
 #include "flow/network_screen.h"
 #include "flow/pad_setup.h"
+#include "flow/play_marks.h"
+#include "flow/passwords.h"
 #include "flow/screens.h"
 #include "platform/text.h"
 #include "render/help.h"
+#include "render/picture_draw.h"
 #include "render/presentation.h"
 
 namespace zmx {
@@ -159,6 +162,8 @@ bool TMainForm::FrameTimerTick() {
       FlushQuadBatch();
       DrawTextOverQuads();
     }
+    // The round banner and the player marks, over the finished scene.
+    DrawPlayMarks(back);
     // The frame rate, when it is shown.
     if (fps_show) TextOut(back, 0, 10, std::to_string(FramesPerSecond), Rgb(255, 0, 0), 10);
   }
@@ -170,7 +175,10 @@ bool TMainForm::FrameTimerTick() {
   }
   ++FrameCounter;
   // Texts and panels drawn over the frame.
-  if (ScreenMode == ScreenModes::MainMenu && !unchanged) TextOut(back, 0, 468, VersionText, Rgb(255, 255, 255), 8);
+  if (ScreenMode == ScreenModes::MainMenu && !unchanged) {
+    TextOut(back, 0, 468, VersionText, Rgb(255, 255, 255), 8);
+    DrawMenuTexts(back);
+  }
   if (ScreenMode == ScreenModes::ControlSetup) DrawPadSetup(back, P.input);
   Pads.Draw(back);
   // The frame goes to the screen.
@@ -192,6 +200,7 @@ void TMainForm::StartBuiltStage() {
     Paused = PausedByKey = WasPaused = false;
     PausedTotal = 0;
     StepAccumulator = 0;
+    RememberFurthestStage();
   }
 }
 
@@ -234,7 +243,9 @@ void TMainForm::DrawFrame() {
       DrawPasswordScreen(back);
       break;
     case ScreenModes::ControlSetup:
-      DrawMainMenuBackground(back);
+      // The backdrop alone: the items of a menu page would show below the
+      // control table.
+      DrawPictureOpaque(back, "zast_mainmenu", 0, 0, 0);
       DrawControlSetup(back);
       break;
     case ScreenModes::Ending: DrawEnding(back); break;

@@ -54,6 +54,7 @@ int32_t EnemyFreezeUntil;
 int32_t RemoteBombSerial;
 int32_t RemoteBombsLaid;
 int32_t RemoteHintUntil;
+int32_t LastRoundResult;
 
 bool StartupDone;
 bool SecondInstance;
@@ -110,6 +111,7 @@ void ResetGameState() {
   PadPasswordLetter = 0;
   KillAllRequest = NextStageRequest = LifeGained = false;
   EnemyFreezeUntil = RemoteBombSerial = RemoteBombsLaid = RemoteHintUntil = 0;
+  LastRoundResult = 0;
   StartupDone = SecondInstance = AppActive = false;
   VersionText.clear();
   PlayfieldSurface = nullptr;

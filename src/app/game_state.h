@@ -120,6 +120,11 @@ extern int32_t EnemyFreezeUntil;
 extern int32_t RemoteBombSerial;
 extern int32_t RemoteBombsLaid;
 extern int32_t RemoteHintUntil;
+// How the last round of a battle ended, for the banner over the next: the
+// winner 1..4, a draw by the clock or by everyone down, or none (0).
+inline constexpr int32_t kRoundTimeUp = -1;
+inline constexpr int32_t kRoundAllDown = -2;
+extern int32_t LastRoundResult;
 
 // Display and application
 extern bool StartupDone;

@@ -1,5 +1,6 @@
 #include "app/menu_frame.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ struct MenuFrameKey {
   double pointerPos = 0;
   int32_t difficulty = 0, wins = 0, music = 0, sound = 0;
   bool mode3d = false, fullscreen = false, note = false, keyError = false;
+  int32_t marks = 0;
+  std::array<PlaceKind, 5> places{};
   std::string version;
   std::vector<SpriteLook> sprites;  // the visible ones, in drawing order
   bool operator==(const MenuFrameKey&) const = default;
@@ -48,8 +51,10 @@ MenuFrameKey CurrentKey(const TSpriteEngine& engine) {
   key.sound = soundVolume;
   key.mode3d = mode3dEnabled;
   key.fullscreen = fullscreen;
+  key.marks = marks;
+  key.places = PlaceKinds;
   // The options page's note blinks with bit 8 of the tick clock.
-  key.note = MenuPage == MenuPages::Options && MenuPointerPos == 4.0 && (TickClock & 256) != 0;
+  key.note = MenuPage == MenuPages::Options && MenuPointerPos == double(kOptions3dItem) && (TickClock & 256) != 0;
   key.keyError = KeyErrorNotice != 0;
   key.version = VersionText;
   key.sprites.reserve(engine.DrawOrder().size());

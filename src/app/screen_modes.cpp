@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "assets/packs.h"
 #include "flow/controls.h"
+#include "flow/passwords.h"
 #include "flow/screens.h"
 #include "render/help.h"
 #include "render/presentation.h"
@@ -44,6 +45,7 @@ void SetUpPlay() {
   HintPointersShown = false;
   RemoteBombsLaid = 0;
   if (StageNumber == 0) {
+    LastRoundResult = 0;
     StageNumber = 1;
     for (int p = 1; p <= 4; ++p) CarriedFlameLength[size_t(p)] = CarriedMaxBombs[size_t(p)] = 1;
     if (beg_level > 0) StageNumber = beg_level;
@@ -84,6 +86,8 @@ void OpenScreenMode(int mode) {
     case ScreenModes::Password:
       BlinkMark = TickClock;
       TypedPassword.clear();
+      OfferedPassword = continue_code;
+      PasswordRefusalShown = false;
       SetupPasswordScreen();
       break;
     case ScreenModes::ControlSetup:

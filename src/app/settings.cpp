@@ -35,6 +35,8 @@ int32_t difficulty;
 std::array<std::array<int32_t, 7>, 5> ControlKeys;
 bool SettingsFileKept;
 std::array<PlaceKind, 5> PlaceKinds;
+int32_t marks;
+std::string continue_code;
 
 namespace {
 
@@ -47,7 +49,8 @@ constexpr int32_t kDefaultKeys[4][6] = {
 
 // Setting names in the order they are tried; the first prefix match wins.
 enum class Key { Keys, Music, Sound, Mono, Fullscreen, BegLevel, NoSync, FpsMax, FpsShow,
-                 MoveCnt, WaitVBlank, Mode3d, NumOfWins, Difficulty, Player, Scale };
+                 MoveCnt, WaitVBlank, Mode3d, NumOfWins, Difficulty, Player, Scale, Marks,
+                 ContinueCode };
 struct NamedKey {
   const char* name;
   Key key;
@@ -58,7 +61,7 @@ constexpr NamedKey kNames[] = {
     {"no_sync", Key::NoSync},    {"fps_max", Key::FpsMax},        {"fps_show", Key::FpsShow},
     {"move_cnt", Key::MoveCnt},  {"wait_vblank", Key::WaitVBlank}, {"mode3d", Key::Mode3d},
     {"num_of_wins", Key::NumOfWins}, {"difficulty", Key::Difficulty}, {"player", Key::Player},
-    {"scale", Key::Scale},
+    {"scale", Key::Scale},       {"marks", Key::Marks},       {"continue_code", Key::ContinueCode},
 };
 
 constexpr const char* kPlaceKindWords[] = {"keys", "easy", "normal", "hard"};
@@ -185,6 +188,8 @@ void SetDefaultSettings() {
   mode3dEnabled = false;
   num_of_wins = 5;
   difficulty = 1;
+  marks = 0;
+  continue_code.clear();
 }
 
 void ApplySettingsLine(std::string_view rawLine, bool readWins) {
@@ -263,6 +268,20 @@ void ApplySettingsLine(std::string_view rawLine, bool readWins) {
       PlaceKinds[size_t(place)] = PlaceKindFromWord(value).value_or(PlaceKind::Keys);
       break;
     }
+    case Key::Marks:
+      if (auto v = ParseDecimal(value)) marks = *v >= 1 ? 1 : 0;
+      break;
+    case Key::ContinueCode: {
+      // Ten letters (the line has been lowered); anything else is no code.
+      if (value.size() != 10) break;
+      std::string code;
+      for (char c : value) {
+        if (c < 'a' || c > 'z') return;
+        code.push_back(char(c - 'a' + 'A'));
+      }
+      continue_code = code;
+      break;
+    }
   }
 }
 
@@ -290,6 +309,8 @@ std::string SettingsText(bool invert3d) {
   for (int p = 1; p <= 4; ++p)
     if (PlaceKinds[size_t(p)] != PlaceKind::Keys) out << "player" << p << '=' << PlaceKindWord(PlaceKinds[size_t(p)]) << '\n';
   WritePadSettings(out);
+  if (marks != 0) out << "marks=1\n";
+  if (!continue_code.empty()) out << "continue_code=" << continue_code << '\n';
   return out.str();
 }
 

@@ -42,6 +42,12 @@ extern std::array<PlaceKind, 5> PlaceKinds;  // [place 1..4]; element 0 unused
 const char* PlaceKindWord(PlaceKind kind);
 std::optional<PlaceKind> PlaceKindFromWord(std::string_view word);
 
+// 1: a small number stays on each player and its bombs (config.ini marks).
+extern int32_t marks;
+// The password of the furthest story stage reached (ten letters A to Z),
+// offered on the password screen; empty before any.
+extern std::string continue_code;
+
 inline constexpr const char* kSettingsFileName = "config.ini";
 
 // What LoadSaveSettings does with config.ini.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ai/seats.h"
 #include "app/clock_marks.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
@@ -14,6 +15,7 @@
 #include "flow/network_screen.h"
 #include "flow/passwords.h"
 #include "flow/screens.h"
+#include "platform/text.h"
 #include "render/picture_draw.h"
 #include "render/presentation.h"
 
@@ -67,6 +69,7 @@ void StartGame(int kind) {
   if (!ControlsComplete(PlayerCount, kind)) return;
   GameKind = kind;
   PowersInitialised = false;
+  LastRoundResult = 0;
   Score = 0;
   Lives = 3 * PlayerCount;
   PlayOverlay = PlayOverlays::None;
@@ -93,7 +96,48 @@ int MenuPageItems(int page) {
   }
 }
 
-int MenuItemPitch(int page) { return page == MenuPages::Main ? 32 : 36; }
+int BattleLineUpIndex(int players) {
+  int computers = 0, skill = 0;
+  for (int p = 1; p <= players && p <= 4; ++p)
+    if (SeatIsComputer(p, GameKinds::Battle, players)) {
+      ++computers;
+      skill = std::max(skill, int(PlaceKinds[size_t(p)]));
+    }
+  return computers == 0 ? 0 : 1 + 3 * (computers - 1) + (skill - 1);
+}
+
+void SetBattleLineUp(int players, int index) {
+  const int computers = index <= 0 ? 0 : (index - 1) / 3 + 1;
+  const auto skill = PlaceKind(index <= 0 ? 0 : (index - 1) % 3 + 1);
+  for (int p = 1; p <= players && p <= 4; ++p)
+    PlaceKinds[size_t(p)] = p > players - computers ? skill : PlaceKind::Keys;
+}
+
+void StepBattleLineUp(int players, int step) {
+  const auto before = PlaceKinds;
+  SetBattleLineUp(players, std::clamp(BattleLineUpIndex(players) + step, 0, 3 * (players - 1)));
+  if (PlaceKinds != before) LoadSaveSettings(SettingsMode::Save);
+}
+
+std::string BattleLineUpText(int players) {
+  int computers = 0, skills[4] = {};
+  for (int p = 1; p <= players && p <= 4; ++p)
+    if (SeatIsComputer(p, GameKinds::Battle, players)) {
+      ++computers;
+      ++skills[int(PlaceKinds[size_t(p)])];
+    }
+  const int people = players - computers;
+  if (computers == 0) return std::to_string(people) + " PEOPLE";
+  std::string skill = "MIXED";
+  for (int s = 1; s <= 3; ++s)
+    if (skills[s] == computers) skill = s == 1 ? "EASY" : s == 2 ? "NORMAL" : "HARD";
+  return std::to_string(people) + (people == 1 ? " PERSON, " : " PEOPLE, ") + std::to_string(computers) + " CPU " +
+         skill;
+}
+
+int MenuItemPitch(int page) { return page == MenuPages::Main || page == MenuPages::Options ? 32 : 36; }
+
+int ItemLine(int page, int item) { return 248 + MenuItemPitch(page) * (item - 1); }
 
 TMenuPointer::TMenuPointer(TSpriteEngine& engine) : TMyImageSprite(engine) {
   if (LoadPicture("menu_pointer")) Width = Picture->FrameWidth();
@@ -105,6 +149,13 @@ void TMenuPointer::Draw(Surface& target) { DrawFrame(target, 0); }
 void MenuPointerAct(int input) {
   PlaySound("stuk");
   if (MenuPage == MenuPages::Options) ChangeVolumes(input);
+  if (MenuPage == MenuPages::Options && MenuPointerPos == double(kOptionsMarksItem) && (input == 3 || input == 4) &&
+      marks != (input == 4 ? 1 : 0)) {
+    marks = input == 4 ? 1 : 0;
+    LoadSaveSettings(SettingsMode::Save);
+  }
+  if (MenuPage == MenuPages::Battle && MenuPointerPos >= 1.0 && MenuPointerPos <= 3.0 && (input == 3 || input == 4))
+    StepBattleLineUp(int(MenuPointerPos) + 1, input == 4 ? 1 : -1);
   if (MenuPage == MenuPages::Battle && MenuPointerPos == 4.0 && !BattlePasswordTaken) {
     const int old = num_of_wins;
     if (input == 4 && num_of_wins < 5) ++num_of_wins;
@@ -207,6 +258,9 @@ void CarryOutMenuItem() {
         }
       } else if (item == kOptionsFullScreenItem) {
         if (MainForm) MainForm->ToggleFullScreen();
+      } else if (item == kOptionsMarksItem) {
+        marks = marks ? 0 : 1;
+        LoadSaveSettings(SettingsMode::Save);
       } else if (item == kOptionsBackItem) {
         MenuPage = MenuPages::Main;
         OpenScreenMode(ScreenModes::MainMenu);
@@ -263,6 +317,20 @@ void DrawOnOff(Surface& target, bool on, int y) {
 }
 }  // namespace
 
+void DrawMenuTexts(Surface& target) {
+  if (ScreenMode != ScreenModes::MainMenu || MenuPage != MenuPages::Battle) return;
+  // Who plays, beside each number of players, and how to change it.
+  for (int row = 1; row <= 3; ++row) {
+    const int y = 248 + 36 * (row - 1) + 10;
+    const bool chosen = MenuPointerPos == double(row);
+    TextOut(target, 416, y, BattleLineUpText(row + 1), chosen ? Rgb(255, 214, 90) : Rgb(190, 180, 240), 8);
+  }
+  if (MenuPointerPos >= 1.0 && MenuPointerPos <= 3.0) {
+    const std::string hint = "LEFT, RIGHT: COMPUTER PLAYERS";
+    TextOut(target, (640 - TextWidth(hint, 8)) / 2, 452, hint, Rgb(120, 220, 210), 8);
+  }
+}
+
 void DrawMainMenu(Surface& target) {
   DrawMainMenuBackground(target);
   switch (MenuPage) {
@@ -277,11 +345,13 @@ void DrawMainMenu(Surface& target) {
     case MenuPages::Options:
       DrawPicture(target, "setup", 0, 136, 207);
       DrawPicture(target, "dvig1", musicVolume, 345, 231);
-      DrawPicture(target, "dvig2", soundVolume, 344, 265);
-      // ON or OFF for the 3D view and full screen, clear of the longer label.
-      DrawOnOff(target, mode3dEnabled, 338);
-      DrawOnOff(target, fullscreen, 374);
-      if (MenuPointerPos == 4.0 && (TickClock & 256)) DrawPicture(target, "note_for_3d", 0, 100, 440);
+      DrawPicture(target, "dvig2", soundVolume, 344, ItemLine(MenuPages::Options, 2) - 19);
+      // ON or OFF for the 3D view, full screen and the marks, clear of the
+      // longest label.
+      DrawOnOff(target, mode3dEnabled, ItemLine(MenuPages::Options, kOptions3dItem) - 18);
+      DrawOnOff(target, fullscreen, ItemLine(MenuPages::Options, kOptionsFullScreenItem) - 18);
+      DrawOnOff(target, marks != 0, ItemLine(MenuPages::Options, kOptionsMarksItem) - 18);
+      if (MenuPointerPos == double(kOptions3dItem) && (TickClock & 256)) DrawPicture(target, "note_for_3d", 0, 100, 450);
       break;
     default: break;
   }
@@ -297,21 +367,24 @@ void SetupPasswordScreen() { CreateMenuFlags(); }
 
 void DrawPasswordScreen(Surface& target) {
   DrawPicture(target, "password", 0, 158, 240);
-  for (size_t i = 0; i < TypedPassword.size(); ++i)
-    DrawPicture(target, "passw_symbols", TypedPassword[i] - 65, 250 + 20 * int(i + 1), 251);
+  // The code offered stands in the boxes until a letter is typed.
+  const std::string& shown = TypedPassword.empty() ? OfferedPassword : TypedPassword;
+  for (size_t i = 0; i < shown.size(); ++i)
+    DrawPicture(target, "passw_symbols", shown[i] - 65, 250 + 20 * int(i + 1), 251);
   const uint32_t elapsed = TickClock - BlinkMark;
-  // The cursor stands under the next letter's box; with all ten typed it
-  // stays under the last one, inside the code field.
-  const int box = int(std::min<size_t>(TypedPassword.size(), kPasswordLetters - 1));
+  // The cursor stands under the next letter's box; with all ten typed (or
+  // offered) it stays under the last one, inside the code field.
+  const int box = int(std::min<size_t>(shown.size(), kPasswordLetters - 1));
   if (elapsed > 250) DrawPicture(target, "passw_cursor", 0, 276 + 20 * box, 251);
   // With a controller attached, the letter it offers blinks in the next box,
   // by turns with the cursor.
-  if (MainForm && elapsed <= 250 && TypedPassword.size() < kPasswordLetters) {
+  if (MainForm && elapsed <= 250 && shown.size() < kPasswordLetters) {
     bool pad = false;
     for (int place = 0; place < kPadPlaces; ++place) pad |= MainForm->P.input.Pad(place).present;
     if (pad) DrawPicture(target, "passw_symbols", PadPasswordLetter, 270 + 20 * int(TypedPassword.size()), 251);
   }
   if (elapsed > 500) BlinkMark = TickClock;
+  if (PasswordRefusalVisible(TickClock)) DrawPicture(target, "passw_refused", 0, 158, 300);
 }
 
 }  // namespace zmx

@@ -1,5 +1,6 @@
 #include "flow/passwords.h"
 
+#include "ai/seats.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "app/settings.h"
@@ -59,11 +60,29 @@ std::string MakeStagePassword() {
   return p;
 }
 
+int StoryStageOfPassword(const std::string& code) {
+  if (code.size() != kPasswordLetters || code[1] >= kStoryBoundary) return 0;
+  bool exact = true;
+  const int world = kWorld.Decode(code[9], exact);
+  const int place = kPlace.Decode(code[0], exact);
+  if (world < 1 || world > kWorldCount || place < 1 || place > kStoryStagesPerWorld) return 0;
+  return kStoryStagesPerWorld * (world - 1) + place;
+}
+
 void BuildStagePassword() {
   if (GameKind == GameKinds::Battle) {
     for (int p = 1; p <= 4; ++p) CarriedFlameLength[size_t(p)] = CarriedMaxBombs[size_t(p)] = 1;
   }
   StagePassword = MakeStagePassword();
+}
+
+bool RememberFurthestStage() {
+  if (GameKind != GameKinds::Story || ComputerOnlyGames || StoryStageOfPassword(StagePassword) != StageNumber ||
+      StageNumber <= StoryStageOfPassword(continue_code))
+    return false;
+  continue_code = StagePassword;
+  LoadSaveSettings(SettingsMode::Save);
+  return true;
 }
 
 bool CheckTypedPassword() {
@@ -111,12 +130,28 @@ bool CheckTypedPassword() {
   return ok;
 }
 
+std::string OfferedPassword;
+uint32_t PasswordRefusedAt;
+bool PasswordRefusalShown = false;
+
+bool PasswordRefusalVisible(uint32_t now) {
+  return PasswordRefusalShown && now - PasswordRefusedAt < kPasswordRefusalMs;
+}
+
 void PasswordScreenKey(int key) {
+  // Whatever is pressed next answers the refusal.
+  PasswordRefusalShown = false;
   if (key >= vk::KeyA && key <= vk::KeyZ) {
+    // A letter starts a code of its own in place of the one offered.
+    OfferedPassword.clear();
     if (TypedPassword.size() < 10) TypedPassword.push_back(char(key));
   } else if (key == vk::Back) {
     if (!TypedPassword.empty()) TypedPassword.pop_back();
+    else OfferedPassword.clear();
   } else if (key == vk::Return) {
+    // Enter on the code offered confirms it.
+    if (TypedPassword.empty() && !OfferedPassword.empty()) TypedPassword = OfferedPassword;
+    OfferedPassword.clear();
     if (CheckTypedPassword()) {
       PlaySound("bonus");
       if (GameKind == GameKinds::Battle) {
@@ -130,6 +165,8 @@ void PasswordScreenKey(int key) {
     } else {
       PlaySound("dead");
       TypedPassword.clear();
+      PasswordRefusalShown = true;
+      PasswordRefusedAt = TickClock;
     }
   }
 }

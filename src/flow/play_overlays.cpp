@@ -7,6 +7,7 @@
 #include "ai/seats.h"
 #include "app/game_state.h"
 #include "app/main_form.h"
+#include "app/settings.h"
 #include "audio/sound_effects.h"
 #include "flow/screens.h"
 #include "flow/status_boards.h"
@@ -46,6 +47,8 @@ void DrawBattleResults(Surface& t) {
     if (p < 1 || p > 4) continue;
     DrawPicture(t, "win" + std::to_string(p), 0, 64, y);
     if (SeatIsComputer(p)) DrawPicture(t, "cpu_mark", 0, 74, y + 22);
+    // A place for each round the match is played to, a cup on each one won.
+    for (int c = 1; c <= num_of_wins; ++c) DrawPicture(t, "kubok_place", 0, 180 + 30 * c, y + 8);
     for (int c = 1; c <= RoundsWon[size_t(p)]; ++c) DrawPicture(t, "kubok", 0, 180 + 30 * c, y + 8);
     DrawNumberText(t, "big_digits", std::to_string(Frags[size_t(p)]) + "/" + std::to_string(EnemyFrags[size_t(p)]),
                    550, 16, 0, y + 4);

@@ -16,6 +16,8 @@ void DrawPlayOverlays(Surface& target);
 // Menus, passwords, control set-up
 void MainMenuTick();
 void DrawMainMenu(Surface& target);
+// Text drawn over the finished menu frame (after the 3D quads).
+void DrawMenuTexts(Surface& target);
 void MoveMenuSprites();
 void DrawMainMenuBackground(Surface& target);
 void DrawPasswordScreen(Surface& target);

@@ -77,7 +77,10 @@ void StageStep() {
   // 3. Time up
   bool arenaOver = false;
   if (t == 0 && PlayOverlay == PlayOverlays::None) {
-    if (GameKind == GameKinds::Battle) arenaOver = true;
+    if (GameKind == GameKinds::Battle) {
+      arenaOver = true;
+      LastRoundResult = kRoundTimeUp;
+    }
     else if (!TimeUpEnemiesSent) PlaceTimeUpEnemies();
   }
   // 4. Time left on the board

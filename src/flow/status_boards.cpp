@@ -24,14 +24,22 @@ int Frame(char c) { return c == '/' ? 10 : c - '0'; }
 // the 3D presentation, which keeps no layer between frames.
 bool RedrawAll() { return FullRedraw || mode3dEnabled; }
 
+// The time the board showed as the battle results came up: the board stands
+// still behind them (the stage clock of the next arena runs on beneath).
+int32_t TimeAtResults = -1;
+
 void DrawTimeBoard(Surface& layer, int s, int off) {
-  if (!(TimeShown != TimeLeft || off < 0 || RedrawAll())) return;
+  const bool results = PlayOverlay == PlayOverlays::BattleResultsUnranked || PlayOverlay == PlayOverlays::BattleResults;
+  if (!results) TimeAtResults = -1;
+  else if (TimeAtResults < 0) TimeAtResults = TimeShown >= 0 ? TimeShown : TimeLeft;
+  const int32_t value = results ? TimeAtResults : TimeLeft;
+  if (!(TimeShown != value || off < 0 || RedrawAll())) return;
   DrawPicture(layer, "timeboard", 0, s + 225, off);
-  const int t = TimeLeft < 0 ? 0 : TimeLeft;
+  const int t = value < 0 ? 0 : value;
   DrawPicture(layer, "big_digits", t / 60, s + 307, off);
   DrawPicture(layer, "big_digits", (t % 60) / 10, s + 334, off);
   DrawPicture(layer, "big_digits", t % 10, s + 350, off);
-  TimeShown = off == -1 ? -1 : TimeLeft;
+  TimeShown = off == -1 ? -1 : value;
 }
 
 void DrawStageBoard(Surface& layer, int off) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ai/seats.h"
 #include "assets/object_codes.h"
 #include "app/clock_marks.h"
 #include "app/game_state.h"
@@ -448,8 +449,12 @@ void TPlayerSprite::LayBomb(int32_t cellCol, int32_t cellRow) {
   TBomb* bomb = PlaceBomb(Engine(), PlayerNo, cellCol, cellRow, FlameLength[player], BombType[player]);
   bomb->Serial = 0;
   if (bomb->Kind == 2) {
-    ++RemoteBombsLaid;
-    RemoteHintUntil = int32_t(MarkAt(GameClock + 5000));
+    // The hint tells a person which key sets the bomb off; a computer
+    // player needs none.
+    if (!SeatIsComputer(PlayerNo)) {
+      ++RemoteBombsLaid;
+      RemoteHintUntil = int32_t(MarkAt(GameClock + 5000));
+    }
     bomb->Serial = ++RemoteBombSerial;
     for (size_t s = 1; s <= size_t(kRemoteBombSlots); ++s)
       if (RemoteBombSlots[player][s] == 0) {
@@ -497,6 +502,7 @@ void TPlayerSprite::AfterDeath() {
       ++alive;
       last = playerNo;
     }
+  if (alive <= 1) LastRoundResult = alive == 1 ? last : kRoundAllDown;
   if (alive == 1) {
     ++RoundsWon[size_t(last)];
     if (RoundsWon[size_t(last)] >= num_of_wins) PlayOverlay = PlayOverlays::BattleResultsUnranked;

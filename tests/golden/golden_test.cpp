@@ -17,6 +17,7 @@
 #include "app/settings.h"
 #include "flow/menu.h"
 #include "flow/network_screen.h"
+#include "flow/screens.h"
 #include "platform/text.h"
 #include "platform/vk.h"
 #include "world/bomb.h"
@@ -254,6 +255,7 @@ TEST_F(GoldenTest, MenuFramesShownAgainAreTheFramesDrawnAnew) {
       const Surface kept = back;
       form.DrawFrame();
       TextOut(back, 0, 468, VersionText, Rgb(255, 255, 255), 8);
+      DrawMenuTexts(back);
       ASSERT_EQ(back.Pixels(), Shown().Pixels()) << "frame " << frame << " at " << TickClock << " ms";
       back = kept;
     }

@@ -262,6 +262,16 @@ Image PasswordBox(const Art& a) {
   return Finish(c.image(), Key::Magenta);
 }
 
+// Under the code box after a code was refused (drawn at 158, 300).
+Image PasswordRefused(const Art& a) {
+  Canvas c(324, 44);
+  c.Fill(RoundRect(3, 4, 321, 40, 9), Col{0, 0, 0, 0.45f});
+  c.Panel(0, 0, 321, 40, 8, Hex(0x5A1E3A), Hex(0xFF9AA8), a.ink);
+  const std::string s = "NOT A VALID PASSWORD";
+  ColourText(c, a, s, CentredX(a, s, 160, 2), 12, 2, a.white);
+  return Finish(c.image(), Key::Magenta);
+}
+
 Image Cursor8x32(const Art& a) {
   Canvas c(8, 32);
   c.Fill(RoundRect(1.5f, 7, 5, 22, 1.5f), a.ink);
@@ -355,17 +365,17 @@ void DrawMenuPictures(AssetWriter& out, const Art& a) {
   const std::vector<std::string> top = {"NEW GAME", "BATTLE", "OPTIONS", "PASSWORD", "HELP", "NETWORK GAME", "EXIT"};
   const std::vector<std::string> story = {"1 PLAYER", "2 PLAYERS", "3 PLAYERS", "4 PLAYERS", "SKILL", "BACK"};
   const std::vector<std::string> battle = {"2 PLAYERS", "3 PLAYERS", "4 PLAYERS", "VICTORIES", "BACK"};
-  const std::vector<std::string> options = {"MUSIC", "SOUND", "CONTROLS", "3D VIEW", "FULL SCREEN", "BACK"};
+  const std::vector<std::string> options = {"MUSIC", "SOUND", "CONTROLS", "3D VIEW", "FULL SCREEN", "MARKS", "BACK"};
   out.Picture("menu_items_main", PagePicture(a, back, 0, 192, 640, 288, top, 240, 1, kTopPagePitch), Key::Opaque, 0, 0,
               menuScreens);
   out.Picture("menu_items_story", PagePicture(a, back, 0, 192, 640, 288, story, 240), Key::Opaque, 0, 0, {"pack_menu"});
   out.Picture("menu_items_battle", PagePicture(a, back, 0, 192, 640, 288, battle, 240), Key::Opaque, 0, 0, {"pack_menu"});
-  out.Picture("menu_items_options", PagePicture(a, back, 0, 192, 640, 288, options, 168), Key::Opaque, 0, 0,
+  out.Picture("menu_items_options", PagePicture(a, back, 0, 192, 640, 288, options, 168, 1, kTopPagePitch), Key::Opaque, 0, 0,
               {"pack_menu"});
   out.Picture("num_players", PagePicture(a, back, 213, 229, 240, 224, story, 240), Key::Opaque, 0, 0, {"pack_menu"});
   out.Picture("num_players_battle", PagePicture(a, back, 213, 229, 240, 224, battle, 240), Key::Opaque, 0, 0,
               {"pack_menu"});
-  out.Picture("setup", PagePicture(a, back, 136, 207, 336, 273, options, 168), Key::Opaque, 0, 0, {"pack_menu"});
+  out.Picture("setup", PagePicture(a, back, 136, 207, 336, 273, options, 168, 1, kTopPagePitch), Key::Opaque, 0, 0, {"pack_menu"});
   for (int p = 1; p <= 4; ++p) {
     out.Picture("flag" + std::to_string(p), Flag(a, p), Key::Magenta, 32, 24, {"pack_menu", "pack_password"});
   }
@@ -378,6 +388,7 @@ void DrawMenuPictures(AssetWriter& out, const Art& a) {
   out.Picture("passw_symbols", PasswSymbols(a), Key::Magenta, 16, 32, {"pack_static"});
   out.Picture("game_over_passw_symbols", GameOverPasswSymbols(a), Key::Magenta, 16, 24, {"pack_static"});
   out.Picture("password", PasswordBox(a), Key::Magenta, 0, 0, {"pack_password"});
+  out.Picture("passw_refused", PasswordRefused(a), Key::Magenta, 0, 0, {"pack_password"});
   out.Picture("passw_cursor", Cursor8x32(a), Key::Magenta, 0, 0, {"pack_password", "pack_keyboard"});
   out.Picture("def_controls", DefControls(a), Key::Magenta, 0, 0, {"pack_keyboard"});
   out.Picture("keyb_cursor", KeybCursor(a), Key::Magenta, 96, 48, {"pack_keyboard"});

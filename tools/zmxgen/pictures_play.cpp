@@ -257,6 +257,14 @@ Image Kubok(const Art& a) {
   return Finish(c.image(), Key::Magenta);
 }
 
+// The place of a cup not (yet) won on a results row: drawn where the cup
+// would stand, under it.
+Image KubokPlace(const Art&) {
+  Canvas c(24, 24);
+  c.Fill(Circle(12, 12, 9), Col{0, 0, 0, 0.25f});
+  return Finish(c.image(), Key::Magenta);
+}
+
 // The results table: header, one row per player, bottom; 512 wide, the
 // rows 38 high, laid one under the other at x 64.
 void ResultSlice(Canvas& c, const Art& a, int h, bool top, bool bottom) {
@@ -281,8 +289,8 @@ Image WinRow(const Art& a, int p) {
   Face(c, a, 10, 6, 26, p);
   std::string s = "PLAYER " + std::to_string(p);
   ColourText(c, a, s, 42, 12, 2, Mix(a.player[p], a.white, 0.3f));
-  // Cups at x 146 + 30 (c - 1), the "hits" digits right-aligned at 502.
-  for (int k = 0; k < 5; ++k) c.Fill(Circle(158 + 30 * float(k), 20, 9), Col{0, 0, 0, 0.25f});
+  // Cups at x 146 + 30 (c - 1) over their places (kubok_place, one per win
+  // the match needs), the "hits" digits right-aligned at 502.
   return Finish(c.image(), Key::Magenta);
 }
 Image WinBottom(const Art& a) {
@@ -367,6 +375,7 @@ void DrawPlayPictures(AssetWriter& out, const Art& a) {
   for (int p = 1; p <= 4; ++p) out.Picture("win" + std::to_string(p), WinRow(a, p), Key::Magenta, 0, 0, kStagePacks);
   out.Picture("win_bottom", WinBottom(a), Key::Magenta, 0, 0, kStagePacks);
   out.Picture("kubok", Kubok(a), Key::Magenta, 0, 0, kStagePacks);
+  out.Picture("kubok_place", KubokPlace(a), Key::Magenta, 0, 0, kStagePacks);
 }
 
 }  // namespace zmx::gen

@@ -197,8 +197,8 @@ void Flags(Screen& s) {
   const int fx[4] = {237, 308, 370, 441}, fy[4] = {126, 128, 126, 129};
   for (int i = 0; i < 4; ++i) s.Centred("flag" + std::to_string(i + 1), i == 3 ? 3 : 0, fx[i], fy[i]);
 }
-void Pointer(Screen& s, int x, int item) {
-  s.Centred("menu_pointer", 0, x + 16, (item - 1) * 36 + 248);
+void Pointer(Screen& s, int x, int item, int pitch = 36) {
+  s.Centred("menu_pointer", 0, x + 16, (item - 1) * pitch + 248);
 }
 
 // Key caption glyphs of the control screen.
@@ -361,15 +361,19 @@ int main(int argc, char** argv) {
     MenuBase(s, "menu_items_options");
     s.Draw("setup", 0, 136, 207);
     s.Draw("dvig1", 12, 345, 231);
-    s.Draw("dvig2", 5, 344, 265);
-    s.Draw("passw_symbols", 14, 404, 338);
-    s.Draw("passw_symbols", 5, 420, 338);
-    s.Draw("passw_symbols", 5, 436, 338);
-    s.Draw("passw_symbols", 14, 404, 374);
-    s.Draw("passw_symbols", 13, 420, 374);
-    s.Draw("note_for_3d", 0, 100, 440);
+    s.Draw("dvig2", 5, 344, 261);
+    // 3D view off, full screen on, marks off.
+    s.Draw("passw_symbols", 14, 404, 326);
+    s.Draw("passw_symbols", 5, 420, 326);
+    s.Draw("passw_symbols", 5, 436, 326);
+    s.Draw("passw_symbols", 14, 404, 358);
+    s.Draw("passw_symbols", 13, 420, 358);
+    s.Draw("passw_symbols", 14, 404, 390);
+    s.Draw("passw_symbols", 5, 420, 390);
+    s.Draw("passw_symbols", 5, 436, 390);
+    s.Draw("note_for_3d", 0, 100, 450);
     Flags(s);
-    Pointer(s, 130, 4);
+    Pointer(s, 130, 4, 32);
     save("menu_options", s);
   }
   {
