@@ -45,6 +45,7 @@ class PackMusicTest : public ::testing::Test {
   void TearDown() override {
     form.reset();
     musicEnabled = false;
+    ResetGameState();  // the screen mode, world and game kind the steps set
     ResetAudioState();
     GameFolder = ".";
   }
