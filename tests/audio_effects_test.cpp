@@ -174,18 +174,74 @@ TEST_F(SoundEffectsTest, SoundChangeStartsAndStopsTheDevice) {
   EXPECT_FALSE(soundEnabled) << "a device that cannot start leaves sound off";
 }
 
-// Loading the music sets the device up anew: effect copies are made
-// again on their next play.
-TEST_F(SoundEffectsTest, ModuleLoadDropsEffectCopies) {
-  ASSERT_TRUE(SoundList.Add("bonus", Tone()));
-  PlaySound("bonus");
-  PlaySound("bonus");
-  EXPECT_EQ(device.EffectCopyCount(), 2u);
-  Load(S3mModule{});
-  EXPECT_EQ(device.EffectCopyCount(), 0u);
-  EXPECT_TRUE(PlaySound("bonus"));
-  EXPECT_EQ(device.EffectCopyCount(), 1u);
-  EXPECT_GT(Peak(10), 0);
+// A screen change loads another module while the device plays on. The
+// choice's sound, started in the same tick as the load, plays to its end;
+// the old music falls to silence in 20 to 50 ms and the new one follows.
+// Both modules hold one looped flat note, so the music is a level that
+// can be read frame by frame; the same change run without the effect
+// gives the music alone, and the difference of the two runs is the effect.
+TEST_F(SoundEffectsTest, AModuleChangeKeepsEffectsAndFadesTheMusicOut) {
+  constexpr size_t kPoll = 706;  // frames played between polls at 16 ms
+  constexpr int kEffectFrames = 22050;
+  S3mModule before, after;
+  before.samples = {FlatSample(128 + 60, 4000, true)};
+  before.patterns[0] = {{{0, NoteOf(5, 0), 1}}};
+  after.samples = {FlatSample(128 - 40, 4000, true)};
+  after.patterns[0] = {{{0, NoteOf(5, 0), 1}}};
+
+  auto run = [&](bool withEffect) {
+    ResetAudioState();
+    SoundDevice = &device;
+    device.Finalize();
+    device.Output.clear();
+    EXPECT_TRUE(device.Initialize());
+    std::vector<int> values;
+    for (int k = 0; k < kEffectFrames; ++k) values.push_back(k % 3 == 0 ? 3000 : -1500);
+    EXPECT_TRUE(SoundList.Add("choice", WaveFile(1, 16, 44100, values)));
+    Load(before);
+    for (int poll = 0; poll < 60; ++poll) {
+      RenderMusic();
+      device.Render(kPoll);
+    }
+    const size_t changeAt = device.Output.size() / 2;
+    if (withEffect) {
+      EXPECT_TRUE(PlaySound("choice"));
+    }
+    Load(after);
+    for (int poll = 0; poll < 60; ++poll) {
+      RenderMusic();
+      device.Render(kPoll);
+    }
+    return std::make_pair(device.Output, changeAt);
+  };
+  const auto [withEffect, changeAt] = run(true);
+  const auto [music, changeAt2] = run(false);
+  ASSERT_EQ(changeAt, changeAt2);
+  ASSERT_EQ(withEffect.size(), music.size());
+
+  // The effect, whole, on top of the music.
+  for (size_t k = 0; k < 2 * size_t{kEffectFrames}; ++k)
+    ASSERT_EQ(withEffect[2 * changeAt + k] - music[2 * changeAt + k], k / 2 % 3 == 0 ? 3000 : -1500) << k;
+
+  // The music: the old level, a fall with no step larger than the fade's,
+  // the new level, and no silence between them longer than 50 ms.
+  const int oldLevel = music[2 * changeAt];
+  ASSERT_GT(oldLevel, 1000);
+  size_t fallFrom = changeAt;
+  while (fallFrom < music.size() / 2 && music[2 * fallFrom] == oldLevel) ++fallFrom;
+  size_t newFrom = fallFrom;
+  while (newFrom < music.size() / 2 && music[2 * newFrom] >= 0) ++newFrom;
+  ASSERT_LT(newFrom, music.size() / 2) << "the new music never started";
+  size_t fadeEnd = fallFrom;
+  while (fadeEnd < newFrom && music[2 * fadeEnd] > 0) ++fadeEnd;
+  const double fadeMs = (fadeEnd - fallFrom) * 1000.0 / 44100;
+  const double silenceMs = (newFrom - fadeEnd) * 1000.0 / 44100;
+  EXPECT_GE(fadeMs, 20.0);
+  EXPECT_LE(fadeMs, 50.0);
+  EXPECT_LE(silenceMs, 50.0);
+  for (size_t f = fallFrom; f < fadeEnd; ++f)
+    ASSERT_LE(std::abs(music[2 * f] - music[2 * f - 2]), oldLevel / 100 + 1) << "a click in the fade at " << f;
+  EXPECT_EQ(music[2 * newFrom + 2000], music[2 * newFrom + 4000]) << "the new music plays on at its level";
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(MixerTest, SongEndRestartsAfter15Seconds) {
   EXPECT_EQ(OrderIndex, 0);
   EXPECT_EQ(PatternRow, 0);
   EXPECT_EQ(SongEndTimer, 0u);
-  EXPECT_EQ(device.InitializeCount, inits + 1);
+  EXPECT_EQ(device.InitializeCount, inits) << "the device stays open";
   RenderMusic();
   EXPECT_EQ(PatternRow, 2) << "playing from the start again";
 }

@@ -125,7 +125,7 @@ TEST_F(ModuleLoadTest, LoadingAgainRestartsTheSong) {
   EXPECT_EQ(SongSpeed, 3);
   EXPECT_EQ(Tempo, 200);
   EXPECT_EQ(OrderIndex, 1);
-  const int inits = device.InitializeCount;
+  const int inits = device.InitializeCount, finals = device.FinalizeCount;
   Load(m);
   EXPECT_EQ(OrderIndex, 0);
   EXPECT_EQ(PatternRow, 0);
@@ -133,7 +133,8 @@ TEST_F(ModuleLoadTest, LoadingAgainRestartsTheSong) {
   EXPECT_EQ(Tempo, 150);
   EXPECT_EQ(RenderState, -1);
   EXPECT_EQ(ChunkBytes, 30000);
-  EXPECT_EQ(device.InitializeCount, inits + 1) << "the device is set up anew";
+  EXPECT_EQ(device.InitializeCount, inits) << "the device stays open";
+  EXPECT_EQ(device.FinalizeCount, finals) << "the device stays open";
 }
 
 // Damaged modules load as far as they can and then play without reading

@@ -1,8 +1,9 @@
 // Renders every module of the shipped resource.dat through the game's own
 // player and mixer (no interpolation, no volume ramp), channel by channel,
-// and checks what a listener would notice: clicks where rows start, notes
-// that outlive their pattern, a loop that does not join, levels out of
-// range against the effects, melody and bass off the centre, and fizz
+// and checks what a listener would notice: clicks where rows start, a mix
+// that drops out (or, in the tunes not yet written by hand, notes that
+// outlive their pattern), a loop that does not join, levels out of range
+// against the effects, no arc, melody and bass off the centre, and fizz
 // above 10 kHz. With ZMX_MUSIC_WAV_DIR set it also writes each module's
 // mix, once through its loop, as a WAV file there (scripts/render_music.sh).
 #include <algorithm>
@@ -10,7 +11,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,7 +119,56 @@ struct Figures {
   bool matchesRenderRow = true;
   std::vector<ChannelFigures> channels;
   std::vector<int16_t> firstPass;  // the mix from order 0 to the jump, stereo
+  // Where the tune rests on purpose (S00 marks the first row of a bar of
+  // rest), as frames of the first pass.
+  std::vector<std::pair<size_t, size_t>> rests;
 };
+
+constexpr size_t kDropWindow = 220;  // 5 ms
+
+// Drop-outs of the mix: the level of 5 ms windows 20 dB or more under
+// the loudest window of the 250 ms before, for 10 ms or more, outside the
+// marked rests (a rest and the 250 ms after it). The start of each.
+std::vector<double> DropOuts(const Figures& f) {
+  const std::vector<int16_t>& v = f.firstPass;
+  std::vector<double> db;
+  for (size_t at = 0; 2 * (at + kDropWindow) <= v.size(); at += kDropWindow) {
+    double e = 0;
+    for (size_t k = 2 * at; k < 2 * (at + kDropWindow); ++k) e += double(v[k]) * v[k];
+    db.push_back(10 * std::log10(e / double(2 * kDropWindow) + 1e-3));
+  }
+  const size_t back = size_t(0.25 * kRate) / kDropWindow;
+  std::vector<double> drops;
+  size_t run = 0;
+  for (size_t w = back; w < db.size(); ++w) {
+    const size_t frame = w * kDropWindow;
+    bool resting = false;
+    for (const auto& [from, to] : f.rests) resting = resting || (frame + kDropWindow > from && frame < to + size_t(0.25 * kRate));
+    double before = -200;
+    for (size_t k = w - back; k < w; ++k) before = std::max(before, db[k]);
+    const bool dropped = !resting && before > 40 && db[w] <= before - 20;
+    run = dropped ? run + 1 : 0;
+    if (run == 2) drops.push_back(double(frame - kDropWindow) / kRate);
+  }
+  return drops;
+}
+
+// The archive entries of the tunes written by hand (data/music/*.tune,
+// their "entry" lines).
+std::set<std::string> WrittenTunes() {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(ZMX_SOURCE_DIR) + "/data/music", ec)) {
+    if (e.path().extension() != ".tune") continue;
+    std::ifstream in(e.path());
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string key, value;
+      if (words >> key >> value && key == "entry") out.insert(value);
+    }
+  }
+  return out;
+}
 
 std::string InstrumentName(int32_t instrument) {
   if (instrument < 1 || size_t(instrument) > Module.Instruments.size()) return {};
@@ -157,6 +210,10 @@ class Soundtrack : public AudioTest {
         patternEnergy = 0;
       }
       ReadNextRow();
+      if (!f.joined)
+        for (int c = 0; c < kModuleChannels; ++c)
+          if (ChannelEnabled(c) && Channels[size_t(c)].effect == 19 && Channels[size_t(c)].param == 0)
+            f.rests.push_back({frame, frame + 16 * size_t(n)});
       std::array<bool, kModuleChannels> started{};
       for (int c = 0; c < kModuleChannels; ++c) {
         TChannel& ch = Channels[size_t(c)];
@@ -248,7 +305,9 @@ class Soundtrack : public AudioTest {
 };
 
 bool IsDrum(const std::string& role) {
-  return role == "kick" || role == "snare" || role == "tom" || role.find("hat") != std::string::npos || role == "shaker";
+  for (const char* drum : {"kick", "snare", "tom", "hat", "shaker", "crash", "rim"})
+    if (role.find(drum) != std::string::npos) return true;
+  return false;
 }
 
 double Pan(const ChannelFigures& c) { return 10 * std::log10(std::max(1.0, c.energyR) / std::max(1.0, c.energyL)); }
@@ -295,6 +354,7 @@ TEST_F(Soundtrack, EveryShippedModulePlaysCleanThroughTheGamesMixer) {
     EXPECT_TRUE(std::any_of(modules.begin(), modules.end(), [&](const Entry& e) { return e.name == name; }))
         << name << " is not shipped";
   }
+  const std::set<std::string> written = WrittenTunes();
   const double typical = TypicalEffectDb();
   const char* wavDir = std::getenv("ZMX_MUSIC_WAV_DIR");
   std::printf("  typical effect %.1f dBFS RMS\n", typical);
@@ -312,11 +372,17 @@ TEST_F(Soundtrack, EveryShippedModulePlaysCleanThroughTheGamesMixer) {
       rowStarts += c.rowStarts;
       const bool drum = IsDrum(c.role);
       if (!drum) held += c.soundingAtPatternEnd;
-      if (c.role == "lead") melody = &c;
-      if (c.role == "bass") bass = &c;
+      // The loudest channel of each (an echo of the lead may sit aside).
+      const auto louder = [&](const ChannelFigures* than) {
+        return !than || c.energyL + c.energyR > than->energyL + than->energyR;
+      };
+      if (c.role == "lead" && louder(melody)) melody = &c;
+      if (c.role == "bass" && louder(bass)) bass = &c;
       EXPECT_EQ(c.clicks, 0) << c.role << ": " << c.clicks << " of " << c.rowStarts
                              << " row starts step far above the local slope (worst " << c.worstStep << " times)";
-      if (!drum) {
+      // A tune written by hand lets notes ring across bar lines (one
+      // channel fades while the next starts); the mix must not drop out.
+      if (!drum && !written.count(e.name)) {
         EXPECT_EQ(c.soundingAtPatternEnd, 0) << c.role << " still sounds where its pattern ends";
       }
     }
@@ -332,7 +398,21 @@ TEST_F(Soundtrack, EveryShippedModulePlaysCleanThroughTheGamesMixer) {
                 f.loopSeconds, Db(f.peak / 32768.0), Db(f.rms), f.quietestPattern, f.loudestPattern, clicks, rowStarts,
                 held, Pan(*melody), Pan(*bass), highDb(*melody), highDb(*bass), worstHigh);
     EXPECT_TRUE(f.matchesRenderRow) << "the channels mixed one by one differ from RenderRow";
-    EXPECT_GE(f.loopSeconds, e.name == "music" ? 180.0 : 120.0);
+    if (written.count(e.name)) {
+      // A loop of 2.5 to 4 minutes, an arc of 8 dB or more between its
+      // quietest and loudest pattern, and fewer than one drop-out a minute.
+      EXPECT_GE(f.loopSeconds, 150.0);
+      EXPECT_LE(f.loopSeconds, 240.0);
+      EXPECT_GE(f.loudestPattern - f.quietestPattern, 8.0);
+      const std::vector<double> drops = DropOuts(f);
+      std::string at;
+      for (double t : drops) at += " " + std::to_string(t).substr(0, 6) + " s";
+      EXPECT_LT(double(drops.size()), f.totalSeconds / 60) << "the mix drops out 20 dB or more at" << at;
+      std::printf("  %-14s written by hand: %zu drop-outs in %.0f s, %zu marked rests\n", e.name.c_str(), drops.size(),
+                  f.totalSeconds, f.rests.size());
+    } else {
+      EXPECT_GE(f.loopSeconds, e.name == "music" ? 180.0 : 120.0);
+    }
     EXPECT_EQ(f.loopDifferences, 0u) << "the repeat after the jump is not the loop's first pass";
     // Room for three effects at once on top (the sound process test), and
     // within about 8 dB of a typical effect.
@@ -372,6 +452,32 @@ TEST_F(Soundtrack, TheClickMeasureFindsRetriggersOfALoudLoopedTone) {
   ASSERT_TRUE(f.joined);
   EXPECT_GT(f.channels[0].clicks, 10);
   EXPECT_GE(f.channels[0].soundingAtPatternEnd, 1) << "the held tone runs into the repeat";
+}
+
+// The drop-out measure on a held tone that stops for two rows: a drop-out
+// where nothing says so, none where S00 marks the bar as a rest.
+TEST_F(Soundtrack, TheDropOutMeasureFindsAGapUnlessItIsAMarkedRest) {
+  for (const bool marked : {false, true}) {
+    SCOPED_TRACE(marked);
+    S3mModule m;
+    S3mSample tone;
+    tone.is16 = true;
+    tone.looped = true;
+    tone.loopEnd = 2048;
+    for (int i = 0; i < 2048; ++i) tone.data.push_back(32768 + int(0.5 * 32767 * std::sin(2 * M_PI * i / 256.0)));
+    m.samples = {tone};
+    m.orders = {0};
+    m.patterns[0].resize(64);
+    m.patterns[0][0].push_back({0, NoteOf(4, 0), 1});
+    m.patterns[0][30].push_back({0, 254, 0});  // note off: two rows of nothing
+    m.patterns[0][32].push_back({0, NoteOf(4, 0), 1});
+    if (marked) m.patterns[0][30].push_back({1, -1, 0, -1, 19, 0});  // S00 on another channel
+    m.patterns[0][63].push_back({1, -1, 0, -1, 2, 0});  // B00: back to the start
+    const Figures f = Render(Entry{"fixture", m.Build()});
+    ASSERT_TRUE(f.joined);
+    EXPECT_EQ(f.rests.size(), marked ? 1u : 0u);
+    EXPECT_EQ(DropOuts(f).size(), marked ? 0u : 1u);
+  }
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ class PackMusicTest : public ::testing::Test {
   void TearDown() override {
     form.reset();
     musicEnabled = false;
+    ResetGameState();  // the screen mode, world and game kind the steps set
     ResetAudioState();
     GameFolder = ".";
   }
@@ -100,6 +101,26 @@ TEST_F(PackMusicTest, ThePackInForcePlaysItsOwnModuleElseTheSharedOne) {
   for (const Step& s : steps) {
     GameKind = s.gameKind;
     EXPECT_EQ(TempoAfter(s.mode, s.world), s.tempo) << s.what;
+  }
+}
+
+// Play opens before its world is set (world 0): the tune before plays on
+// until the world's own is loaded, and the shared theme is never loaded in
+// between.
+TEST_F(PackMusicTest, EnteringPlayLoadsOnlyTheWorldsTune) {
+  archive.Picture("p", PlainBitmap(4, 4));
+  archive.Pack("pack_menu", "p\r\nmusic_menu\r\n");
+  archive.Pack("pack_stage1", "p\r\nmusic_meadow\r\n");
+  AddModule("music", 100);
+  AddModule("music_menu", 110);
+  AddModule("music_meadow", 120);
+  AddModule("music_battle", 130);
+  Open();
+  for (int kind : {GameKinds::Story, GameKinds::Battle}) {
+    GameKind = kind;
+    EXPECT_EQ(TempoAfter(ScreenModes::MainMenu), 110);
+    EXPECT_EQ(TempoAfter(ScreenModes::Play, 0), 110) << "the menu's tune plays on, no other is loaded";
+    EXPECT_EQ(TempoAfter(ScreenModes::Play, 1), kind == GameKinds::Story ? 120 : 130);
   }
 }
 

@@ -250,12 +250,13 @@ void SwitchPack(const std::string& oldPack, const std::string& newPack) {
   }
 
   // 10. The music module is read again: the new pack's own, if it lists
-  //     one.
+  //     one. Play opens before its world is set (world 0, no pack); the
+  //     world's tune is loaded once, at the switch that follows, and the
+  //     music before plays on until then.
   PackInForce = newPack;
-  if (musicWasOn) {
-    LoadModule();
-    musicEnabled = musicWasOn;
-  }
+  const bool worldToCome = ScreenMode == ScreenModes::Play && newPack.empty();
+  if (musicWasOn && !worldToCome) LoadModule();
+  musicEnabled = musicWasOn;
 }
 
 }  // namespace zmx

@@ -20,6 +20,7 @@ int32_t FillIndex = 0;
 int32_t ChunkBytes = 30000;
 int32_t RenderState = -1;
 uint32_t SongEndTimer = 0;
+bool MusicChangePending = false;
 
 ISoundDevice* SoundDevice = nullptr;
 TWaveList SoundList;
@@ -42,6 +43,7 @@ void ResetAudioState() {
   ChunkBytes = 30000;
   RenderState = -1;
   SongEndTimer = 0;
+  MusicChangePending = false;
   SoundList = TWaveList{};
   LastWaveError.clear();
 }

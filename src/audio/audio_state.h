@@ -88,6 +88,9 @@ extern int32_t FillIndex;
 extern int32_t ChunkBytes;
 extern int32_t RenderState;  // -1 no chunk rendered yet, 1 afterwards
 extern uint32_t SongEndTimer;
+// A module was loaded and its first chunk is not queued yet: the next
+// RenderMusic fades out what the device still holds of the music before.
+extern bool MusicChangePending;
 
 // The sound device (set by the form) and the sound list.
 extern ISoundDevice* SoundDevice;

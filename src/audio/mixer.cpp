@@ -109,9 +109,19 @@ void RenderRow(int32_t start, int32_t n) {
 
 void RenderMusic() {
   if (!musicEnabled) return;
+  // A module newly loaded renders its first chunk and hands it over on the
+  // call after, as every chunk, but without waiting for the lead: what is
+  // left of the music before fades out right then, and the new music
+  // follows the fade.
   if (ModuleLoaded && AppActive && SoundDevice && SoundDevice->Initialized() &&
-      SoundDevice->QueuedMusicFrames() < kMusicLeadFrames) {
-    if (RenderState != -1) SoundDevice->QueueMusic(RenderBuffer.data(), static_cast<size_t>(ChunkBytes) / 4);
+      (MusicChangePending || SoundDevice->QueuedMusicFrames() < kMusicLeadFrames)) {
+    if (RenderState != -1) {
+      if (MusicChangePending) {
+        MusicChangePending = false;
+        SoundDevice->FadeOutMusic(kMusicFadeFrames);
+      }
+      SoundDevice->QueueMusic(RenderBuffer.data(), static_cast<size_t>(ChunkBytes) / 4);
+    }
     RenderState = 1;
     RenderBuffer.fill(0);
     FillIndex = 0;

@@ -12,6 +12,11 @@ namespace zmx {
 // second (a blocked window, a slow disk). More lead would only delay a
 // volume change further: the queued chunks play at the old volume.
 inline constexpr size_t kMusicLeadFrames = 22050;
+// When a module replaces another, the music the device still holds of
+// the old one falls to silence over this many frames (30 ms) and the new
+// one follows: short enough not to hold up the new screen's music, long
+// enough not to click.
+inline constexpr size_t kMusicFadeFrames = 1323;
 // The end of the song is held this long before the module starts again.
 inline constexpr uint32_t kSongRestartDelay = 15000;
 

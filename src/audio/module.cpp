@@ -7,6 +7,7 @@
 #include "assets/archive.h"
 #include "assets/packs.h"
 #include "audio/audio_state.h"
+#include "audio/mixer.h"
 #include "audio/player.h"
 
 namespace zmx {
@@ -115,7 +116,11 @@ TSampleInfo InstrumentSample(int32_t instrument) {
 bool LoadModuleFromBytes(const std::vector<uint8_t>& m) {
   ModuleLoaded = false;
   RenderState = -1;
-  if (m.size() < kModuleHeaderSize) return false;
+  MusicChangePending = false;
+  if (m.size() < kModuleHeaderSize) {
+    FadeOutQueuedMusic();
+    return false;
+  }
 
   // The pools keep their memory between loads.
   Module.OrderList.clear();
@@ -157,7 +162,10 @@ bool LoadModuleFromBytes(const std::vector<uint8_t>& m) {
   LoadInstruments(m, insPtrs);
   LoadPatterns(m, patPtrs);
 
-  ResetSoundDevice();
+  // The music needs the device even while effects are off; it is opened
+  // here if it is not open yet, never set up anew.
+  if (SoundDevice && !SoundDevice->Initialized()) SoundDevice->Initialize();
+  MusicChangePending = true;
   ChunkBytes = 30000;
   FillIndex = 0;
   ResetPlayer();
@@ -206,13 +214,16 @@ std::optional<std::vector<uint8_t>> FetchMusicModule() {
 void LoadModule() {
   ModuleLoaded = false;
   RenderState = -1;
-  if (std::optional<std::vector<uint8_t>> bytes = FetchMusicModule()) LoadModuleFromBytes(*bytes);
+  if (std::optional<std::vector<uint8_t>> bytes = FetchMusicModule()) {
+    LoadModuleFromBytes(*bytes);
+  } else {
+    MusicChangePending = false;
+    FadeOutQueuedMusic();
+  }
 }
 
-void ResetSoundDevice() {
-  if (!SoundDevice) return;
-  SoundDevice->Finalize();
-  SoundDevice->Initialize();
+void FadeOutQueuedMusic() {
+  if (SoundDevice) SoundDevice->FadeOutMusic(kMusicFadeFrames);
 }
 
 }  // namespace zmx

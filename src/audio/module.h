@@ -9,9 +9,12 @@
 namespace zmx {
 
 // Fetches the module in force (MusicLineInForce), parses it into
-// Module, sets the sound device up anew and resets the player. When there
-// is no music line or the module cannot be read, ModuleLoaded stays false
-// and the music is silent.
+// Module and resets the player, and opens the sound device if it is not
+// open yet. An open device stays open: the music it
+// still holds fades out when the new module's first chunk is queued (see
+// RenderMusic), and effects play on. When there is no music line or the
+// module cannot be read, ModuleLoaded stays false and the music still held
+// fades out at once.
 void LoadModule();
 
 // The parsing and reset part of LoadModule for a module already in
@@ -41,8 +44,9 @@ const std::string* MusicLineInForce();
 // it cannot be fetched.
 std::optional<std::vector<uint8_t>> FetchMusicModule();
 
-// Finalizes and initializes the sound device, dropping every buffer.
-void ResetSoundDevice();
+// Fades out the music the sound device holds (kMusicFadeFrames), leaving
+// its effects alone.
+void FadeOutQueuedMusic();
 
 // Header fields of the loaded module.
 int32_t OrdNum();

@@ -42,6 +42,11 @@ class ISoundDevice {
   virtual void QueueMusic(const int16_t* /*values*/, size_t /*frameCount*/) {}
   // Frames of music queued and not yet played.
   virtual size_t QueuedMusicFrames() const { return std::numeric_limits<size_t>::max(); }
+  // Ends the queued music at the output: its next frameCount frames (or
+  // fewer, when less is queued) fall linearly to silence and the rest of
+  // it is dropped. Music queued afterwards follows the fade; effects play
+  // on untouched.
+  virtual void FadeOutMusic(size_t /*frameCount*/) {}
 
   // A new, silent effect copy of the wave; -1 when the device is not
   // initialised or makes no copies.

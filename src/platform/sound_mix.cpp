@@ -23,6 +23,39 @@ void SoundMix::QueueMusic(const int16_t* values, size_t frameCount) {
   queuedFrames_ += frameCount;
 }
 
+void SoundMix::FadeOutMusic(size_t frameCount) {
+  const size_t fade = std::min(frameCount, queuedFrames_);
+  // The queued chunks are this mix's own copies: the ramp is written into
+  // them, frame by frame from the play position, and what lies past it goes.
+  size_t done = 0;
+  size_t pos = chunkPos_;
+  auto chunk = chunks_.begin();
+  while (done < fade && chunk != chunks_.end()) {
+    std::vector<int16_t>& values = *chunk;
+    for (; pos + 1 < values.size() && done < fade; pos += 2, ++done) {
+      const double gain = double(fade - done) / double(fade + 1);
+      values[pos] = static_cast<int16_t>(std::nearbyint(values[pos] * gain));
+      values[pos + 1] = static_cast<int16_t>(std::nearbyint(values[pos + 1] * gain));
+    }
+    if (done < fade) {
+      ++chunk;
+      pos = 0;
+    }
+  }
+  if (chunk != chunks_.end()) {
+    // The fade ends inside this chunk: it keeps its values up to there.
+    chunk->resize(pos);
+    if (chunk->empty() || (chunk == chunks_.begin() && pos <= chunkPos_)) {
+      chunk = chunks_.erase(chunk);
+      if (chunk == chunks_.begin()) chunkPos_ = 0;
+    } else {
+      ++chunk;
+    }
+    chunks_.erase(chunk, chunks_.end());
+  }
+  queuedFrames_ = fade;
+}
+
 int SoundMix::CreateEffectCopy(std::shared_ptr<const PcmWave> wave) {
   if (!wave) return -1;
   copies_.push_back(Copy{std::move(wave), 0, 1.0, false});

@@ -21,6 +21,8 @@ class SoundMix {
   void Clear();  // drops every chunk and copy
   void QueueMusic(const int16_t* values, size_t frameCount);
   size_t QueuedMusicFrames() const { return queuedFrames_; }
+  // See ISoundDevice::FadeOutMusic.
+  void FadeOutMusic(size_t frameCount);
   int CreateEffectCopy(std::shared_ptr<const PcmWave> wave);
   void StartEffectCopy(int copy, int32_t volume);
   bool EffectCopyPlaying(int copy) const;

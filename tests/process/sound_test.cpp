@@ -246,6 +246,22 @@ TEST(Sound, ABlastAndADeathOverTheMusicStayInRange) {
   EXPECT_EQ(Clamped(r.values), 0u) << "values went past the 16-bit range and were clamped";
 }
 
+// Choosing one player on the story page opens play: a screen change that
+// loads the world's tune. The device stays open through it, so the music
+// never stops for more than 50 ms (the old one fades in 30 ms and the new
+// one follows), and the choice's sound is not cut off with it.
+TEST(Sound, StartingPlayLeavesNoGapInTheSound) {
+  ShippedArchive shipped;
+  if (!shipped.present) GTEST_SKIP() << "no resource.dat beside the game";
+  const Recording r = RecordScript(shipped.folder, "blast_and_death");
+  ASSERT_EQ(r.status, 0) << shipped.folder.Read("stderr.txt");
+  const size_t first = FirstSound(r.values);
+  ASSERT_GT(r.Frames(), first + 4 * kRate);
+  const size_t longest = LongestSilence(r.values, first, r.Frames());
+  std::printf("  longest silence from the first sound on: %.1f ms\n", 1000.0 * double(longest) / kRate);
+  EXPECT_LT(longest, kRate / 20) << "a gap of more than 50 ms";
+}
+
 // Beyond what a recording meets by chance: the loudest the whole song gets
 // at the default music volume, plus the three loudest effects at once with
 // their peaks on the same instant, stays within 16 bits (a chain of blasts,

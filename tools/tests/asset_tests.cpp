@@ -374,7 +374,7 @@ void CheckLoopingS3m(const Bytes& m, double minSeconds) {
   int channels = 0;
   for (int c = 0; c < 32; ++c) channels += m[0x40 + size_t(c)] < 16;
   EXPECT_GE(channels, 6);
-  EXPECT_LE(channels, 10);
+  EXPECT_LE(channels, 16);  // a tune written by hand gives a legato part two channels
   ASSERT_LE(0x60 + ordNum + 2 * (insNum + patNum), m.size());
   std::vector<int> order;
   for (size_t i = 0; i < ordNum && m[0x60 + i] != 255; ++i) order.push_back(m[0x60 + i]);

@@ -63,8 +63,9 @@ void DrawSeatPictures(AssetWriter& out, const Art& art);
 void MakeSounds(AssetWriter& out);
 // The program's icon at size x size, with alpha.
 tools::Image DrawIcon(const Art& art, int size);
-// Composes the soundtrack and writes its S3M modules; false with *error
-// when a tune's data are inconsistent.
-bool MakeMusic(AssetWriter& out, std::string* error);
+// Compiles the tunes written in data/music, composes those not written yet
+// and writes their S3M modules; false with *error when a tune cannot be
+// read or fails its note check.
+bool MakeMusic(AssetWriter& out, const std::filesystem::path& data, std::string* error);
 
 }  // namespace zmx::gen

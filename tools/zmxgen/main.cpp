@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "assets.h"
+#include "music_text.h"
 #include "png.h"
 #include "style.h"
 
@@ -44,12 +45,30 @@ int WriteIcons(const fs::path& outDir, const std::string& name) {
   return 0;
 }
 
+// Compiles one tune: prints what the note check finds and, with an output
+// path, writes the module there. 1 when the tune cannot be compiled.
+int CheckTune(const fs::path& file, const fs::path& module) {
+  CompiledTune tune;
+  std::string error;
+  if (!LoadTuneFile(file, &tune, &error)) return Fail(error);
+  std::printf("%s: %zu patterns, %zu orders, loop from order %d\n%s", file.filename().string().c_str(),
+              tune.song.patterns.size(), tune.song.order.size(), tune.loopOrder, FindingsReport(tune.findings).c_str());
+  if (!module.empty()) {
+    auto written = zmx::tools::WriteFile(module, WriteS3m(tune.song));
+    if (!written) return Fail(written.error());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "icons") return WriteIcons(argv[2], argv[3]);
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "tune") return CheckTune(argv[2], argc == 4 ? argv[3] : "");
   if (argc != 3) {
-    std::fprintf(stderr, "usage: zmxgen DATA-FOLDER OUT-FOLDER\n       zmxgen icons OUT-FOLDER NAME\n");
+    std::fprintf(stderr,
+                 "usage: zmxgen DATA-FOLDER OUT-FOLDER\n       zmxgen icons OUT-FOLDER NAME\n"
+                 "       zmxgen tune FILE.tune [OUT.s3m]\n");
     return 1;
   }
   fs::path data = argv[1], outDir = argv[2];
@@ -82,7 +101,7 @@ int main(int argc, char** argv) {
   DrawHelpAndEndingPictures(out, art);
   DrawSeatPictures(out, art);
   MakeSounds(out);
-  if (!MakeMusic(out, &error)) return Fail(error);
+  if (!MakeMusic(out, data, &error)) return Fail(error);
   if (!out.Finish(&error)) return Fail(error);
   return 0;
 }

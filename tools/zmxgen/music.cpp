@@ -1,9 +1,16 @@
-// The music: composes every tune of the soundtrack (music_tunes.cpp) and
-// writes each as an S3M module. The theme is the shared "music" entry;
-// each world's tune is listed by that world's stage pack and the menu's by
-// the menu pack; the battle tune is found by its name, "music_battle".
+// The music: every tune of the soundtrack as an S3M module. Tunes written
+// by hand (data/music/*.tune, compiled by music_text.cpp) come first; an
+// entry that has no text yet is still composed from its description in
+// music_tunes.cpp. The theme is the shared "music" entry; each world's
+// tune is listed by that world's stage pack and the menu's by the menu
+// pack; the battle tune is found by its name, "music_battle".
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
 #include "assets.h"
 #include "music_compose.h"
+#include "music_text.h"
 
 namespace zmx::gen {
 
@@ -19,15 +26,44 @@ std::string PackOf(const std::string& entry) {
   return {};
 }
 
+void Emit(AssetWriter& out, const std::string& entry, const std::string& file, const tools::Bytes& bytes) {
+  const std::string pack = PackOf(entry);
+  if (pack.empty()) out.File("music", entry, file, bytes, {});
+  else out.File("music", entry, file, bytes, {pack});
+}
+
 }  // namespace
 
-bool MakeMusic(AssetWriter& out, std::string* error) {
+bool LoadTuneFile(const std::filesystem::path& path, CompiledTune* tune, std::string* error) {
+  auto bytes = tools::ReadFile(path);
+  if (!bytes) {
+    *error = bytes.error();
+    return false;
+  }
+  return CompileTune(std::string(bytes->begin(), bytes->end()), path.filename().string(), tune, error);
+}
+
+bool MakeMusic(AssetWriter& out, const std::filesystem::path& data, std::string* error) {
+  std::set<std::string> written;
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(data / "music", ec))
+    if (e.path().extension() == ".tune") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& path : files) {
+    CompiledTune tune;
+    if (!LoadTuneFile(path, &tune, error)) return false;
+    if (!written.insert(tune.entry).second) {
+      *error = path.filename().string() + ": entry " + tune.entry + " is written twice";
+      return false;
+    }
+    Emit(out, tune.entry, tune.file, WriteS3m(tune.song));
+  }
   for (const Tune& tune : Soundtrack()) {
+    if (written.count(tune.entry)) continue;
     S3mSong song;
     if (!Compose(tune, &song, error)) return false;
-    const std::string pack = PackOf(tune.entry);
-    if (pack.empty()) out.File("music", tune.entry, tune.file, WriteS3m(song), {});
-    else out.File("music", tune.entry, tune.file, WriteS3m(song), {pack});
+    Emit(out, tune.entry, tune.file, WriteS3m(song));
   }
   return true;
 }

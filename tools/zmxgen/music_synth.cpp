@@ -167,7 +167,7 @@ Instrument MakeTone(Tone tone, const std::string& name, unsigned seed) {
   return ins;
 }
 
-Instrument MakeDrum(Drum drum, const std::string& name, double maxSeconds) {
+Instrument MakeDrum(Drum drum, const std::string& name, double maxSeconds, double tune) {
   NoiseSource noise{0x2468ACEu + unsigned(drum) * 101u};
   auto length = [&](double natural) { return size_t(kDrumRate * std::min(natural, maxSeconds)); };
   std::vector<double> s;
@@ -177,7 +177,7 @@ Instrument MakeDrum(Drum drum, const std::string& name, double maxSeconds) {
       double ph = 0;
       for (size_t i = 0; i < s.size(); ++i) {
         const double t = double(i) / kDrumRate;
-        ph += kTau * (46 + 120 * std::exp(-t * 30)) / kDrumRate;
+        ph += kTau * tune * (46 + 120 * std::exp(-t * 30)) / kDrumRate;
         s[i] = std::tanh(2.0 * std::sin(ph) * std::exp(-t * 8)) + 0.15 * noise.Next() * std::exp(-t * 300);
       }
       ShapeEnds(s, 0.25, 30);
@@ -193,7 +193,7 @@ Instrument MakeDrum(Drum drum, const std::string& name, double maxSeconds) {
         const double hp = lp - prev;
         prev = lp;
         s[i] = 1.6 * hp * std::exp(-t * 15) + 0.7 * lp * std::exp(-t * 22) +
-               0.55 * std::sin(kTau * 185 * t) * std::exp(-t * 30) + 0.25 * std::sin(kTau * 330 * t) * std::exp(-t * 40);
+               0.55 * std::sin(kTau * 185 * tune * t) * std::exp(-t * 30) + 0.25 * std::sin(kTau * 330 * tune * t) * std::exp(-t * 40);
       }
       ShapeEnds(s, 0.25, 20);
       break;
@@ -227,7 +227,7 @@ Instrument MakeDrum(Drum drum, const std::string& name, double maxSeconds) {
       double ph = 0;
       for (size_t i = 0; i < s.size(); ++i) {
         const double t = double(i) / kDrumRate;
-        ph += kTau * (95 + 60 * std::exp(-t * 18)) / kDrumRate;
+        ph += kTau * tune * (95 + 60 * std::exp(-t * 18)) / kDrumRate;
         s[i] = std::sin(ph) * std::exp(-t * 10) + 0.1 * noise.Next() * std::exp(-t * 80);
       }
       ShapeEnds(s, 0.25, 30);
@@ -242,6 +242,34 @@ Instrument MakeDrum(Drum drum, const std::string& name, double maxSeconds) {
         const double hp = lp - prev;
         prev = lp;
         s[i] = hp * std::min(1.0, t / 0.012) * std::exp(-t * 35);
+      }
+      ShapeEnds(s, 0.2, 10);
+      break;
+    }
+    case Drum::Crash: {
+      // The hat's metal, lower and denser, with a long wash.
+      s.resize(length(1.6));
+      const double freqs[8] = {312.0, 401.0, 527.0, 669.0, 787.0, 913.0, 1187.0, 1433.0};
+      double x1 = 0, y1 = 0;
+      for (size_t i = 0; i < s.size(); ++i) {
+        const double t = double(i) / kDrumRate;
+        double metal = 0;
+        for (double fr : freqs) metal += std::fmod(fr * tune * t, 1.0) < 0.5 ? 1 : -1;
+        const double x = 0.35 * metal / 8 + 0.65 * noise.Next();
+        const double y = 0.7 * (y1 + x - x1);
+        x1 = x;
+        y1 = y;
+        s[i] = y * (0.35 * std::exp(-t * 2.2) + 0.65 * std::exp(-t * 9)) * std::min(1.0, t / 0.002);
+      }
+      ShapeEnds(s, 0.4, 10);
+      break;
+    }
+    case Drum::Rim: {
+      s.resize(length(0.06));
+      for (size_t i = 0; i < s.size(); ++i) {
+        const double t = double(i) / kDrumRate;
+        s[i] = (std::sin(kTau * 1650 * tune * t) + 0.5 * std::sin(kTau * 560 * tune * t)) * std::exp(-t * 70) +
+               0.3 * noise.Next() * std::exp(-t * 200);
       }
       ShapeEnds(s, 0.2, 10);
       break;

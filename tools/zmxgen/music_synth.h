@@ -48,10 +48,11 @@ enum class Tone {
 // tunes.
 Instrument MakeTone(Tone tone, const std::string& name, unsigned seed);
 
-enum class Drum { Kick, Snare, ClosedHat, OpenHat, Tom, Shaker };
+enum class Drum { Kick, Snare, ClosedHat, OpenHat, Tom, Shaker, Crash, Rim };
 
 // A drum at 44100 Hz (played on C-4), at most `maxSeconds` long, so that it
-// has ended before the next hit on its channel.
-Instrument MakeDrum(Drum drum, const std::string& name, double maxSeconds);
+// has ended before the next hit on its channel. `tune` scales its pitches
+// and the speed of its decay (1 as designed): each tune tunes its own kit.
+Instrument MakeDrum(Drum drum, const std::string& name, double maxSeconds, double tune = 1.0);
 
 }  // namespace zmx::gen

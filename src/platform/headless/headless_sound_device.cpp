@@ -25,6 +25,10 @@ void HeadlessSoundDevice::QueueMusic(const int16_t* values, size_t frameCount) {
 
 size_t HeadlessSoundDevice::QueuedMusicFrames() const { return mix_.QueuedMusicFrames(); }
 
+void HeadlessSoundDevice::FadeOutMusic(size_t frameCount) {
+  if (initialized_) mix_.FadeOutMusic(frameCount);
+}
+
 int HeadlessSoundDevice::CreateEffectCopy(std::shared_ptr<const PcmWave> wave) {
   if (!initialized_) return -1;
   return mix_.CreateEffectCopy(std::move(wave));

@@ -72,6 +72,13 @@ size_t SdlSoundDevice::QueuedMusicFrames() const {
   return frames;
 }
 
+void SdlSoundDevice::FadeOutMusic(size_t frameCount) {
+  if (device_ == 0) return;
+  Lock();
+  mix_.FadeOutMusic(frameCount);
+  Unlock();
+}
+
 int SdlSoundDevice::CreateEffectCopy(std::shared_ptr<const PcmWave> wave) {
   if (device_ == 0) return -1;
   Lock();

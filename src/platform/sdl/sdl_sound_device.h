@@ -22,6 +22,7 @@ class SdlSoundDevice : public ISoundDevice {
   uint32_t Generation() const override { return generation_; }
   void QueueMusic(const int16_t* values, size_t frameCount) override;
   size_t QueuedMusicFrames() const override;
+  void FadeOutMusic(size_t frameCount) override;
   int CreateEffectCopy(std::shared_ptr<const PcmWave> wave) override;
   void StartEffectCopy(int copy, int32_t volume) override;
   bool EffectCopyPlaying(int copy) const override;

@@ -1,0 +1,105 @@
+// zmxgen's tune compiler and note check, run as the build runs them
+// (`zmxgen tune FILE OUT`) on small tunes written for each case.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TuneRun {
+  int status = -1;
+  std::string output;  // stdout and stderr
+};
+
+// A tune in A minor whose one section is four bars of the given chords
+// and lead (each a line of four bars), with a kick on every downbeat.
+std::string Tune(const std::string& chords, const std::string& lead, const std::string& drums = "k...............") {
+  return "title Test\nentry music_test\nfile test.s3m\nkey a minor\ntempo 120\n"
+         "sound lead lead\nsound kick kick length=200\n"
+         "part lead lead voices=2\npart drums drums\nhit drums k kick 50\n"
+         "section a\nchords " + chords + "\nlead " + lead + "\ndrums | " + drums + " | " + drums + " | " + drums +
+         " | " + drums + " |\nform @a\n";
+}
+
+std::string WithForm(std::string text, const std::string& form) {
+  return text.replace(text.find("form @a"), 7, form);
+}
+
+TuneRun Compile(const std::string& text) {
+  const fs::path dir = fs::temp_directory_path() / ("zmx_tune_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "t.tune") << text;
+  const std::string cmd = std::string(ZMXGEN_BINARY) + " tune " + (dir / "t.tune").string() + " " +
+                          (dir / "t.s3m").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+  TuneRun r;
+  r.status = std::system(cmd.c_str());
+  std::ifstream in(dir / "out.txt");
+  r.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (r.status == 0 && !fs::exists(dir / "t.s3m")) r.status = -2;
+  fs::remove_all(dir);
+  return r;
+}
+
+// Notes against the chord: reported always, failing only when a quarter
+// note or longer that does not step to a chord tone.
+TEST(ZmxgenTune, NotesAgainstTheChordAreReportedAndLongUnresolvedOnesFail) {
+  struct Case {
+    const char* what;
+    const char* chords;
+    const char* lead;
+    bool passes;
+    const char* report;  // a line the report must hold ("" none)
+  } cases[] = {
+      {"chord tones only", "| Am | F | C | G |", "| a4:16 | a4:16 | g4:16 | g4:16 |", true, ""},
+      {"a short passing note", "| Am | F | C | G |", "| a4:4 b4:2 c5:10 | a4:16 | g4:16 | g4:16 |", true,
+       "note a bar 1 step 5 lead b4 over Am: a semitone from a chord tone"},
+      {"a long semitone clash that steps to a chord tone", "| Am | F | C | G |",
+       "| b4:8 a4:8 | a4:16 | g4:16 | g4:16 |", true, "note a bar 1 step 1 lead b4 over Am"},
+      {"a long semitone clash that leaps away", "| Am | F | C | G |", "| b4:8 e4:8 | a4:16 | g4:16 | g4:16 |",
+       false, "FAIL a bar 1 step 1 lead b4 over Am: a semitone from a chord tone"},
+      {"out of key and held", "| Am | F | C | G |", "| a4:8 d#5:8 | a4:16 | g4:16 | g4:16 |", false,
+       "FAIL a bar 1 step 9 lead eb5 over Am: out of key"},
+      {"the natural seventh over the major dominant", "| Am | F | Dm | E |", "| a4:16 | a4:16 | a4:16 | g4:8 e4:8 |",
+       false, "FAIL a bar 4 step 1 lead g4 over E: a semitone from a chord tone, the minor seventh against the major "
+              "fifth chord"},
+      {"a held note the next chord clashes with", "| Am | Am | F | G |", "| a4:16 | e4:16 | e4:8 c5:8 | b4:16 |", false,
+       "FAIL a bar 3 step 1 lead e4 over F: a semitone from a chord tone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TuneRun r = Compile(Tune(c.chords, c.lead));
+    EXPECT_EQ(r.status == 0, c.passes) << r.output;
+    EXPECT_NE(r.output.find(c.report), std::string::npos) << r.output;
+  }
+}
+
+// Text the compiler cannot make a tune of: a clear message with the line.
+TEST(ZmxgenTune, FaultsInTheTextAreNamed) {
+  struct Case {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {Tune("| Am | F | C | G |", "| a4:16 | a4:15 | g4:16 | g4:16 |"), "bar 2 of lead is 15 steps, not 16"},
+      {Tune("| Am | F | C | G |", "| a4:16 | a4:16 | g4:16 |"), "lead has 3 bars of 4"},
+      {Tune("| Am | F | C | Q |", "| a4:16 | a4:16 | g4:16 | g4:16 |"), "unknown chord Q"},
+      {Tune("| Am | F | C | G |", "| a4:16 | h4:16 | g4:16 | g4:16 |"), "cannot read note 'h4:16'"},
+      {Tune("| Am | F | C | G |", "| a4:16 | a4:16 | g4:16 | g4:16 |", "kk.............."),
+       "the k of drums at bar 1 step 1 still rings when the next hit comes"},
+      {WithForm(Tune("| Am | F | C | G |", "| a4:16 | a4:16 | g4:16 | g4:16 |"), "form @a b"),
+       "the form names no section b"},
+  };
+  for (const Case& c : cases) {
+    const TuneRun r = Compile(c.text);
+    EXPECT_NE(r.status, 0) << c.message;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  }
+}
+
+}  // namespace
