@@ -46,6 +46,7 @@ class CountingDisplay final : public IDisplay {
   CountingDisplay(IDisplay& inner, uint64_t& presents) : inner_(inner), presents_(presents) {}
   bool Open(const DisplayOptions& o) override { return inner_.Open(o); }
   void Close() override { inner_.Close(); }
+  void SetFullScreen(bool on) override { inner_.SetFullScreen(on); }
   bool CanDraw() const override { return inner_.CanDraw(); }
   void Present(const Surface& b) override {
     inner_.Present(b);

@@ -56,6 +56,7 @@ class CountedDisplay final : public IDisplay {
     return inner_.Open(o);
   }
   void Close() override { inner_.Close(); }
+  void SetFullScreen(bool on) override { inner_.SetFullScreen(on); }
   bool CanDraw() const override { return inner_.CanDraw(); }
   void Present(const Surface& b) override { inner_.Present(b); }
   void PresentAgain(const Surface& b) override { inner_.PresentAgain(b); }

@@ -319,6 +319,8 @@ TEST_F(NetworkLobbyTest, EscAfterAFailedJoinGoesBackToTheAddress) {
   }
   ASSERT_NE(ActiveNetMatch(), nullptr);
   EXPECT_EQ(GameSession().GetPhase(), net::Phase::Lobby);
+}
+
 // The network page and the notices over play in the 3D presentation, drawn
 // by the software quad device with the game's own pictures: the text is
 // drawn after the quads, so that it shows over them.
