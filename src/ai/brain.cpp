@@ -45,8 +45,8 @@ constexpr int32_t kOnTheRunMarginMs = 150;
 // hold then too.
 constexpr int kAnswerSteps = 2;
 constexpr int32_t kEarlyAnswerMs = 100;
-// Enemies are read as far ahead as this: every cell one may walk into
-// within it is kept off from the moment it could be there.
+// Enemies are read as far ahead as this in a story game: every cell one
+// may walk into within it is kept off from the moment it could be there.
 constexpr int32_t kEnemyLookMs = 1000;
 // An enemy that may be in the player's cell this soon is fled from.
 constexpr int32_t kEnemyThreatMs = 450;
@@ -238,8 +238,11 @@ void Brain::Decide(const FieldView& view) {
   options.ownRemoteMs = skill_.remoteWaitMs;
   danger_ = ReadDanger(view, seen_, options);
   Walker w = SeatWalker(me, skill_.marginMs);
+  // In a story game; in a battle the enemies of an arena stay kept one cell
+  // off (reading them ahead there made hard players slower to end rounds
+  // and burn themselves more often).
   enemyAt_.fill(kForever);
-  if (!view.enemies.empty()) {
+  if (!view.enemies.empty() && view.gameKind != GameKinds::Battle) {
     enemyAt_ = EnemyArrivals(view, kEnemyLookMs);
     w.enemies = &enemyAt_;
     w.enemiesUntil = kEnemyLookMs;
