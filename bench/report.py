@@ -42,6 +42,43 @@ def load_bench(path):
     return out, data.get("context", {})
 
 
+def load_runs(path, counter):
+    """name -> the counter of every single run (each repetition) of a Google
+    Benchmark JSON file, in order."""
+    try:
+        with open(path) as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        return {}
+    out = {}
+    for b in data.get("benchmarks", []):
+        if b.get("error_occurred") or b.get("run_type", "iteration") != "iteration" or counter not in b:
+            continue
+        out.setdefault(b["name"].split("/")[0], []).append(float(b[counter]))
+    return out
+
+
+# A run whose figure is more than this many times off the median of its
+# repetitions (either way) measured something else than the code: another
+# job on the core, a frequency change. It is named, not counted.
+FAR_OFF = 1.5
+
+
+def steady(values):
+    """The median of the runs that are not far off the median of them all,
+    and the runs left out as far off."""
+    def median(v):
+        v = sorted(v)
+        n = len(v)
+        return None if n == 0 else (v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2)
+
+    middle = median(values)
+    if middle is None or middle <= 0:
+        return middle, []
+    kept = [v for v in values if 1 / FAR_OFF <= v / middle <= FAR_OFF]
+    return median(kept), [v for v in values if v not in kept]
+
+
 def load_kv(path):
     try:
         with open(path) as f:
@@ -106,11 +143,24 @@ def main():
     def row(what, figure, target="reported", met=None):
         rows.append((what, figure, target, met))
 
-    copy = c(main_b, "BM_PlainCopy", "median_us")
-    frame = c(main_b, "BM_FlatFrame", "median_us")
+    # The two figures of the ratio are measured again, several times: the
+    # median of every run counts, and a run far off the others is named
+    # beside it instead.
+    repeated = load_runs(os.path.join(results, "zmx_bench_repeated.json"), "median_us")
+
+    def repeated_row(what, name):
+        runs = repeated.get(name, []) + ([c(main_b, name, "median_us")] if name in main_b else [])
+        figure, off = steady([v for v in runs if v is not None])
+        text = fmt(figure, " µs")
+        if figure is not None and len(runs) > 1:
+            text += f" (median of {len(runs) - len(off)} runs"
+            text += f"; left out as far off: {', '.join(fmt(v, ' µs') for v in off)})" if off else ")"
+        row(what, text)
+        return figure
+
+    copy = repeated_row("Plain copy of a 640 × 480 frame (median CPU time)", "BM_PlainCopy")
+    frame = repeated_row("Busy play frame, flat presentation (median CPU time)", "BM_FlatFrame")
     ratio = frame / copy if frame and copy else None
-    row("Plain copy of a 640 × 480 frame (median CPU time)", fmt(copy, " µs"))
-    row("Busy play frame, flat presentation (median CPU time)", fmt(frame, " µs"))
     row("Busy play frame ÷ plain copy", fmt(ratio, " ×", 2), "≤ 5 ×", ratio is not None and ratio <= 5)
     copy_px = c(main_b, "BM_PlainCopy", "ns_per_pixel")
     keyed_px = c(main_b, "BM_KeyedDraws", "ns_per_pixel")

@@ -40,6 +40,10 @@ awk -v ns="$((t1 - t0))" -v cpu="$cpu" 'BEGIN { printf "seconds=%.3f cpu_seconds
 echo "== drawing, logic, packs, start-up, music"
 "${pin[@]}" "$build/bench/zmx_bench" --benchmark_out="$results/zmx_bench.json" --benchmark_out_format=json
 
+echo "== plain copy and busy flat frame again, five times each: their ratio is a target"
+"${pin[@]}" "$build/bench/zmx_bench" --benchmark_filter='^BM_(PlainCopy|FlatFrame)$' --benchmark_repetitions=5 \
+  --benchmark_out="$results/zmx_bench_repeated.json" --benchmark_out_format=json
+
 echo "== 3D presentation"
 # Three repetitions, counted by their median: a single run of the llvmpipe
 # frame swings by a fifth with whatever else the machine's cores are doing.

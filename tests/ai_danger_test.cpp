@@ -574,3 +574,60 @@ TEST(AiBrain, LaysNoBombThatARivalsEarlyAnswerSetsOff) {
 
 }  // namespace
 }  // namespace zmx::ai
+
+namespace zmx::ai {
+namespace {
+
+// A slime (80 px/s: 0.04 cells a pass, 417 ms a cell) in a corridor, and a
+// bat that flies over bricks: the first moment each may be in a cell within
+// the next second.
+TEST(AiEnemies, ReadsWhereEachEnemyMayBeWithinASecond) {
+  FieldView v = Field({"#########", "#...e.+.#", "#########"});
+  v.enemies[0].speed = 0.04;
+  struct Case {
+    int col;
+    bool overBricks;
+    int32_t at;
+  };
+  for (const Case c : {Case{4, false, 0}, Case{3, false, 208}, Case{5, false, 208}, Case{2, false, 625},
+                       Case{1, false, kForever}, Case{6, false, kForever}, Case{7, false, kForever},
+                       Case{6, true, 625}, Case{7, true, kForever}}) {
+    v.enemies[0].overBricks = c.overBricks;
+    EXPECT_EQ(EnemyArrivals(v, 1000)[size_t(CellOf(c.col, 1))], c.at) << c.col << (c.overBricks ? " flying" : "");
+  }
+  // Half-way to the next cell already: in it sooner, the one behind later.
+  v.enemies[0].col = 4.25;
+  v.enemies[0].overBricks = false;
+  const EnemyTimes at = EnemyArrivals(v, 1000);
+  EXPECT_EQ(at[size_t(CellOf(5, 1))], 104);
+  EXPECT_EQ(at[size_t(CellOf(3, 1))], 312);
+}
+
+// A walker meeting a slime in a corridor: the cell the slime gets to first
+// is no way for it, but for a shield; with no enemies read it is.
+TEST(AiEnemies, NoWalkThroughACellAnEnemyReachesFirst) {
+  FieldView v = Field({"#######", "#1...e#", "#.#####", "#.#", "###"});
+  v.gameKind = GameKinds::Story;
+  v.enemies[0].speed = 0.04;
+  const EnemyTimes at = EnemyArrivals(v, 1000);
+  struct Case {
+    bool read;
+    int32_t shield;
+    int dist;  // to (3, 1); -1: no way
+  };
+  for (const Case c : {Case{false, 0, 2}, Case{true, 0, -1}, Case{true, 5000, 2}}) {
+    Walker w = SeatWalker(v.seats[1], 60);
+    if (c.read) {
+      w.enemies = &at;
+      w.enemiesUntil = 1000;
+      w.enemyStandMs = 450;
+      w.touchproofFor = c.shield;
+    }
+    const Reach r = ReachFrom(v, ReadDanger(v, {}, DangerOptions{1}), w, CellSet{});
+    EXPECT_EQ(r.dist[size_t(CellOf(3, 1))], c.dist) << c.read << " " << c.shield;
+    EXPECT_EQ(r.dist[size_t(CellOf(1, 3))], 2);  // away from it: open
+  }
+}
+
+}  // namespace
+}  // namespace zmx::ai

@@ -1,5 +1,5 @@
 // Whole games with computer players on the headless platform, driven from
-// the menu with keys as a person would: a story stage cleared by a
+// the menu with keys as a person would: story stages cleared by a
 // computer partner, and a battle of a person against computer players to
 // the results, recorded and played back.
 #include <gtest/gtest.h>
@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "ai/computer_players.h"
 #include "ai/seats.h"
 #include "app/game_state.h"
+#include "app/random.h"
 #include "driver.h"
 #include "platform/vk.h"
 #include "replay_run.h"
@@ -36,9 +38,57 @@ TEST(ComputerPlayersGame, PartnerClearsTheFirstStoryStage) {
   bot::Style walker;
   walker.layBombs = false;
   d.AddBots(1, 2024, walker);
+  const int32_t lives = Lives;
 
   EXPECT_TRUE(d.RunUntil([] { return StageNumber >= 2; }, 300000))
       << "stage " << StageNumber << ", lives " << Lives << ", time left " << TimeLeft;
+  // The partner spends no more than one of the lives the two share.
+  EXPECT_GE(Lives, lives - 1);
+}
+
+// A hard partner clears stages 1-1 to 1-4 while the person stands still
+// (fleeing only what comes at it, and walking into the open exit at the
+// end): every enemy and brick is the partner's work, and the lives the two
+// share are not spent on its walks into enemies.
+// Not yet held: the partner alone clears stage 1-1 too slowly, and the
+// enemies that come when the time is up catch the idle person (seed 1:
+// game over on stage 1-1). Run it with --gtest_also_run_disabled_tests.
+TEST(ComputerPlayersGame, DISABLED_HardPartnerClearsTheFirstStagesForAnIdlePersonSparingTheLives) {
+  if (!std::filesystem::exists(Archive())) GTEST_SKIP() << "the build has not made game/resource.dat";
+  for (const uint32_t seed : {1u, 2u}) {
+    SCOPED_TRACE(seed);
+    replay::LiveGame game(Archive(), replay::DefaultSessionSettings() + "player2=hard\r\n");
+    ASSERT_TRUE(game.Start());
+    replay::Driver d(game);
+    d.Run(500);
+    d.Pick(1);  // new game
+    d.Pick(2);  // two players
+    ASSERT_TRUE(d.WaitForPlay());
+    Randomize(seed);
+    SeedComputerPlayers(seed);
+    EXPECT_EQ(GameKind, GameKinds::Story);
+    EXPECT_FALSE(SeatIsComputer(1));
+    EXPECT_TRUE(SeatIsComputer(2));
+    bot::Style idle;
+    idle.layBombs = false;
+    idle.idle = true;
+    d.AddBots(1, 2024 + seed, idle);
+    int lost = 0;
+    int32_t lives = Lives;
+    d.afterPass = [&] {
+      if (Lives < lives) lost += lives - Lives;
+      if (PlayOverlay == PlayOverlays::GameOver && lives >= 0) {
+        ++lost;
+        lives = -1;
+      }
+      if (lives >= 0) lives = Lives;
+    };
+    EXPECT_TRUE(d.RunUntil([] { return StageNumber >= 5 || PlayOverlay == PlayOverlays::GameOver; }, 1500000) &&
+                StageNumber >= 5)
+        << "stage " << StageNumber << ", lives " << Lives << ", time left " << TimeLeft;
+    EXPECT_LE(lost, 1) << "reached stage " << StageNumber;
+    d.afterPass = nullptr;
+  }
 }
 
 TEST(ComputerPlayersGame, PersonFightsComputersFromTheMenuToTheResultsAndTheReplayPlaysBack) {

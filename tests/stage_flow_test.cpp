@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_state.h"
+#include "assets/object_codes.h"
 #include "app/random.h"
 #include "app/settings.h"
 #include "flow/screens.h"
@@ -8,6 +9,7 @@
 #include "platform/vk.h"
 #include "test_support.h"
 #include "world/enemy.h"
+#include "world/player.h"
 #include "world/player_state.h"
 #include "world/playfield.h"
 #include "world/stage_build.h"
@@ -85,6 +87,54 @@ TEST_F(StageFlowTest, TimeUpInABattleMovesToTheNextArena) {
     EXPECT_EQ(StagePhase, StagePhases::Building);
     EXPECT_EQ(RoundsWon, won);
     EXPECT_EQ(game->form->SpriteEngine.Count(), 0);
+  }
+}
+
+// Every arena starts with one bomb, the shortest flame, timed bombs and no
+// timed extra, whether the last round ended by the clock or by a death.
+TEST_F(StageFlowTest, EveryArenaStartsWithTheFirstPowersHoweverTheLastRoundEnded) {
+  enum class Ending { Clock, Death };
+  for (const Ending ending : {Ending::Clock, Ending::Death}) {
+    SCOPED_TRACE(ending == Ending::Clock ? "clock" : "death");
+    beg_level = 0;
+    RoundsWon = PlayerTable{};
+    StartGame(GameKinds::Battle, 2, 3);
+    // Player 1 has gathered powers and holds a fire coat when the round ends.
+    FlameLength[1] = 5;
+    MaxBombs[1] = 3;
+    BombType[1] = 2;
+    PlayerSpeed[1] = 1.5;
+    Fireproof[1] = 1;
+    WallWalk[1] = BombWalk[1] = 1;
+    TimedExtra[1] = ExtraCode::FireCoat;
+    TimedExtraEnd[1] = int32_t(GameClock + 20000);
+    const int32_t arena = StageNumber;
+    if (ending == Ending::Clock) {
+      GameClock = uint32_t(StageStartTime) + 300000;
+      StageStep();
+    } else {
+      PlayerSprites[2]->LeaveMatch();
+    }
+    const uint32_t ended = game->hp.clock.now;
+    for (int i = 0; i < 2000 && !(StagePhase == StagePhases::Running && StageStartTime > ended); ++i) {
+      game->hp.clock.now += 16;
+      game->form->FrameTimerTick();
+    }
+    ASSERT_EQ(StagePhase, StagePhases::Running);
+    ASSERT_GT(StageStartTime, double(ended)) << "no new round";
+    EXPECT_EQ(StageNumber, ending == Ending::Clock ? arena + 1 : arena);
+    for (size_t p = 1; p <= 2; ++p) {
+      SCOPED_TRACE(p);
+      EXPECT_EQ(FlameLength[p], 1);
+      EXPECT_EQ(MaxBombs[p], 1);
+      EXPECT_EQ(BombType[p], 1);
+      EXPECT_EQ(PlayerSpeed[p], 1.0);
+      EXPECT_EQ(Fireproof[p], 0);
+      EXPECT_EQ(WallWalk[p], 0);
+      EXPECT_EQ(BombWalk[p], 0);
+      EXPECT_EQ(TimedExtra[p], 0);
+      EXPECT_EQ(TimedExtraEnd[p], 0);
+    }
   }
 }
 

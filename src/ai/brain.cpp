@@ -45,6 +45,11 @@ constexpr int32_t kOnTheRunMarginMs = 150;
 // hold then too.
 constexpr int kAnswerSteps = 2;
 constexpr int32_t kEarlyAnswerMs = 100;
+// Enemies are read as far ahead as this in a story game: every cell one
+// may walk into within it is kept off from the moment it could be there.
+constexpr int32_t kEnemyLookMs = 1000;
+// An enemy that may be in the player's cell this soon is fled from.
+constexpr int32_t kEnemyThreatMs = 450;
 
 // The timed bomb the player of `seat` (place `owner`) would lay on `cell` now.
 BombView FreshBomb(const SeatView& seat, int owner, int cell, int32_t now) {
@@ -233,6 +238,16 @@ void Brain::Decide(const FieldView& view) {
   options.ownRemoteMs = skill_.remoteWaitMs;
   danger_ = ReadDanger(view, seen_, options);
   Walker w = SeatWalker(me, skill_.marginMs);
+  // In a story game; in a battle the enemies of an arena stay kept one cell
+  // off (reading them ahead there made hard players slower to end rounds
+  // and burn themselves more often).
+  enemyAt_.fill(kForever);
+  if (!view.enemies.empty() && view.gameKind != GameKinds::Battle) {
+    enemyAt_ = EnemyArrivals(view, kEnemyLookMs);
+    w.enemies = &enemyAt_;
+    w.enemiesUntil = kEnemyLookMs;
+    w.enemyStandMs = kEnemyThreatMs;
+  }
   if (skill_.laysTraps) {
     TrustCoverOnlyWithoutExtras(view, me, w);
     PlanWithoutWalkingThatEnds(view, me, w);
@@ -279,13 +294,13 @@ void Brain::Decide(const FieldView& view) {
       if (me.remote) ConsiderDetonating(view, w);
       return;
     }
-    // No safe way: put off the fire as long as possible.
+    // No safe way: put off the fire, or an enemy's touch, as long as possible.
     int best = w.cell;
-    int32_t latest = sure.NextFire(w.cell, 0);
+    int32_t latest = std::min(sure.NextFire(w.cell, 0), enemyAt_[size_t(w.cell)]);
     for (int k = 0; k < 4; ++k) {
       const int b = CellOf(ColOf(w.cell) + kDc[k], RowOf(w.cell) + kDr[k]);
       if (!Enterable(view, w, b)) continue;
-      const int32_t fire = sure.NextFire(b, w.stepMs / 2);
+      const int32_t fire = std::min(sure.NextFire(b, w.stepMs / 2), enemyAt_[size_t(b)]);
       if (fire > latest) {
         latest = fire;
         best = b;

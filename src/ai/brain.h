@@ -61,6 +61,7 @@ class Brain {
 
   std::vector<BombView> seen_;  // the bombs noticed at the last decision
   DangerMap danger_;
+  EnemyTimes enemyAt_{};        // when an enemy may first be in each cell (kForever: not soon)
   std::vector<int> path_;       // cells to walk through; a repeated cell is a wait
   int32_t waitUntil_ = 0;
   bool waiting_ = false;

@@ -1,6 +1,8 @@
 #include "ai/danger.h"
 
 #include <algorithm>
+#include <cmath>
+#include <queue>
 
 namespace zmx::ai {
 
@@ -150,6 +152,46 @@ DangerMap ReadDanger(const FieldView& view, const std::vector<BombView>& bombs, 
   }
   if (bursts) *bursts = std::move(times);
   return map;
+}
+
+EnemyTimes EnemyArrivals(const FieldView& view, int32_t horizonMs) {
+  EnemyTimes at;
+  at.fill(kForever);
+  // One pass of play is 16.6875 ms; an enemy walks `speed` cells in one.
+  constexpr double kPassMs = 16.6875;
+  using Entry = std::pair<int32_t, int>;  // time, cell
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+  EnemyTimes mine;
+  for (const EnemyView& e : view.enemies) {
+    mine.fill(kForever);
+    const int start = StandingCell(e.col, e.row);
+    mine[size_t(start)] = 0;
+    const double cellMs = e.speed > 0 ? kPassMs / e.speed : 0;
+    if (cellMs > 0) {
+      // Into a neighbour once half a cell past the centre towards it; on
+      // from there a whole cell's walk per cell.
+      for (int k = 0; k < 4; ++k) {
+        const int c = ColOf(start) + kDc[k], r = RowOf(start) + kDr[k];
+        if (!OnField(c, r)) continue;
+        const double toward = (e.col - ColOf(start)) * kDc[k] + (e.row - RowOf(start)) * kDr[k];
+        open.push({int32_t(std::max(0.0, 0.5 - toward) * cellMs), CellOf(c, r)});
+      }
+    }
+    while (!open.empty()) {
+      const auto [t, cell] = open.top();
+      open.pop();
+      if (t > horizonMs || t >= mine[size_t(cell)]) continue;
+      const Ground g = view.ground[size_t(cell)];
+      if (g != Ground::Open && !(g == Ground::Brick && e.overBricks)) continue;
+      mine[size_t(cell)] = t;
+      for (int k = 0; k < 4; ++k) {
+        const int c = ColOf(cell) + kDc[k], r = RowOf(cell) + kDr[k];
+        if (OnField(c, r)) open.push({t + int32_t(cellMs), CellOf(c, r)});
+      }
+    }
+    for (int cell = 0; cell < kCells; ++cell) at[size_t(cell)] = std::min(at[size_t(cell)], mine[size_t(cell)]);
+  }
+  return at;
 }
 
 }  // namespace zmx::ai

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "ai/field_view.h"
+#include "world/bomb.h"
 
 namespace zmx::ai {
 
 inline constexpr int32_t kForever = 1 << 28;
-inline constexpr int32_t kFuseMs = 2000;
+// The bombs' own fuse and flame times.
+inline constexpr int32_t kFuseMs = kBombFuseMs;
 inline constexpr int32_t kStepMs = 17;         // one pass of play, rounded up
-inline constexpr int32_t kFlameMs = 300 + kStepMs;
+inline constexpr int32_t kFlameMs = kFlameLifeMs + kStepMs;
 inline constexpr int32_t kBrickCrumbleMs = 351;
 
 // The cells a flame of `bomb` covers, its own cell first. An arm stops at
@@ -69,6 +71,12 @@ class DangerMap {
   std::array<std::array<Span, kMaxSpans>, kCells> spans_{};
   std::array<uint8_t, kCells> count_{};
 };
+
+// When an enemy may first stand in each cell, in ms from the view's
+// moment: walking at its speed in any direction, turning anywhere, from
+// where it is now; kForever for cells no enemy reaches within `horizonMs`.
+using EnemyTimes = std::array<int32_t, kCells>;
+EnemyTimes EnemyArrivals(const FieldView& view, int32_t horizonMs);
 
 // Reads the danger of the flames burning now and of `bombs` (a selection of
 // view.bombs, or with a bomb the reader thinks of laying). `bursts`, when

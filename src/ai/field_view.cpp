@@ -106,14 +106,16 @@ void ReadField(const TSpriteEngine& engine, FieldView& view) {
     // (or with no timed extra running) they last the stage.
     const int32_t timedLeft = TimedExtra[p] != 0 ? std::max(0, int32_t(uint32_t(TimedExtraEnd[p]) - GameClock)) : 0;
     const int32_t powerLeft = (GameKind != GameKinds::Battle || TimedExtra[p] == 0) ? (1 << 28) : timedLeft;
-    if (s.shielded) s.unharmedFor = timedLeft;
+    if (s.shielded) s.unharmedFor = s.shieldFor = timedLeft;
     if (s.fireproof) s.unharmedFor = std::max(s.unharmedFor, powerLeft);
     if (s.wallWalk || s.bombWalk) s.walkThroughFor = powerLeft;
   }
   for (int i = 1; i <= EnemySlotCount && i <= kEnemySlots; ++i) {
     const TEnemy* e = Enemies[size_t(i)];
     if (!e || e->DeathTime != 0) continue;
-    view.enemies.push_back({e->Col, e->Row, e->BossNo != 0, e->DirX, e->DirY});
+    const bool flies = e->EnemyKind == EnemyCode::Bat || e->EnemyKind == EnemyCode::WingedEye ||
+                       e->EnemyKind == EnemyCode::JellyGhost;
+    view.enemies.push_back({e->Col, e->Row, e->BossNo != 0, e->DirX, e->DirY, e->Speed, flies});
   }
   if (ExitWall && ExitCol != 0 && InGrid(ExitCol, ExitRow)) {
     view.exitUncovered = ExitState >= ExitStates::Closed && ExitWall->Visible;

@@ -53,12 +53,15 @@ struct SeatView {
   bool piercing = false, noBombs = false;
   int32_t unharmedFor = 0;  // ms from now during which flames cannot harm it (shield, fireproofing)
   int32_t walkThroughFor = 0;  // ms from now during which it still walks through bricks or bombs
+  int32_t shieldFor = 0;    // ms from now during which nothing, an enemy's touch included, harms it
 };
 
 struct EnemyView {
   double col = 0, row = 0;
   bool boss = false;
   int dirX = 0, dirY = 0;  // the way it is walking, as anyone sees it move
+  double speed = 0;        // cells per pass of play
+  bool overBricks = false; // flies over bricks
 };
 
 struct FieldView {

@@ -17,6 +17,10 @@ bool Burns(const DangerMap& danger, const Walker& w, int cell, int32_t from, int
 }  // namespace
 
 bool Harms(const DangerMap& danger, const Walker& w, int cell, int32_t from, int32_t to) {
+  if (w.enemies && from <= w.enemiesUntil && cell >= 0 && cell < kCells) {
+    const int32_t until = to >= kForever ? std::max(from, 0) + w.enemyStandMs : to;
+    if (until >= w.touchproofFor && (*w.enemies)[size_t(cell)] <= until) return true;
+  }
   if (to < w.unharmedFor) return false;
   return danger.Hits(cell, std::max(from, w.unharmedFor), to);
 }
@@ -47,6 +51,7 @@ Walker SeatWalker(const SeatView& seat, int32_t marginMs) {
   w.bombWalk = seat.bombWalk;
   w.wallWalk = seat.wallWalk;
   w.unharmedFor = seat.unharmedFor;
+  w.touchproofFor = seat.shieldFor;
   return w;
 }
 

@@ -23,6 +23,17 @@ struct Walker {
   int32_t marginMs = 60;     // keeps this far from every flame in time
   bool bombWalk = false, wallWalk = false;
   int32_t unharmedFor = 0;   // ms from now during which flames cannot harm it
+  // When an enemy may first be in each cell (EnemyArrivals); none: no
+  // enemies are read. A walk through a cell that an enemy may reach before
+  // the walker is through is refused, and so is standing on one that an
+  // enemy may reach within `enemyStandMs` of getting there (what comes
+  // later is fled then). Enemies are read up to `enemiesUntil`, as far
+  // ahead as they were read. Only a shield (`touchproofFor`) keeps a
+  // touch harmless.
+  const EnemyTimes* enemies = nullptr;
+  int32_t enemiesUntil = 0;
+  int32_t enemyStandMs = 0;
+  int32_t touchproofFor = 0;
 };
 
 // The ms one cell takes at a player's speed (16 passes of 16.7 ms at 1.0).
@@ -32,7 +43,8 @@ Walker SeatWalker(const SeatView& seat, int32_t marginMs);
 
 using CellSet = std::bitset<kCells>;
 
-// Fire on the cell at some moment of [from, to] would harm the walker.
+// Fire on the cell, or an enemy that may be there, at some moment of
+// [from, to] would harm the walker.
 bool Harms(const DangerMap& danger, const Walker& w, int cell, int32_t from, int32_t to);
 
 // The walker may enter `cell` (leaving its own cell is always allowed).

@@ -408,8 +408,10 @@ bool StageBuild() {
   // on: every story stage starts without them. A battle resets every power
   // with each round below.
   if (GameKind == GameKinds::Story) EndTimedEffects();
-  // The powers players carry, set once per game.
-  if (!PowersInitialised) {
+  // The powers players carry, set once per story game (a stage cleared
+  // hands its powers on to the next) and anew for every battle round,
+  // however the last one ended: by a death or by the clock.
+  if (!PowersInitialised || battle) {
     PowersInitialised = true;
     for (size_t p = 1; p <= 4; ++p) {
       FlameLength[p] = CarriedFlameLength[p];

@@ -12,6 +12,7 @@
 #include "app/main_form.h"
 #include "app/random.h"
 #include "app/screen_modes.h"
+#include "assets/packs.h"
 #include "flow/screens.h"
 #include "platform/headless/headless_platform.h"
 #include "death_trace.h"
@@ -41,14 +42,23 @@ std::string ConfigText(const ArenaOptions& o) {
 
 int ArenaOfRound(const ArenaOptions& o, int round) { return o.arena > 0 ? o.arena : round % kArenas + 1; }
 
-// Builds the round's arena through the play set-up, as a new round does.
+// Starts the next round as the game does after the last one: a round ended
+// by a death has asked for the play mode anew (its powers put back by the
+// death), and the frame loop opens it; a round ended by the clock has begun
+// building the next arena in place. Either way the arena is the one this
+// run plays next, and the round starts at once. Wins are cleared, so that
+// the match never ends.
 void StartRound(int arena) {
   StageNumber = arena;
   WorldNumber = (arena - 1) / 2 + 1;
   RoundsWon.fill(0);
   PlayOverlay = PlayOverlays::None;
-  PendingScreenMode = ScreenModes::None;
-  OpenScreenMode(ScreenModes::Play);
+  if (PendingScreenMode != ScreenModes::None) {
+    OpenScreenMode(PendingScreenMode);
+    PendingScreenMode = ScreenModes::None;
+  }
+  StagePhase = StagePhases::Building;
+  LoadPacksForMode();
   TickClock = GameClock;
   StageStep();
   StagePhase = StagePhases::Running;
@@ -129,7 +139,7 @@ ArenaResult PlayArena(const ArenaOptions& o) {
     PowersInitialised = false;
     Frags.fill(0);
     EnemyFrags.fill(0);
-    ScreenMode = ScreenModes::Play;
+    PendingScreenMode = ScreenModes::Play;
     StartRound(ArenaOfRound(o, 0));
 
     int64_t sixteenths = 0;

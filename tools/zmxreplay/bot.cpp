@@ -188,6 +188,11 @@ void PlayerBot::Decide(HeadlessInput& input, uint32_t now) {
       }
       return false;
     };
+    const bool exitOpen = GameKind != GameKinds::Battle && ExitState == ExitStates::Open;
+    if (style_.idle && !(style_.seekExit && exitOpen)) {
+      Hold(input, 0);
+      return;
+    }
     const bool canBomb = style_.layBombs && BombsOut[p] < MaxBombs[p] && !bombHeld_ && Open(c, r);
     if (canBomb && goodSpot(c, r) && int(Next(100)) < style_.bombPercent) {
       // Lay it only with a way out of its reach.

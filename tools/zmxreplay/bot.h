@@ -16,6 +16,7 @@ struct Style {
   bool fleeFlames = true; // keep out of lying bombs' reach
   int bombPercent = 35;   // chance of a bomb at a good spot, per decision
   int wanderPercent = 15; // chance of a random step instead of the plan
+  bool idle = false;      // stands still but for fleeing and walking into the open exit
 };
 
 class PlayerBot {
