@@ -135,7 +135,7 @@ std::string BattleLineUpText(int players) {
          skill;
 }
 
-int MenuItemPitch(int page) { return page == MenuPages::Main || page == MenuPages::Options ? 32 : 36; }
+int MenuItemPitch(int page) { return page == MenuPages::Main ? 32 : 36; }
 
 int ItemLine(int page, int item) { return 248 + MenuItemPitch(page) * (item - 1); }
 
@@ -351,7 +351,7 @@ void DrawMainMenu(Surface& target) {
       DrawOnOff(target, mode3dEnabled, ItemLine(MenuPages::Options, kOptions3dItem) - 18);
       DrawOnOff(target, fullscreen, ItemLine(MenuPages::Options, kOptionsFullScreenItem) - 18);
       DrawOnOff(target, marks != 0, ItemLine(MenuPages::Options, kOptionsMarksItem) - 18);
-      if (MenuPointerPos == double(kOptions3dItem) && (TickClock & 256)) DrawPicture(target, "note_for_3d", 0, 100, 450);
+      if (MenuPointerPos == double(kOptions3dItem) && (TickClock & 256)) DrawPicture(target, "note_for_3d", 0, 100, 190);
       break;
     default: break;
   }

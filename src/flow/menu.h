@@ -29,9 +29,10 @@ inline constexpr int kOptionsMarksItem = 6;
 inline constexpr int kOptionsBackItem = 7;
 // The highest item of a menu page.
 int MenuPageItems(int page);
-// Pixels from one item of a page to the next: the pages with seven items
-// (the top page and the options) set them closer so that all fit in the
-// item panel.
+// Pixels from one item of a page to the next: the top page, with seven
+// items, sets them closer so that all fit in the item panel. The options
+// page keeps the wider pitch of its first rows, its last row low in the
+// panel.
 int MenuItemPitch(int page);
 // The line item n of a page is centred on.
 int ItemLine(int page, int item);

@@ -20,8 +20,9 @@ int ItemY(int item, int pitch = 36) { return 248 + pitch * (item - 1); }
 constexpr int kTopPagePitch = 32;
 
 // The night sky, the title, the fortress wall with its flag poles, the floor
-// and the item panel: everything of the menu screens that never changes.
-Canvas MenuBackdrop(const Art& a) {
+// and the item panel: everything of the menu screens that never changes. The
+// options page, with seven rows 36 pixels apart, has a taller panel.
+Canvas MenuBackdrop(const Art& a, float panelHeight = 246) {
   Canvas c(640, 480, Hex(0x000000));
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
@@ -86,10 +87,11 @@ Canvas MenuBackdrop(const Art& a) {
     c.Fill(Circle(px, top - 1, 1.7f), a.amberTop);
   }
   // The item panel.
-  c.Fill(RoundRect(124, 218, 400, 246, 14), Col{0, 0, 0, 0.4f});
-  c.Fill(RoundRect(120, 214, 400, 246, 14), Col{a.ink.r, a.ink.g, a.ink.b, 0.9f});
-  c.Fill(RoundRect(122, 216, 396, 242, 12), LinearV(Col{0.19f, 0.16f, 0.40f, 0.92f}, Col{0.10f, 0.08f, 0.24f, 0.92f}, 216, 458));
-  c.Fill(Ring(RoundRect(123.5f, 217.5f, 393, 239, 11), 0.6f), LinearV(a.rim, Col{a.rim.r, a.rim.g, a.rim.b, 0.1f}, 216, 458));
+  const float h = panelHeight, bottom = 214 + h - 2;
+  c.Fill(RoundRect(124, 218, 400, h, 14), Col{0, 0, 0, 0.4f});
+  c.Fill(RoundRect(120, 214, 400, h, 14), Col{a.ink.r, a.ink.g, a.ink.b, 0.9f});
+  c.Fill(RoundRect(122, 216, 396, h - 4, 12), LinearV(Col{0.19f, 0.16f, 0.40f, 0.92f}, Col{0.10f, 0.08f, 0.24f, 0.92f}, 216, bottom));
+  c.Fill(Ring(RoundRect(123.5f, 217.5f, 393, h - 7, 11), 0.6f), LinearV(a.rim, Col{a.rim.r, a.rim.g, a.rim.b, 0.1f}, 216, bottom));
   return c;
 }
 
@@ -370,12 +372,13 @@ void DrawMenuPictures(AssetWriter& out, const Art& a) {
               menuScreens);
   out.Picture("menu_items_story", PagePicture(a, back, 0, 192, 640, 288, story, 240), Key::Opaque, 0, 0, {"pack_menu"});
   out.Picture("menu_items_battle", PagePicture(a, back, 0, 192, 640, 288, battle, 240), Key::Opaque, 0, 0, {"pack_menu"});
-  out.Picture("menu_items_options", PagePicture(a, back, 0, 192, 640, 288, options, 168, 1, kTopPagePitch), Key::Opaque, 0, 0,
+  const Canvas optionsBack = MenuBackdrop(a, 263);
+  out.Picture("menu_items_options", PagePicture(a, optionsBack, 0, 192, 640, 288, options, 168), Key::Opaque, 0, 0,
               {"pack_menu"});
   out.Picture("num_players", PagePicture(a, back, 213, 229, 240, 224, story, 240), Key::Opaque, 0, 0, {"pack_menu"});
   out.Picture("num_players_battle", PagePicture(a, back, 213, 229, 240, 224, battle, 240), Key::Opaque, 0, 0,
               {"pack_menu"});
-  out.Picture("setup", PagePicture(a, back, 136, 207, 336, 273, options, 168, 1, kTopPagePitch), Key::Opaque, 0, 0, {"pack_menu"});
+  out.Picture("setup", PagePicture(a, optionsBack, 136, 207, 336, 273, options, 168), Key::Opaque, 0, 0, {"pack_menu"});
   for (int p = 1; p <= 4; ++p) {
     out.Picture("flag" + std::to_string(p), Flag(a, p), Key::Magenta, 32, 24, {"pack_menu", "pack_password"});
   }

@@ -361,19 +361,19 @@ int main(int argc, char** argv) {
     MenuBase(s, "menu_items_options");
     s.Draw("setup", 0, 136, 207);
     s.Draw("dvig1", 12, 345, 231);
-    s.Draw("dvig2", 5, 344, 261);
+    s.Draw("dvig2", 5, 344, 265);
     // 3D view off, full screen on, marks off.
-    s.Draw("passw_symbols", 14, 404, 326);
-    s.Draw("passw_symbols", 5, 420, 326);
-    s.Draw("passw_symbols", 5, 436, 326);
-    s.Draw("passw_symbols", 14, 404, 358);
-    s.Draw("passw_symbols", 13, 420, 358);
-    s.Draw("passw_symbols", 14, 404, 390);
-    s.Draw("passw_symbols", 5, 420, 390);
-    s.Draw("passw_symbols", 5, 436, 390);
-    s.Draw("note_for_3d", 0, 100, 450);
+    s.Draw("passw_symbols", 14, 404, 338);
+    s.Draw("passw_symbols", 5, 420, 338);
+    s.Draw("passw_symbols", 5, 436, 338);
+    s.Draw("passw_symbols", 14, 404, 374);
+    s.Draw("passw_symbols", 13, 420, 374);
+    s.Draw("passw_symbols", 14, 404, 410);
+    s.Draw("passw_symbols", 5, 420, 410);
+    s.Draw("passw_symbols", 5, 436, 410);
+    s.Draw("note_for_3d", 0, 100, 190);
     Flags(s);
-    Pointer(s, 130, 4, 32);
+    Pointer(s, 130, 4);
     save("menu_options", s);
   }
   {
