@@ -260,8 +260,11 @@ Image Kubok(const Art& a) {
 // The place of a cup not (yet) won on a results row: drawn where the cup
 // would stand, under it.
 Image KubokPlace(const Art&) {
+  // An empty hollow where a cup will stand, dark with a faint rim, solid
+  // so that the colour key keeps it on every row's colour.
   Canvas c(24, 24);
-  c.Fill(Circle(12, 12, 9), Col{0, 0, 0, 0.25f});
+  c.Fill(Circle(12, 12, 9), Col{0.05f, 0.04f, 0.12f, 1});
+  c.Fill(Ring(Circle(12, 12, 8.5f), 0.7f), Col{0.42f, 0.40f, 0.62f, 1});
   return Finish(c.image(), Key::Magenta);
 }
 
