@@ -16,6 +16,7 @@
 #include "flow/screens.h"
 #include "platform/headless/headless_platform.h"
 #include "death_trace.h"
+#include "headless_run.h"
 #include "replay_run.h"
 #include "world/player_state.h"
 #include "world/playfield.h"
@@ -112,26 +113,13 @@ bool ParseArenaOptions(const std::vector<std::string>& args, ArenaOptions& o, st
 
 ArenaResult PlayArena(const ArenaOptions& o) {
   ArenaResult result;
-  replay::GameFolderCopy folder(o.archive, ConfigText(o));
-  if (!folder.Ok()) {
-    result.error = "cannot read " + o.archive;
+  HeadlessRun run(o.archive, ConfigText(o), o.seed);
+  if (!run.Error().empty()) {
+    result.error = run.Error();
     return result;
   }
-  ResetGameState();
-  HeadlessInstanceMarker::ClearAll();
-  GameFolder = folder.Path();
-  HeadlessPlatform hp;
+  TMainForm& form = run.Form();
   {
-    TMainForm form(hp.platform);
-    form.FormCreate();
-    if (!StartupDone || form.Closed()) {
-      result.error = "the game did not start with " + o.archive;
-      GameFolder = ".";
-      return result;
-    }
-    Randomize(o.seed);
-    SeedComputerPlayers(o.seed);
-    ComputerOnlyGames = true;
     GameKind = GameKinds::Battle;
     PlayerCount = int32_t(o.players.size());
     Score = 0;
@@ -200,10 +188,7 @@ ArenaResult PlayArena(const ArenaOptions& o) {
       trace.Clear();
       for (size_t p = 1; p <= 4; ++p) alive[p] = PlayerAlive[p];
     }
-    ComputerOnlyGames = false;
-    form.SpriteEngine.RemoveAllSprites();
   }
-  GameFolder = ".";
   return result;
 }
 

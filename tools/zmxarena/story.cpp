@@ -12,6 +12,7 @@
 #include "assets/packs.h"
 #include "flow/screens.h"
 #include "platform/headless/headless_platform.h"
+#include "headless_run.h"
 #include "replay_run.h"
 #include "world/stage_build.h"
 
@@ -84,26 +85,13 @@ bool ParseStoryOptions(const std::vector<std::string>& args, StoryOptions& o, st
 
 StoryResult PlayStory(const StoryOptions& o) {
   StoryResult result;
-  replay::GameFolderCopy folder(o.archive, ConfigText(o));
-  if (!folder.Ok()) {
-    result.error = "cannot read " + o.archive;
+  HeadlessRun run(o.archive, ConfigText(o), o.seed);
+  if (!run.Error().empty()) {
+    result.error = run.Error();
     return result;
   }
-  ResetGameState();
-  HeadlessInstanceMarker::ClearAll();
-  GameFolder = folder.Path();
-  HeadlessPlatform hp;
+  TMainForm& form = run.Form();
   {
-    TMainForm form(hp.platform);
-    form.FormCreate();
-    if (!StartupDone || form.Closed()) {
-      result.error = "the game did not start with " + o.archive;
-      GameFolder = ".";
-      return result;
-    }
-    Randomize(o.seed);
-    SeedComputerPlayers(o.seed);
-    ComputerOnlyGames = true;
     // A new story game, as the menu starts one, from the first stage asked for.
     GameKind = GameKinds::Story;
     PlayerCount = int32_t(o.players.size());
@@ -174,10 +162,7 @@ StoryResult PlayStory(const StoryOptions& o) {
         break;
       }
     }
-    ComputerOnlyGames = false;
-    form.SpriteEngine.RemoveAllSprites();
   }
-  GameFolder = ".";
   return result;
 }
 
