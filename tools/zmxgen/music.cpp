@@ -53,11 +53,16 @@ bool MakeMusic(AssetWriter& out, const std::filesystem::path& data, std::string*
   for (const auto& path : files) {
     CompiledTune tune;
     if (!LoadTuneFile(path, &tune, error)) return false;
-    if (!written.insert(tune.entry).second) {
-      *error = path.filename().string() + ": entry " + tune.entry + " is written twice";
-      return false;
+    std::vector<std::pair<std::string, std::string>> entries = {{tune.entry, tune.file}};
+    entries.insert(entries.end(), tune.also.begin(), tune.also.end());
+    const tools::Bytes module = WriteS3m(tune.song);
+    for (const auto& [entry, file] : entries) {
+      if (!written.insert(entry).second) {
+        *error = path.filename().string() + ": entry " + entry + " is written twice";
+        return false;
+      }
+      Emit(out, entry, file, module);
     }
-    Emit(out, tune.entry, tune.file, WriteS3m(tune.song));
   }
   for (const Tune& tune : Soundtrack()) {
     if (written.count(tune.entry)) continue;

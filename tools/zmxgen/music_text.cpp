@@ -238,6 +238,7 @@ bool Compiler::Header(const std::vector<std::string>& w) {
   if (k == "title") out_->title = rest();
   else if (k == "entry" && w.size() == 2) out_->entry = w[1];
   else if (k == "file" && w.size() == 2) out_->file = w[1];
+  else if (k == "also" && w.size() == 3) out_->also.emplace_back(w[1], w[2]);
   else if (k == "pack" && w.size() == 2) out_->pack = w[1];
   else if (k == "key" && w.size() == 3) {
     const std::string t = Lower(w[1]);

@@ -21,6 +21,9 @@ struct NoteFinding {
 
 struct CompiledTune {
   std::string title, entry, file, pack;  // pack empty: listed by no pack
+  // Further entries that play the same tune (a tune shared by worlds of
+  // one mood), each with its own file name in the archive.
+  std::vector<std::pair<std::string, std::string>> also;
   S3mSong song;
   std::vector<NoteFinding> findings;
   // Rows of the song (counted over the order list, 64 a pattern, from the
