@@ -34,8 +34,10 @@ TEST(NetMessages, EveryKindComesBackAsItWent) {
   lobby.wins = 5;
   lobby.computerSkill = 3;
   const std::vector<Message> messages = {
-      Hello{kProtocolVersion, 4},          Welcome{kProtocolVersion, 3},
-      Refused{kProtocolVersion, RefuseReason::LobbyClosed},
+      Hello{kProtocolVersion, 4, {"1.0.0.1", 0x89ABCDEF, 123456}},
+      Welcome{kProtocolVersion, 3},
+      Refused{kProtocolVersion, RefuseReason::LobbyClosed, ""},
+      Refused{kProtocolVersion, RefuseReason::DifferentProgram, "2.3.4.5"},
       lobby,                               Ready{true},
       SampleSettings(),
       StepControls{2, 0xFFFFFFFF, {{{0x3F, 0, 0x15}, PauseRequest::GoOn}}},
@@ -119,6 +121,12 @@ TEST(NetMessages, FieldsOutOfRangeAreRefused) {
       {"type zero", bytes({0})},
       {"hello without magic", bytes({1, 'Z', 'M', 'X', 'X', kProtocolVersion, 0, 1})},
       {"hello with five players", bytes({1, 'Z', 'M', 'X', 'N', kProtocolVersion, 0, 5})},
+      {"hello without its archive", bytes({1, 'Z', 'M', 'X', 'N', kProtocolVersion, 0, 1, 1, '1', 0, 0, 0, 0})},
+      {"hello of a 33-byte program version", bytes({1, 'Z', 'M', 'X', 'N', kProtocolVersion, 0, 1, 33})},
+      {"hello of a program version with a control byte",
+       bytes({1, 'Z', 'M', 'X', 'N', kProtocolVersion, 0, 1, 2, '1', '\n', 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"refusal for reason 7", bytes({3, 'Z', 'M', 'X', 'N', kProtocolVersion, 0, 7})},
+      {"another program's refusal without its version", bytes({3, 'Z', 'M', 'X', 'N', kProtocolVersion, 0, 5})},
       {"welcome naming the host", bytes({2, 'Z', 'M', 'X', 'N', kProtocolVersion, 0, 0})},
       {"refusal for no reason", bytes({3, 'Z', 'M', 'X', 'N', kProtocolVersion, 0, 0})},
       {"lobby of five machines", bytes({4, 5})},

@@ -925,6 +925,69 @@ TEST(NetSession, LobbyStatesAreRateLimited) {
 // A joining machine that sends its steps but acknowledges none of the
 // others' would have them kept for ever: it is dropped after 10 seconds of
 // steps.
+// The steps kept for a match's record stop at their limit, and say so.
+TEST(NetSession, TheKeptStepsStopAtTheirLimit) {
+  Table t({1, 1});
+  for (auto& s : t.sessions) s->SetHistoryLimit(40);
+  ASSERT_TRUE(t.StartBattle());
+  std::vector<StepInput> played;  // as the host played them
+  for (uint8_t n = 0; n < 60; ++n) {
+    const auto ins = t.Step({{uint8_t(n & kControlBits)}, {uint8_t((n * 7) & kControlBits)}});
+    if (ins[0]) played.push_back(*ins[0]);
+  }
+  ASSERT_GT(played.size(), 45u);
+  ASSERT_NE(played[30].controls[1], 0) << "the steps kept must hold the machines' controls";
+  for (auto& s : t.sessions) {
+    EXPECT_FALSE(s->HistoryComplete());
+    const std::vector<StepInput> kept = s->History();
+    ASSERT_EQ(kept.size(), 40u);
+    for (uint32_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i].step, i);
+      EXPECT_EQ(kept[i].controls, played[i].controls) << "step " << i;
+      EXPECT_EQ(kept[i].paused, played[i].paused) << "step " << i;
+    }
+  }
+}
+
+// Another build or another archive is refused at the door, with a word
+// that says which, rather than going out of step during play.
+TEST(NetSession, AJoinerOfAnotherBuildOrArchiveIsRefusedSayingWhich) {
+  const GameIdentity host{"1.0.0.1", 0xCAFEF00D, 4'000'000};
+  struct Case {
+    const char* what;
+    GameIdentity joiner;
+    EndReason reason;
+    const char* joinerReads;  // "" when the joiner is seated
+    const char* hostReads;
+  } cases[] = {
+      {"the same game", host, EndReason::None, "", "Machine 2 joined."},
+      {"another build", {"1.0.0.2", 0xCAFEF00D, 4'000'000}, EndReason::DifferentProgram,
+       "The host runs version 1.0.0.1 of the game; this machine runs 1.0.0.2.",
+       "A machine running version 1.0.0.2 of the game tried to join."},
+      {"another archive", {"1.0.0.1", 0xCAFEF00E, 4'000'000}, EndReason::DifferentArchive,
+       "The host plays another resource.dat.", "A machine with another resource.dat tried to join."},
+      {"an archive of another size", {"1.0.0.1", 0xCAFEF00D, 4'000'001}, EndReason::DifferentArchive,
+       "The host plays another resource.dat.", "A machine with another resource.dat tried to join."},
+  };
+  for (const Case& c : cases) {
+    FakeHub hub;
+    FakeEndpoint& a = hub.Add();
+    FakeEndpoint& b = hub.Add();
+    Session h = Session::Host(a, 1, host);
+    Session j = Session::Join(b, 1, c.joiner);
+    hub.Connect(b, a);
+    for (int i = 0; i < 4; ++i) {
+      h.Poll(1000);
+      j.Poll(1000);
+    }
+    EXPECT_EQ(j.GetEndReason(), c.reason) << c.what;
+    EXPECT_EQ(j.EndMessage(), c.joinerReads) << c.what;
+    const auto notices = h.TakeNotices();
+    ASSERT_FALSE(notices.empty()) << c.what;
+    EXPECT_EQ(notices.back(), c.hostReads) << c.what;
+  }
+}
+
 TEST(NetSession, AMachineThatAcknowledgesNothingIsDropped) {
   Table t({1, 1});
   ASSERT_TRUE(t.StartBattle());

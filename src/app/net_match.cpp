@@ -97,6 +97,9 @@ void NetMatch::Leave() {
 std::vector<std::string> NetMatch::TakeMessages() { return std::exchange(messages_, {}); }
 
 void NetMatch::WriteDesyncRecord() {
+  // A match longer than the kept steps cannot be played again to where it
+  // went out of step.
+  if (!session_.HistoryComplete()) return;
   net::MatchRecord record;
   record.settings = session_.Settings();
   record.divergedAt = session_.DesyncStep().value_or(0);

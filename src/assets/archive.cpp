@@ -178,6 +178,21 @@ void CloseArchive() {
   held.path.clear();
 }
 
+bool ArchiveDigest(uint32_t& crc, uint32_t& bytes) {
+  if (!held.file || std::fseek(held.file.get(), 0, SEEK_SET) != 0) return false;
+  uLong sum = crc32(0L, Z_NULL, 0);
+  uint64_t total = 0;
+  std::vector<uint8_t> block(1 << 16);
+  for (size_t n; (n = std::fread(block.data(), 1, block.size(), held.file.get())) > 0;) {
+    sum = crc32(sum, block.data(), uInt(n));
+    total += n;
+  }
+  if (std::ferror(held.file.get()) || total > UINT32_MAX) return false;
+  crc = uint32_t(sum);
+  bytes = uint32_t(total);
+  return true;
+}
+
 namespace {
 
 // Inflates a whole entry, refusing one that grows past kMaxEntryBytes.

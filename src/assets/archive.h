@@ -35,6 +35,11 @@ CatalogResult ReadCatalog();
 // Closes the archive held open by ReadCatalog.
 void CloseArchive();
 
+// The CRC-32 and size of the archive held open by ReadCatalog (machines
+// compare them before playing together); false when none is open or it
+// cannot be read whole.
+bool ArchiveDigest(uint32_t& crc, uint32_t& bytes);
+
 // Field n (from 1) of a comma-separated line; no quoting, no trimming;
 // empty when the line has fewer fields.
 std::string GetField(std::string_view line, int n);

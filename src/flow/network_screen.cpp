@@ -9,6 +9,7 @@
 #include "app/net_match.h"
 #include "app/record_playback.h"
 #include "app/settings.h"
+#include "assets/archive.h"
 #include "flow/controls.h"
 #include "net/address.h"
 #include "net/messages.h"
@@ -18,6 +19,7 @@
 #include "platform/vk.h"
 #include "render/picture_draw.h"
 #include "render/presentation.h"
+#include "zmx_version.h"
 
 namespace zmx {
 
@@ -158,6 +160,14 @@ int WrappedLines(Surface& t, int y, const std::string& text, uint32_t colour, in
   return y;
 }
 
+// This build and its archive, which every machine of a match must share.
+net::GameIdentity ThisGameIdentity() {
+  net::GameIdentity identity;
+  identity.program = ZMX_FILE_VERSION;
+  if (!ArchiveDigest(identity.archiveCrc, identity.archiveBytes)) identity.archiveCrc = identity.archiveBytes = 0;
+  return identity;
+}
+
 }  // namespace
 
 void OpenNetworkHost(uint16_t port) {
@@ -175,7 +185,7 @@ void OpenNetworkHost(uint16_t port) {
     return;
   }
   net::ITransport& link = *transport;
-  SetActiveNetMatch(std::make_unique<NetMatch>(std::move(transport), net::Session::Host(link, 1)));
+  SetActiveNetMatch(std::make_unique<NetMatch>(std::move(transport), net::Session::Host(link, 1, ThisGameIdentity())));
   s.what = "Hosting on UDP port " + std::to_string(port);
   for (const std::string& a : Network->LocalAddresses())
     s.hostAddresses += (s.hostAddresses.empty() ? "" : ", ") + a;
@@ -201,7 +211,7 @@ void OpenNetworkJoin(std::string address) {
     return;
   }
   net::ITransport& link = *transport;
-  SetActiveNetMatch(std::make_unique<NetMatch>(std::move(transport), net::Session::Join(link, 1)));
+  SetActiveNetMatch(std::make_unique<NetMatch>(std::move(transport), net::Session::Join(link, 1, ThisGameIdentity())));
   s.what = "Joining " + address;
 }
 

@@ -21,6 +21,7 @@ void Session::BeginMatch(const MatchSettings& settings) {
   pendingPause_ = PauseRequest::None;
   checksums_.clear();
   history_.clear();
+  historyCut_ = false;
   waitingSince_.fill(std::nullopt);
   lastTryMs_ = nowMs_;
   for (int m = 0; m < kMaxMachines; ++m) {
@@ -96,9 +97,32 @@ std::optional<StepInput> Session::TryStep() {
     ++machine.firstStep;
   }
   in.paused = paused_;
-  history_.push_back(in);
+  if (history_.size() < historyLimit_) {
+    KeptStep kept;
+    kept.flags = in.paused ? 1 : 0;
+    for (int place : in.placesLeaving)
+      if (place >= 1 && place <= kMaxPlaces) kept.flags |= uint8_t(1u << place);
+    for (int p = 1; p <= kMaxPlaces; ++p) kept.controls[size_t(p - 1)] = in.controls[size_t(p)];
+    history_.push_back(kept);
+  } else {
+    historyCut_ = true;
+  }
   ++next_;
   return in;
+}
+
+std::vector<StepInput> Session::History() const {
+  std::vector<StepInput> steps(history_.size());
+  for (size_t i = 0; i < history_.size(); ++i) {
+    StepInput& in = steps[i];
+    in.step = uint32_t(i);
+    in.paused = (history_[i].flags & 1) != 0;
+    for (int p = 1; p <= kMaxPlaces; ++p) {
+      in.controls[size_t(p)] = history_[i].controls[size_t(p - 1)];
+      if (history_[i].flags & (1u << p)) in.placesLeaving.push_back(p);
+    }
+  }
+  return steps;
 }
 
 bool Session::AcceptSteps(const StepControls& s) {

@@ -8,10 +8,18 @@ namespace {
 
 constexpr std::string_view kMagic = "ZMXN";
 
+void PutProgram(ByteWriter& w, const std::string& program) {
+  const std::string_view v = std::string_view(program).substr(0, kMaxProgramVersionBytes);
+  w.U8(uint8_t(v.size()));
+  w.Raw(v);
+}
 void Put(ByteWriter& w, const Hello& m) {
   w.Raw(kMagic);
   w.U16(m.version);
   w.U8(m.players);
+  PutProgram(w, m.identity.program);
+  w.U32(m.identity.archiveCrc);
+  w.U32(m.identity.archiveBytes);
 }
 void Put(ByteWriter& w, const Welcome& m) {
   w.Raw(kMagic);
@@ -22,6 +30,7 @@ void Put(ByteWriter& w, const Refused& m) {
   w.Raw(kMagic);
   w.U16(m.version);
   w.U8(uint8_t(m.reason));
+  if (m.reason == RefuseReason::DifferentProgram) PutProgram(w, m.hostProgram);
 }
 void Put(ByteWriter& w, const LobbyState& m) {
   w.U8(uint8_t(m.machines.size()));
@@ -107,6 +116,17 @@ struct Reader {
     return in.U16(v) || Fail("cut short before the version");
   }
   bool Machine(uint8_t& v) { return Range(v, "machine", 0, kMaxMachines - 1); }
+  // A program version: up to 32 printable ASCII characters.
+  bool Program(std::string& v) {
+    uint8_t n = 0;
+    std::string_view text;
+    if (!Range(n, "program version length", 0, int(kMaxProgramVersionBytes))) return false;
+    if (!in.Raw(n, text)) return Fail("cut short inside the program version");
+    for (char c : text)
+      if (c < 0x20 || c > 0x7E) return Fail("program version holds a byte that is not printable");
+    v.assign(text);
+    return true;
+  }
 };
 
 bool Get(Reader& r, Hello& m) {
@@ -115,7 +135,8 @@ bool Get(Reader& r, Hello& m) {
     m.players = 0;  // another version's hello: only its version is read
     return true;
   }
-  return r.Range(m.players, "players", 1, kMaxPlaces);
+  return r.Range(m.players, "players", 1, kMaxPlaces) && r.Program(m.identity.program) &&
+         r.Word(m.identity.archiveCrc, "the archive's CRC") && r.Word(m.identity.archiveBytes, "the archive's size");
 }
 bool Get(Reader& r, Welcome& m) {
   if (!r.Version(m.version)) return false;
@@ -130,9 +151,9 @@ bool Get(Reader& r, Refused& m) {
     m.reason = RefuseReason::DifferentVersion;
     return true;
   }
-  if (!r.Range(reason, "refusal reason", 1, 4)) return false;
+  if (!r.Range(reason, "refusal reason", 1, kLastRefuseReason)) return false;
   m.reason = RefuseReason(reason);
-  return true;
+  return m.reason != RefuseReason::DifferentProgram || r.Program(m.hostProgram);
 }
 bool Get(Reader& r, LobbyState& m) {
   uint8_t count = 0;

@@ -6,9 +6,12 @@
 // Hello and Refused (type, "ZMXN", version) never change between protocol
 // versions, so a machine of another version is always told so.
 //
-//  1 Hello     "ZMXN" u16 version, u8 players (1..4)        joiner -> host
+//  1 Hello     "ZMXN" u16 version, u8 players (1..4), the program's
+//              version (u8 length 0..32, printable ASCII), u32 CRC-32 and
+//              u32 size of its resource.dat              joiner -> host
 //  2 Welcome   "ZMXN" u16 version, u8 machine (1..3)         host -> joiner
-//  3 Refused   "ZMXN" u16 version, u8 reason (1..4)          host -> joiner
+//  3 Refused   "ZMXN" u16 version, u8 reason (1..6); for reason 5 the
+//              host's program version as in Hello        host -> joiner
 //  4 Lobby     u8 machines (1..4), each: u8 machine (0..3), u8 players
 //              (1..4), u16 round trip ms, u8 ready (0/1); then u8 input
 //              delay (2..8), u8 closed (0/1), u8 computer players the
@@ -52,7 +55,7 @@
 
 namespace zmx::net {
 
-inline constexpr uint16_t kProtocolVersion = 4;
+inline constexpr uint16_t kProtocolVersion = 5;
 inline constexpr uint16_t kDefaultPort = 24680;
 inline constexpr int kMaxMachines = 4;      // the host and three more
 inline constexpr int kMaxPlaces = 4;
@@ -62,6 +65,7 @@ inline constexpr uint32_t kChecksumEvery = 64;
 inline constexpr int kMaxStepsPerMessage = 32;
 inline constexpr uint8_t kControlBits = 0x3F;
 inline constexpr uint8_t kComputerSeat = 255;
+inline constexpr size_t kMaxProgramVersionBytes = 32;
 // No message is longer (the longest is a full run of steps of four
 // players); the transport refuses longer packets, and anything longer that
 // is ever needed is sent in pieces.
@@ -74,7 +78,26 @@ inline constexpr int kListenConnections = 2 * (kMaxMachines - 1) + 2;
 // Control byte bits.
 inline constexpr uint8_t kUp = 1, kDown = 2, kLeft = 4, kRight = 8, kBomb = 16, kDetonate = 32;
 
-enum class RefuseReason : uint8_t { DifferentVersion = 1, LobbyFull = 2, LobbyClosed = 3, MatchRunning = 4 };
+// DifferentVersion: another protocol; DifferentProgram: the same protocol
+// but another build of the game; DifferentArchive: another resource.dat.
+enum class RefuseReason : uint8_t {
+  DifferentVersion = 1,
+  LobbyFull = 2,
+  LobbyClosed = 3,
+  MatchRunning = 4,
+  DifferentProgram = 5,
+  DifferentArchive = 6,
+};
+inline constexpr uint8_t kLastRefuseReason = 6;
+
+// What a machine must share with the others to play with them: the same
+// build of the game and the same archive.
+struct GameIdentity {
+  std::string program;       // the program's version, e.g. "1.0.0.1"
+  uint32_t archiveCrc = 0;   // CRC-32 of resource.dat
+  uint32_t archiveBytes = 0;  // its size
+  bool operator==(const GameIdentity&) const = default;
+};
 // Why a machine's players stop: it left; it sent nothing for 5 seconds; it
 // sent what cannot be read; the others waited 10 seconds for its steps in
 // vain; its connection broke without a word; its play state differed from
@@ -93,6 +116,7 @@ inline constexpr uint8_t kLastLeaveReason = 6;
 struct Hello {
   uint16_t version = kProtocolVersion;
   uint8_t players = 1;  // 0 when the version differs: the rest is not read
+  GameIdentity identity;
 };
 struct Welcome {
   uint16_t version = kProtocolVersion;
@@ -101,6 +125,7 @@ struct Welcome {
 struct Refused {
   uint16_t version = kProtocolVersion;
   RefuseReason reason = RefuseReason::DifferentVersion;
+  std::string hostProgram;  // with DifferentProgram only
 };
 struct LobbyMachine {
   uint8_t machine = 0;

@@ -15,8 +15,9 @@ int ChooseInputDelay(uint32_t roundTripMs) {
 Session::Session(ITransport& transport, Role role, uint8_t localPlayers)
     : transport_(&transport), role_(role), localPlayers_(std::clamp<uint8_t>(localPlayers, 1, kMaxPlaces)) {}
 
-Session Session::Host(ITransport& transport, uint8_t localPlayers) {
+Session Session::Host(ITransport& transport, uint8_t localPlayers, const GameIdentity& identity) {
   Session s(transport, Role::Host, localPlayers);
+  s.identity_ = identity;
   s.phase_ = Phase::Lobby;
   s.local_ = 0;
   s.machines_[0].present = true;
@@ -26,8 +27,10 @@ Session Session::Host(ITransport& transport, uint8_t localPlayers) {
   return s;
 }
 
-Session Session::Join(ITransport& transport, uint8_t localPlayers) {
-  return Session(transport, Role::Joiner, localPlayers);
+Session Session::Join(ITransport& transport, uint8_t localPlayers, const GameIdentity& identity) {
+  Session s(transport, Role::Joiner, localPlayers);
+  s.identity_ = identity;
+  return s;
 }
 
 int Session::MachineOfPeer(PeerId peer) const {
@@ -114,6 +117,7 @@ void Session::Poll(uint32_t nowMs) {
           hostHeardMs_ = nowMs;
           Hello hello;
           hello.players = localPlayers_;
+          hello.identity = identity_;
           SendToHost(hello);
         } else {
           PeerConnected(e.peer, nowMs);
@@ -228,7 +232,7 @@ void Session::PacketArrived(PeerId peer, const std::string& bytes, uint32_t nowM
 }
 
 void Session::Refuse(PeerId peer, RefuseReason reason) {
-  transport_->Send(peer, Encode(Refused{kProtocolVersion, reason}));
+  transport_->Send(peer, Encode(Refused{kProtocolVersion, reason, identity_.program}));
   transport_->Disconnect(peer);
 }
 
@@ -254,6 +258,16 @@ void Session::HelloFromPeer(PeerId peer, const Hello& hello, uint32_t nowMs) {
   if (hello.version != kProtocolVersion) {
     notices_.push_back("A machine with a different version of the game tried to join.");
     return refuse(RefuseReason::DifferentVersion);
+  }
+  // Another build or another archive would go out of step some time into
+  // the match: it is told at once instead.
+  if (hello.identity.program != identity_.program) {
+    notices_.push_back("A machine running version " + hello.identity.program + " of the game tried to join.");
+    return refuse(RefuseReason::DifferentProgram);
+  }
+  if (hello.identity.archiveCrc != identity_.archiveCrc || hello.identity.archiveBytes != identity_.archiveBytes) {
+    notices_.push_back("A machine with another resource.dat tried to join.");
+    return refuse(RefuseReason::DifferentArchive);
   }
   if (phase_ != Phase::Lobby) return refuse(RefuseReason::MatchRunning);
   if (closed_) return refuse(RefuseReason::LobbyClosed);
@@ -336,6 +350,10 @@ void Session::JoinerReceived(const Message& m) {
       case RefuseReason::LobbyFull: return End(EndReason::LobbyFull);
       case RefuseReason::LobbyClosed: return End(EndReason::LobbyClosed);
       case RefuseReason::MatchRunning: return End(EndReason::MatchRunning);
+      case RefuseReason::DifferentProgram:
+        hostProgram_ = refused->hostProgram;
+        return End(EndReason::DifferentProgram);
+      case RefuseReason::DifferentArchive: return End(EndReason::DifferentArchive);
     }
     return;
   }
@@ -541,6 +559,9 @@ std::string Session::EndMessage() const {
     case EndReason::HostLeft: return detail_.empty() ? "The host left: the game is over." : detail_;
     case EndReason::Dropped: return detail_;
     case EndReason::DifferentVersion: return "The host runs a different version of the game.";
+    case EndReason::DifferentProgram:
+      return "The host runs version " + hostProgram_ + " of the game; this machine runs " + identity_.program + ".";
+    case EndReason::DifferentArchive: return "The host plays another resource.dat.";
     case EndReason::LobbyFull: return "The host's lobby is full.";
     case EndReason::LobbyClosed: return "The host has closed the lobby.";
     case EndReason::MatchRunning: return "The host's match has already started.";

@@ -58,6 +58,9 @@ inline constexpr uint32_t kLobbyRefillMs = 100;
 // (10 seconds of play) it is dropped (the host) or given up (the host, by a
 // joining machine).
 inline constexpr uint32_t kMaxUnackedSteps = 600;
+// Steps of a match kept for its record: about four and a half hours at 60
+// steps a second, 5 MB.
+inline constexpr uint32_t kMaxHistorySteps = 1u << 20;
 inline constexpr uint32_t kKeepAliveMs = 500;
 // Steps not acknowledged are sent again this often while no new ones go.
 inline constexpr uint32_t kResendMs = 16;
@@ -78,6 +81,8 @@ enum class EndReason {
   HostLeft,          // the host left or fell silent
   Dropped,           // the host dropped this machine
   DifferentVersion,  // the other side runs another protocol version
+  DifferentProgram,  // the host runs another build of the game
+  DifferentArchive,  // the host plays another resource.dat
   LobbyFull,
   LobbyClosed,
   MatchRunning,
@@ -99,9 +104,11 @@ struct StepInput {
 class Session {
  public:
   // The host's session; its own machine is machine 0 with `localPlayers`.
-  static Session Host(ITransport& transport, uint8_t localPlayers);
+  // `identity` is this machine's build and archive: a joiner whose own
+  // differs is refused with a word that says which.
+  static Session Host(ITransport& transport, uint8_t localPlayers, const GameIdentity& identity = {});
   // A joining machine's session; the transport connects to the host.
-  static Session Join(ITransport& transport, uint8_t localPlayers);
+  static Session Join(ITransport& transport, uint8_t localPlayers, const GameIdentity& identity = {});
 
   // Reads what arrived, passes it on (host), applies the silence rules and
   // sends keep-alives. `nowMs` is any steady clock in milliseconds.
@@ -161,8 +168,14 @@ class Session {
   // The checksum of the play state before step `step` (a multiple of 64).
   void SubmitChecksum(uint32_t step, uint32_t value);
   std::optional<uint32_t> DesyncStep() const { return desyncStep_; }
-  // Steps played so far, for the record of a match that went out of step.
-  const std::vector<StepInput>& History() const { return history_; }
+  // Steps played so far, for the record of a match that went out of step:
+  // the first HistoryLimit() steps of the match, five bytes each.
+  std::vector<StepInput> History() const;
+  // False once the match has run past the limit: the steps after it are
+  // not kept, and no record of it can be played again to its end.
+  bool HistoryComplete() const { return !historyCut_; }
+  uint32_t HistoryLimit() const { return historyLimit_; }
+  void SetHistoryLimit(uint32_t steps) { historyLimit_ = steps; }
 
   // Leaves the lobby or the match (the host ends it for everyone).
   void Leave();
@@ -234,6 +247,8 @@ class Session {
   EndReason endReason_ = EndReason::None;
   uint8_t local_ = 0;
   uint8_t localPlayers_;
+  GameIdentity identity_;
+  std::string hostProgram_;  // as the host's refusal gave it
   std::array<Machine, kMaxMachines> machines_;
   LobbyState lobby_;
   bool closed_ = false;
@@ -252,7 +267,15 @@ class Session {
   uint32_t nowMs_ = 0;                              // the time of the last poll
   std::map<uint32_t, std::array<std::optional<uint32_t>, kMaxMachines>> checksums_;
   std::optional<uint32_t> desyncStep_;
-  std::vector<StepInput> history_;
+  // A played step as kept: bit 0 paused, bit p the players of place p stop
+  // here; then the control bytes of places 1..4.
+  struct KeptStep {
+    uint8_t flags = 0;
+    std::array<uint8_t, kMaxPlaces> controls{};
+  };
+  std::vector<KeptStep> history_;
+  bool historyCut_ = false;
+  uint32_t historyLimit_ = kMaxHistorySteps;
   std::vector<std::string> notices_;
   std::string detail_;
   // Host: connections that have not said hello yet, and since when.

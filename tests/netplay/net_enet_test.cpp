@@ -73,7 +73,12 @@ void PlayInStep(EnetTable& t, uint32_t steps, int timeoutMs) {
     allDone = true;
     for (size_t i = 0; i < n; ++i) {
       net::Session& s = *t.sessions[i];
-      ASSERT_EQ(s.GetPhase(), net::Phase::Running) << "machine " << i + 1 << ": " << s.EndMessage();
+      if (s.GetPhase() != net::Phase::Running) {
+        std::string hostNotices;
+        for (const std::string& notice : t.sessions[0]->TakeNotices()) hostNotices += "\n  " + notice;
+        FAIL() << "machine " << i + 1 << " at step " << s.NextStep() << ": " << s.EndMessage()
+               << "\nthe host's notices:" << hostNotices;
+      }
       if (s.NextStep() >= steps) continue;
       allDone = false;
       // Paced: a step is due every 267/16 ms.
@@ -134,6 +139,16 @@ TEST(NetEnet, TenPercentLossAndADelayOf100MsStayInStep) {
   EXPECT_GE(t.sessions[0]->Settings().inputDelay, 7) << "chosen from a round trip of about 200 ms";
   PlayInStep(t, 384, 60000);
   EXPECT_GT(relay->Dropped(), 20u);
+}
+
+// ENet would give up on a link that loses this much within a minute; the
+// session's own rules keep the match going as long as steps get through.
+TEST(NetEnet, ThirtyPercentLossForMoreThanAMinuteStaysInStep) {
+  std::unique_ptr<test::LossyRelay> relay;
+  EnetTable t(2, 0, &relay, 0.30, 0);
+  StartAll(t);
+  PlayInStep(t, 70 * 60, 150000);  // 70 s of steps
+  EXPECT_GT(relay->Dropped(), 1000u);
 }
 
 TEST(NetEnet, NoHostAtTheAddressEndsWithAClearMessage) {
