@@ -160,15 +160,14 @@ int WrappedLines(Surface& t, int y, const std::string& text, uint32_t colour, in
   return y;
 }
 
-// This build and its archive, which every machine of a match must share.
+}  // namespace
+
 net::GameIdentity ThisGameIdentity() {
   net::GameIdentity identity;
   identity.program = ZMX_FILE_VERSION;
   if (!ArchiveDigest(identity.archiveCrc, identity.archiveBytes)) identity.archiveCrc = identity.archiveBytes = 0;
   return identity;
 }
-
-}  // namespace
 
 void OpenNetworkHost(uint16_t port) {
   NetworkScreenState& s = Screen();

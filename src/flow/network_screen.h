@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "net/messages.h"
 #include "platform/surface.h"
 
 namespace zmx {
@@ -15,6 +16,9 @@ namespace zmx {
 // The address is taken by value: the typed one lives in the screen's state,
 // which opening the screen resets.
 void OpenNetworkHost(uint16_t port);
+// This build's version and the CRC and size of the archive it plays, which
+// every machine of a match must share.
+net::GameIdentity ThisGameIdentity();
 void OpenNetworkJoin(std::string address);
 // Opens the screen at the choice between hosting on the default port and
 // joining (the address is then typed).

@@ -29,6 +29,7 @@
 #include "app/game_state.h"
 #include "app/main_form.h"
 #include "app/net_match.h"
+#include "flow/network_screen.h"
 #include "net_lossy_relay.h"
 #include "platform/enet/enet_network.h"
 #include "platform/enet/enet_transport.h"
@@ -90,6 +91,8 @@ struct MachinePlan {
   uint32_t disturbAfterStep = 0;  // ... after this step
   int showing3d = -1;             // this machine shows the game in 3D
   int minimised = -1;             // this machine's window draws nothing once the match starts
+  int otherArchive = -1;          // this machine's resource.dat has a byte more at its end
+  uint32_t giveUpAfterMs = 240000;  // real time before a machine stops waiting
   std::string reportFolder;
   int index = 0;
 };
@@ -122,6 +125,7 @@ struct MachinePlan {
   };
   replay::GameFolderCopy folder(Archive(), replay::DefaultSessionSettings() + "fps_max=1\r\n" +
                                                (plan.index == plan.showing3d ? "mode3d=1\r\n" : ""));
+  if (plan.index == plan.otherArchive) std::ofstream(folder.Path() + "/resource.dat", std::ios::app) << '\0';
   ResetGameState();
   HeadlessInstanceMarker::ClearAll();
   GameFolder = folder.Path();
@@ -146,8 +150,8 @@ struct MachinePlan {
   }
   net::ITransport& link = *transport;
   SetActiveNetMatch(std::make_unique<NetMatch>(
-      std::move(transport), plan.host ? net::Session::Host(link, uint8_t(plan.players))
-                                      : net::Session::Join(link, uint8_t(plan.players))));
+      std::move(transport), plan.host ? net::Session::Host(link, uint8_t(plan.players), ThisGameIdentity())
+                                      : net::Session::Join(link, uint8_t(plan.players), ThisGameIdentity())));
   NetMatch& net = *ActiveNetMatch();
   net.sessionClock = RealMs;
   if (plan.index == plan.disturbing) net.Play().disturbAfterStep = plan.disturbAfterStep;
@@ -185,7 +189,7 @@ struct MachinePlan {
     return out;
   };
   std::optional<uint64_t> presentsAtStart;  // the frames presented before the match
-  const uint32_t deadline = RealMs() + 240000;
+  const uint32_t deadline = RealMs() + plan.giveUpAfterMs;
   bool started = false;
   while (int32_t(RealMs() - deadline) < 0) {
     hp.clock.now = std::max(hp.clock.now, fastNow());
@@ -350,6 +354,20 @@ TEST_F(NetGame, TwoMachinesPlayABattleToItsResultsInStep) {
   const auto machines = PlayMachines(plan);
   ExpectSameMatch(machines, true);
   EXPECT_EQ(machines[0]["delay"], "2");
+}
+
+// Another resource.dat is turned away at the door with a word that says
+// so, not found out later as machines going out of step.
+TEST_F(NetGame, AJoinerWithAnotherArchiveIsRefusedAtOnce) {
+  MachinePlan plan;
+  plan.port = FreeUdpPort();
+  plan.machines = 2;
+  plan.otherArchive = 1;
+  plan.giveUpAfterMs = 8000;
+  const auto machines = PlayMachines(plan);
+  ASSERT_EQ(machines.size(), 2u);
+  EXPECT_EQ(machines[1]["ended"], "The host plays another resource.dat.");
+  EXPECT_EQ(machines[0]["steps"], "0") << "no match was started";
 }
 
 TEST_F(NetGame, FourMachinesPlayABattleToItsResultsInStep) {
