@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -16,6 +17,7 @@ namespace {
 struct TuneRun {
   int status = -1;
   std::string output;  // stdout and stderr
+  std::string module;  // the S3M written, when it compiled
 };
 
 // A tune in A minor whose one section is four bars of the given chords
@@ -43,6 +45,10 @@ TuneRun Compile(const std::string& text) {
   std::ifstream in(dir / "out.txt");
   r.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (r.status == 0 && !fs::exists(dir / "t.s3m")) r.status = -2;
+  if (r.status == 0) {
+    std::ifstream m(dir / "t.s3m", std::ios::binary);
+    r.module.assign(std::istreambuf_iterator<char>(m), std::istreambuf_iterator<char>());
+  }
   fs::remove_all(dir);
   return r;
 }
@@ -77,6 +83,67 @@ TEST(ZmxgenTune, NotesAgainstTheChordAreReportedAndLongUnresolvedOnesFail) {
     const TuneRun r = Compile(Tune(c.chords, c.lead));
     EXPECT_EQ(r.status == 0, c.passes) << r.output;
     EXPECT_NE(r.output.find(c.report), std::string::npos) << r.output;
+  }
+}
+
+// The effects on row `row` of pattern `pattern` of an S3M module, as
+// channel -> (command, parameter).
+std::map<int, std::pair<int, int>> RowEffects(const std::string& m, int pattern, int row) {
+  const auto u8 = [&](size_t at) { return at < m.size() ? int(static_cast<unsigned char>(m[at])) : 0; };
+  const auto u16 = [&](size_t at) { return u8(at) | u8(at + 1) << 8; };
+  const size_t orders = size_t(u16(0x20)), instruments = size_t(u16(0x22));
+  size_t at = size_t(u16(0x60 + orders + 2 * instruments + 2 * size_t(pattern))) * 16 + 2;
+  std::map<int, std::pair<int, int>> out;
+  for (int r = 0; r <= row && at < m.size();) {
+    const int what = u8(at++);
+    if (what == 0) {
+      ++r;
+      continue;
+    }
+    if (what & 32) at += 2;
+    if (what & 64) at += 1;
+    if (what & 128) {
+      if (r == row) out[what & 31] = {u8(at), u8(at + 1)};
+      at += 2;
+    }
+  }
+  return out;
+}
+
+// A section may play at a tempo of its own: its first row sets it, and the
+// section after it sets the tune's tempo back. The opening section, played
+// once before the loop, starts at the header's tempo and keeps its first
+// row for the channels' pan.
+TEST(ZmxgenTune, ASectionAtATempoOfItsOwnSetsItAndTheNextSetsItBack) {
+  const std::string bars = " | a4:16 | a4:16 | g4:16 | g4:16 |\n";
+  const std::string kicks = "drums | k............... | k............... | k............... | k............... |\n";
+  auto tune = [&](const std::string& aOptions, const std::string& form) {
+    std::string t = Tune("| Am | F | C | G |", "| a4:16 | a4:16 | g4:16 | g4:16 |");
+    t = t.substr(0, t.find("section a")) + "section a " + aOptions + "\nchords | Am | F | C | G |\nlead" + bars + kicks;
+    for (const char* s : {"section b tempo=140\n", "section c\n"})
+      t += std::string(s) + "chords | Am | F | C | G |\nlead" + bars + kicks;
+    return t + form + "\n";
+  };
+  const TuneRun r = Compile(tune("", "form a @b c"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  constexpr int kTempo = 20, kSpecial = 19;  // T and S
+  // Patterns in the order the sections are written: a, b, c. The drums
+  // (channel 2, after the lead's two) carry the tempo.
+  EXPECT_EQ(RowEffects(r.module, 0, 0).at(2).first, kSpecial) << "the opening's first row pans the drums";
+  EXPECT_EQ(RowEffects(r.module, 1, 0).at(2), std::make_pair(kTempo, 140));
+  EXPECT_EQ(RowEffects(r.module, 2, 0).at(2), std::make_pair(kTempo, 120));
+
+  struct Case {
+    std::string aOptions, form;
+    const char* message;
+  } faults[] = {
+      {"", "form @a b c", "a tune that changes tempo opens with a section of its own before the loop (@)"},
+      {"tempo=100", "form a @b c", "section a: the first section plays at the tune's tempo"},
+  };
+  for (const Case& c : faults) {
+    const TuneRun f = Compile(tune(c.aOptions, c.form));
+    EXPECT_NE(f.status, 0) << c.message;
+    EXPECT_NE(f.output.find(c.message), std::string::npos) << f.output;
   }
 }
 

@@ -811,8 +811,16 @@ bool Compiler::Write() {
       }
       if (!marked) return Fail("section " + s.name + ": no free effect to mark its rest");
     }
-    // Tempo at each section's start when the tune changes it.
-    if (tempoChanges_) {
+    // Tempo at each section's start when the tune changes it. The song's
+    // first section, played once before the loop at the header's tempo,
+    // needs none: its first row carries every channel's pan.
+    const bool openingOnly = int(si) == sectionIndexOfForm[0] && loopSection > 0 &&
+                             std::count(sectionIndexOfForm.begin(), sectionIndexOfForm.end(), int(si)) == 1;
+    if (tempoChanges_ && openingOnly && s.tempo && s.tempo != tempo_)
+      return Fail("section " + s.name + ": the first section plays at the tune's tempo (set it with 'tempo')");
+    if (tempoChanges_ && int(si) == sectionIndexOfForm[0] && !openingOnly)
+      return Fail("a tune that changes tempo opens with a section of its own before the loop (@)");
+    if (tempoChanges_ && !openingOnly) {
       S3mEvent& e = at(0, control);
       e.effect = kEffectT;
       e.param = s.tempo ? s.tempo : tempo_;
