@@ -154,7 +154,7 @@ std::vector<double> DropOuts(const Figures& f) {
 }
 
 // The archive entries of the tunes written by hand (data/music/*.tune,
-// their "entry" lines).
+// their "entry" and "also" lines).
 std::set<std::string> WrittenTunes() {
   std::set<std::string> out;
   std::error_code ec;
@@ -164,7 +164,7 @@ std::set<std::string> WrittenTunes() {
     for (std::string line; std::getline(in, line);) {
       std::istringstream words(line);
       std::string key, value;
-      if (words >> key >> value && key == "entry") out.insert(value);
+      if (words >> key >> value && (key == "entry" || key == "also")) out.insert(value);
     }
   }
   return out;

@@ -147,6 +147,43 @@ TEST(ZmxgenTune, ASectionAtATempoOfItsOwnSetsItAndTheNextSetsItBack) {
   }
 }
 
+// A section may change the tempo. The first section's first row has no
+// room for a tempo mark beside the pans; the song's header tempo makes the
+// mark needless there unless the loop comes back to that section. A tempo
+// holds from a section's second row, so the loop joins only if the form
+// ends at the tempo it first reaches the loop at.
+TEST(ZmxgenTune, ASectionMayChangeTheTempo) {
+  const auto text = [](const std::string& introTempo, const std::string& form) {
+    std::string t = "title Test\nentry music_test\nfile test.s3m\nkey a minor\ntempo 120\n"
+                    "sound lead lead\nsound kick kick length=200\n"
+                    "part lead lead voices=2\npart drums drums\nhit drums k kick 50\n";
+    for (const std::string& s : {"intro" + introTempo, std::string("fast tempo=140"), std::string("outro")})
+      t += "section " + s + "\nchords | Am | F | C | G |\nlead | a4:16 | a4:16 | g4:16 | g4:16 |\n"
+           "drums | k............... | k............... | k............... | k............... |\n";
+    return t + "form " + form + "\n";
+  };
+  const std::string pan = "a tune that changes tempo opens with a section of its own before the loop (@)";
+  const std::string join = "the loop would not join";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string failure;  // "" when it compiles
+  } cases[] = {
+      {"an intro at the tune's tempo, a faster part, back for the end", text("", "intro @fast outro"), ""},
+      {"an intro that names the tune's tempo itself", text(" tempo=120", "intro @fast outro"), ""},
+      {"a loop back to the intro", text("", "@intro fast outro"), pan},
+      {"a form that ends at the faster tempo", text("", "intro @outro fast"), join},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TuneRun r = Compile(c.text);
+    EXPECT_EQ(r.status == 0, c.failure.empty()) << r.output;
+    if (!c.failure.empty()) {
+      EXPECT_NE(r.output.find(c.failure), std::string::npos) << r.output;
+    }
+  }
+}
+
 // Text the compiler cannot make a tune of: a clear message with the line.
 TEST(ZmxgenTune, FaultsInTheTextAreNamed) {
   struct Case {

@@ -671,6 +671,18 @@ bool Compiler::Write() {
     if (idx < 0) return Fail("the form names no section " + f);
     sectionIndexOfForm.push_back(idx);
   }
+  // A tempo holds from a section's second row on, so the loop's first row
+  // plays at the tempo the section before it ended at: the form's last
+  // section must end at the tempo the first pass reaches the loop with.
+  if (tempoChanges_) {
+    const auto tempoOf = [&](size_t f) {
+      const int t = sections_[size_t(sectionIndexOfForm[f])].tempo;
+      return t ? t : tempo_;
+    };
+    const int before = loopSection > 0 ? tempoOf(size_t(loopSection - 1)) : tempo_;
+    if (tempoOf(form_.size() - 1) != before)
+      return Fail("the form's last section is at another tempo than the loop is first reached at; the loop would not join");
+  }
   // Sections after which every note must end: the last of the form and the
   // one before the loop's first section (both lead into the loop's start).
   std::set<int> closed;
@@ -849,6 +861,13 @@ bool Compiler::Write() {
       return Fail("the form's last section is played elsewhere too; give it a section of its own");
   // Every channel takes its pan on the song's first row.
   S3mPattern& first = song.patterns[size_t(song.order.front())];
+  // The song starts at the header's tempo, so a first section at that
+  // tempo needs no mark of its own when nothing comes back to it (it plays
+  // once and the loop starts later): its first row is then free for pans.
+  S3mEvent& firstTempo = first.rows[0][size_t(control)];
+  if (firstTempo.effect == kEffectT && firstTempo.param == song.tempo && out_->loopOrder != 0 &&
+      std::count(song.order.begin(), song.order.end(), song.order.front()) == 1)
+    firstTempo.effect = 0, firstTempo.param = 0;
   for (const Part& p : parts_) {
     for (int ch : p.channels) {
       S3mEvent& e = first.rows[0][size_t(ch)];
