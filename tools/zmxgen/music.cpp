@@ -1,15 +1,13 @@
-// The music: every tune of the soundtrack as an S3M module. Tunes written
-// by hand (data/music/*.tune, compiled by music_text.cpp) come first; an
-// entry that has no text yet is still composed from its description in
-// music_tunes.cpp. The theme is the shared "music" entry; each world's
-// tune is listed by that world's stage pack and the menu's by the menu
-// pack; the battle tune is found by its name, "music_battle".
+// The music: every tune of the soundtrack as an S3M module, written by hand
+// in data/music/*.tune and compiled by music_text.cpp. The theme is the
+// shared "music" entry; each world's tune is listed by that world's stage
+// pack and the menu's by the menu pack; the battle tune is found by its
+// name, "music_battle". Every one of these entries must have its tune.
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "assets.h"
-#include "music_compose.h"
 #include "music_text.h"
 
 namespace zmx::gen {
@@ -64,12 +62,12 @@ bool MakeMusic(AssetWriter& out, const std::filesystem::path& data, std::string*
       Emit(out, entry, file, module);
     }
   }
-  for (const Tune& tune : Soundtrack()) {
-    if (written.count(tune.entry)) continue;
-    S3mSong song;
-    if (!Compose(tune, &song, error)) return false;
-    Emit(out, tune.entry, tune.file, WriteS3m(song));
-  }
+  for (const char* entry : {"music", "music_menu", "music_battle", "music_meadow", "music_caves", "music_sea",
+                            "music_forest", "music_temple", "music_factory", "music_ice", "music_citadel"})
+    if (!written.count(entry)) {
+      *error = std::string("no tune in data/music plays ") + entry;
+      return false;
+    }
   return true;
 }
 
