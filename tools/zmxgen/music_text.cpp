@@ -681,7 +681,8 @@ bool Compiler::Write() {
     };
     const int before = loopSection > 0 ? tempoOf(size_t(loopSection - 1)) : tempo_;
     if (tempoOf(form_.size() - 1) != before)
-      return Fail("the form's last section is at another tempo than the loop is first reached at; the loop would not join");
+      return Fail("the form's last section is at another tempo than the loop is first reached at; "
+                  "the loop would not join");
   }
   // Sections after which every note must end: the last of the form and the
   // one before the loop's first section (both lead into the loop's start).
