@@ -138,7 +138,9 @@ TEST(ZmxgenTune, ASectionAtATempoOfItsOwnSetsItAndTheNextSetsItBack) {
     const char* message;
   } faults[] = {
       {"", "form @a b c", "a tune that changes tempo opens with a section of its own before the loop (@)"},
-      {"tempo=100", "form a @b c", "section a: the first section plays at the tune's tempo"},
+      // An opening at a tempo of its own reaches the loop at that tempo, which
+      // the form's end at the tune's tempo cannot join.
+      {"tempo=100", "form a @b c", "the loop would not join"},
   };
   for (const Case& c : faults) {
     const TuneRun f = Compile(tune(c.aOptions, c.form));
