@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Effects against the music, as the ear hears them.
+
+    loudness.py RECORDING.raw NAME=EFFECT.raw [NAME=EFFECT.raw ...]
+
+RECORDING is what the game played (44.1 kHz, 16-bit, stereo, interleaved,
+as SDL's disk audio driver writes it); each EFFECT is one sound effect as
+the device plays it at the default sound volume (the same format). The
+device adds each effect copy to the music value for value, so every copy
+is found in the recording by its least-squares gain (near 1 where it
+plays) and taken away; what is left is the music alone.
+
+For each copy found the script prints one line:
+
+    copy NAME at SECONDS gain G whole yes|no effect LUFS music LUFS over DB
+
+- gain: the copy's level in the recording against the effect's own (1.0:
+  played at the level of its wave);
+- whole: every 50 ms of the effect that carries sound is in the recording
+  at that gain (a copy cut short, or dropped with the device, is "no");
+- effect: the momentary loudness of the copy alone over the 400 ms from
+  its attack, ITU-R BS.1770 K-weighted;
+- music: the momentary loudness of the music alone around the attack
+  (the mean power of the 400 ms windows from 600 ms before to 600 ms
+  after it);
+- over: effect minus music, in dB.
+
+Then one line "music LUFS" for the music's loudness over the recording.
+Momentary loudness is in LUFS: -0.691 + 10 log10 of the summed mean
+squares of the K-weighted channels (full scale = 1.0).
+"""
+import math
+import sys
+
+import numpy as np
+from scipy import signal
+
+RATE = 44100
+WINDOW = int(0.4 * RATE)  # momentary loudness: 400 ms
+AROUND = int(0.6 * RATE)  # music around an attack: 600 ms either side
+HOP = RATE // 100  # windows every 10 ms
+SEGMENT = RATE // 20  # the "whole" check: 50 ms pieces
+
+
+def k_weighting(rate):
+    """The two biquads of BS.1770 (a high shelf for the head, a high pass),
+    designed from their analog prototypes for any sample rate."""
+    # Stage 1: high shelf, +4 dB above about 1.7 kHz.
+    f0, gain_db, q = 1681.974450955533, 3.999843853973347, 0.7071752369554196
+    k = math.tan(math.pi * f0 / rate)
+    vh = 10 ** (gain_db / 20)
+    vb = vh ** 0.4996667741545416
+    a0 = 1 + k / q + k * k
+    b1 = [(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0]
+    a1 = [1.0, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0]
+    # Stage 2: high pass at about 38 Hz.
+    f0, q = 38.13547087602444, 0.5003270373238773
+    k = math.tan(math.pi * f0 / rate)
+    a0 = 1 + k / q + k * k
+    b2 = [1.0, -2.0, 1.0]
+    a2 = [1.0, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0]
+    return (b1, a1), (b2, a2)
+
+
+def weighted(x):
+    """K-weighted copy of a (frames, 2) signal."""
+    (b1, a1), (b2, a2) = k_weighting(RATE)
+    return signal.lfilter(b2, a2, signal.lfilter(b1, a1, x, axis=0), axis=0)
+
+
+def lufs(power):
+    return -0.691 + 10 * math.log10(max(power, 1e-12))
+
+
+def window_power(y, start, length=WINDOW):
+    """Summed mean square of the channels of y[start:start+length]; the part
+    outside y counts as silence."""
+    lo, hi = max(start, 0), min(start + length, len(y))
+    if hi <= lo:
+        return 0.0
+    return float(np.sum(y[lo:hi] ** 2)) / length
+
+
+def read_raw(path):
+    data = np.fromfile(path, dtype="<i2")
+    data = data[: len(data) // 2 * 2]
+    return data.reshape(-1, 2).astype(np.float64) / 32768.0
+
+
+def gains(residual, effect):
+    """The least-squares gain of `effect` at every offset of `residual`."""
+    mono = residual.sum(axis=1)
+    e = effect.sum(axis=1)
+    energy = float(np.dot(e, e))
+    if energy == 0 or len(mono) < len(e):
+        return np.zeros(0)
+    return signal.correlate(mono, e, mode="valid", method="fft") / energy
+
+
+def find_copies(recording, effects, max_copies=200):
+    """[(name, offset, gain)] of every effect copy in the recording, and the
+    recording with them taken away."""
+    residual = recording.copy()
+    copies = []
+    while len(copies) < max_copies:
+        best = None
+        for name, effect in effects.items():
+            g = gains(residual, effect)
+            if len(g) == 0:
+                continue
+            at = int(np.argmax(g))
+            explained = g[at] * g[at] * float(np.sum(effect**2))
+            if g[at] > 0.5 and (best is None or explained > best[3]):
+                best = (name, at, float(g[at]), explained)
+        if best is None:
+            break
+        name, at, g, _ = best
+        effect = effects[name]
+        # The device adds a copy at its full level, however the fit came
+        # out: take one copy away (two at once are found one after the other).
+        residual[at : at + len(effect)] -= effect
+        copies.append((name, at, g))
+    return sorted(copies, key=lambda c: c[1]), residual
+
+
+def whole(recording_residual, effect, at):
+    """Every 50 ms of the effect that carries sound is heard at full level.
+    The residual has the copy taken away already: add it back and fit."""
+    part = recording_residual[at : at + len(effect)] + effect
+    seg_energy = [float(np.sum(effect[s : s + SEGMENT] ** 2)) for s in range(0, len(effect), SEGMENT)]
+    loudest = max(seg_energy) if seg_energy else 0
+    for i, s in enumerate(range(0, len(effect), SEGMENT)):
+        if seg_energy[i] < loudest * 0.01:
+            continue  # the fade at its end: too quiet to fit against the music
+        e = effect[s : s + SEGMENT]
+        r = part[s : s + SEGMENT]
+        g = float(np.sum(r * e)) / seg_energy[i]
+        if not 0.75 <= g <= 1.25:
+            return False
+    return True
+
+
+def measure(recording, effects):
+    copies, music = find_copies(recording, effects)
+    music_k = weighted(music)
+    lines = []
+    for name, at, g in copies:
+        effect = effects[name]
+        alone = np.zeros((len(effect) + WINDOW, 2))
+        alone[: len(effect)] = effect
+        effect_lufs = lufs(window_power(weighted(alone), 0))
+        powers = [window_power(music_k, s) for s in range(at - AROUND, at + AROUND - WINDOW + 1, HOP)]
+        music_lufs = lufs(sum(powers) / len(powers))
+        lines.append(
+            "copy %s at %.3f gain %.3f whole %s effect %.1f music %.1f over %.1f"
+            % (name, at / RATE, g, "yes" if whole(music, effect, at) else "no", effect_lufs, music_lufs,
+               effect_lufs - music_lufs)
+        )
+    lines.append("music %.1f" % lufs(window_power(music_k, 0, max(len(music_k), 1))))
+    return lines
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.stderr.write(__doc__)
+        return 2
+    recording = read_raw(argv[1])
+    effects = {}
+    for arg in argv[2:]:
+        name, sep, path = arg.partition("=")
+        if not sep or not name:
+            sys.stderr.write("loudness.py: %s is no NAME=FILE\n" % arg)
+            return 2
+        effects[name] = read_raw(path)
+        if len(effects[name]) == 0:
+            sys.stderr.write("loudness.py: %s holds no sound\n" % path)
+            return 2
+    for line in measure(recording, effects):
+        print(line)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
