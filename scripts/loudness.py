@@ -16,8 +16,9 @@ For each copy found the script prints one line:
 
 - gain: the copy's level in the recording against the effect's own (1.0:
   played at the level of its wave);
-- whole: every 50 ms of the effect that carries sound is in the recording
-  at that gain (a copy cut short, or dropped with the device, is "no");
+- whole: every 50 ms of the effect that stands out of the music is in
+  the recording at full level (a copy cut short, or dropped with the
+  device, is "no");
 - effect: the momentary loudness of the copy alone over the 400 ms from
   its attack, ITU-R BS.1770 K-weighted;
 - music: the momentary loudness of the music alone around the attack
@@ -25,7 +26,18 @@ For each copy found the script prints one line:
   after it);
 - over: effect minus music, in dB.
 
-Then one line "music LUFS" for the music's loudness over the recording.
+Copies that start together (within 10 ms: a menu move clicks twice at
+once, a choice clicks as its own sound starts) are heard as one sound;
+for each such attack one line follows:
+
+    heard NAME+NAME at SECONDS effect LUFS music LUFS over DB
+
+measured as above on the sum of the copies, except that "over" is taken
+against the louder of the music around the attack and the music's level
+over the whole recording (from its first sound): the music has quiet
+passages by design, and an effect, which cannot follow them, is balanced
+against the music's level where it plays out. Then one line "music LUFS"
+for that level.
 Momentary loudness is in LUFS: -0.691 + 10 log10 of the summed mean
 squares of the K-weighted channels (full scale = 1.0).
 """
@@ -40,6 +52,7 @@ WINDOW = int(0.4 * RATE)  # momentary loudness: 400 ms
 AROUND = int(0.6 * RATE)  # music around an attack: 600 ms either side
 HOP = RATE // 100  # windows every 10 ms
 SEGMENT = RATE // 20  # the "whole" check: 50 ms pieces
+TOGETHER = RATE // 100  # copies that start this close are heard as one
 
 
 def k_weighting(rate):
@@ -123,40 +136,65 @@ def find_copies(recording, effects, max_copies=200):
     return sorted(copies, key=lambda c: c[1]), residual
 
 
-def whole(recording_residual, effect, at):
-    """Every 50 ms of the effect that carries sound is heard at full level.
-    The residual has the copy taken away already: add it back and fit."""
-    part = recording_residual[at : at + len(effect)] + effect
-    seg_energy = [float(np.sum(effect[s : s + SEGMENT] ** 2)) for s in range(0, len(effect), SEGMENT)]
-    loudest = max(seg_energy) if seg_energy else 0
-    for i, s in enumerate(range(0, len(effect), SEGMENT)):
-        if seg_energy[i] < loudest * 0.01:
-            continue  # the fade at its end: too quiet to fit against the music
+def whole(music, effect, at):
+    """Every 50 ms of the effect that stands out of the music (twice its
+    energy there) is heard at full level. The copy is taken away from
+    `music` already: add it back and fit each piece."""
+    if at + len(effect) > len(music):
+        return False  # the recording ends before the effect does
+    part = music[at : at + len(effect)] + effect
+    judged = 0
+    for s in range(0, len(effect), SEGMENT):
         e = effect[s : s + SEGMENT]
-        r = part[s : s + SEGMENT]
-        g = float(np.sum(r * e)) / seg_energy[i]
+        energy = float(np.sum(e**2))
+        if energy == 0 or energy < 2 * float(np.sum(music[at + s : at + s + len(e)] ** 2)):
+            continue  # under the music, or its fade: too quiet to fit against it
+        judged += 1
+        g = float(np.sum(part[s : s + len(e)] * e)) / energy
         if not 0.75 <= g <= 1.25:
             return False
-    return True
+    return judged > 0
+
+
+def attack_lines(kind, names, at, effect, music_k, level=None):
+    alone = np.zeros((len(effect) + WINDOW, 2))
+    alone[: len(effect)] = effect
+    effect_lufs = lufs(window_power(weighted(alone), 0))
+    powers = [window_power(music_k, s) for s in range(at - AROUND, at + AROUND - WINDOW + 1, HOP)]
+    music_lufs = lufs(sum(powers) / len(powers))
+    reference = music_lufs if level is None else max(music_lufs, level)
+    return "%s %s at %.3f effect %.1f music %.1f over %.1f" % (kind, names, at / RATE, effect_lufs, music_lufs,
+                                                                effect_lufs - reference)
 
 
 def measure(recording, effects):
     copies, music = find_copies(recording, effects)
     music_k = weighted(music)
+    sounding = np.flatnonzero(np.any(recording != 0, axis=1))
+    first = int(sounding[0]) if len(sounding) else 0
+    level = lufs(window_power(music_k, first, max(len(music_k) - first, 1)))
     lines = []
     for name, at, g in copies:
-        effect = effects[name]
-        alone = np.zeros((len(effect) + WINDOW, 2))
-        alone[: len(effect)] = effect
-        effect_lufs = lufs(window_power(weighted(alone), 0))
-        powers = [window_power(music_k, s) for s in range(at - AROUND, at + AROUND - WINDOW + 1, HOP)]
-        music_lufs = lufs(sum(powers) / len(powers))
-        lines.append(
-            "copy %s at %.3f gain %.3f whole %s effect %.1f music %.1f over %.1f"
-            % (name, at / RATE, g, "yes" if whole(music, effect, at) else "no", effect_lufs, music_lufs,
-               effect_lufs - music_lufs)
-        )
-    lines.append("music %.1f" % lufs(window_power(music_k, 0, max(len(music_k), 1))))
+        line = attack_lines("copy", name, at, effects[name], music_k)
+        head, rest = line.split(" at ", 1)
+        at_text, rest = rest.split(" ", 1)
+        lines.append("%s at %s gain %.3f whole %s %s" % (head, at_text, g, "yes" if whole(music, effects[name], at)
+                                                          else "no", rest))
+    groups = []
+    for name, at, _ in copies:
+        if groups and at - groups[-1][0][1] <= TOGETHER:
+            groups[-1].append((name, at))
+        else:
+            groups.append([(name, at)])
+    for group in groups:
+        start = group[0][1]
+        end = max(at + len(effects[name]) for name, at in group)
+        heard = np.zeros((end - start, 2))
+        for name, at in group:
+            heard[at - start : at - start + len(effects[name])] += effects[name]
+        names = "+".join(sorted(name for name, _ in group))
+        lines.append(attack_lines("heard", names, start, heard, music_k, level))
+    lines.append("music %.1f" % level)
     return lines
 
 

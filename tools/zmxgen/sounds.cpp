@@ -150,7 +150,9 @@ std::vector<int16_t> Bonus() {
       s[i] += env * (std::sin(kTau * f * t) + 0.35 * std::sin(kTau * 2 * f * t) + 0.12 * std::sin(kTau * 3.01 * f * t));
     }
   }
-  return Master(std::move(s));
+  // A decibel under the others: on the password screen it answers
+  // the key's click, and the two sound together.
+  return Master(std::move(s), kOverTheMusic - 1);
 }
 
 std::vector<int16_t> Dead() {
@@ -177,22 +179,24 @@ std::vector<int16_t> Dead() {
       s.push_back(lp.low * env);
     }
   }
-  return Master(std::move(s));
+  // A decibel under the others: on the password screen it answers
+  // the key's click, and the two sound together.
+  return Master(std::move(s), kOverTheMusic - 1);
 }
 
 // The menu's click: a short knock of wood, its tone ringing for a few tens
 // of milliseconds. A move of the menu pointer plays it twice at the same
 // instant (6 dB louder), so one click sits 6 dB under the other effects.
 std::vector<int16_t> Stuk() {
-  const size_t n = size_t(kRate * 0.07);
+  const size_t n = size_t(kRate * 0.08);
   std::vector<double> s(n);
   NoiseGen noise{777};
   for (size_t i = 0; i < n; ++i) {
     double t = double(i) / kRate;
-    s[i] = std::sin(kTau * 1900 * t) * std::exp(-t * 110) + 0.4 * noise.Next() * std::exp(-t * 900) +
-           0.6 * std::sin(kTau * 650 * t) * std::exp(-t * 70);
+    s[i] = std::sin(kTau * 1900 * t) * std::exp(-t * 85) + 0.4 * noise.Next() * std::exp(-t * 900) +
+           0.6 * std::sin(kTau * 650 * t) * std::exp(-t * 55);
   }
-  return Master(std::move(s), kOverTheMusic - 6);
+  return Master(std::move(s), kOverTheMusic - 5.5);
 }
 
 std::vector<int16_t> SceneMov() {
