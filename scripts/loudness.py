@@ -2,6 +2,7 @@
 """Effects against the music, as the ear hears them.
 
     loudness.py RECORDING.raw NAME=EFFECT.raw [NAME=EFFECT.raw ...]
+    loudness.py --self-test
 
 RECORDING is what the game played (44.1 kHz, 16-bit, stereo, interleaved,
 as SDL's disk audio driver writes it); each EFFECT is one sound effect as
@@ -14,9 +15,11 @@ For each copy found the script prints one line:
 
     copy NAME at SECONDS gain G whole yes|no effect LUFS music LUFS over DB
 
-- gain: the copy's level in the recording against the effect's own (1.0:
-  played at the level of its wave);
-- whole: every 50 ms of the effect that stands out of the music is in
+- gain: the copy's fit in the recording against the effect's own level
+  (1.0: played at the level of its wave; two copies at one instant are
+  found one after the other, the first with a fit of about 2);
+- whole: every 50 ms of the effect that stands out of the music (twice
+  the music's power of the 400 ms before the copy) is in
   the recording at full level (a copy cut short, or dropped with the
   device, is "no");
 - effect: the momentary loudness of the copy alone over the 400 ms from
@@ -38,6 +41,7 @@ over the whole recording (from its first sound): the music has quiet
 passages by design, and an effect, which cannot follow them, is balanced
 against the music's level where it plays out. Then one line "music LUFS"
 for that level.
+
 Momentary loudness is in LUFS: -0.691 + 10 log10 of the summed mean
 squares of the K-weighted channels (full scale = 1.0).
 """
@@ -138,16 +142,23 @@ def find_copies(recording, effects, max_copies=200):
 
 def whole(music, effect, at):
     """Every 50 ms of the effect that stands out of the music (twice its
-    energy there) is heard at full level. The copy is taken away from
+    power) is heard at full level. The copy is taken away from
     `music` already: add it back and fit each piece."""
     if at + len(effect) > len(music):
         return False  # the recording ends before the effect does
     part = music[at : at + len(effect)] + effect
+    # The music's level from the 400 ms before the copy (after it, for a
+    # copy at the very start): where the copy was cut, what is left under
+    # it is no measure of the music.
+    before = music[max(at - WINDOW, 0) : at]
+    if len(before) < SEGMENT:
+        before = music[at + len(effect) : at + len(effect) + WINDOW]
+    music_power = float(np.mean(np.sum(before**2, axis=1))) if len(before) else 0.0
     judged = 0
     for s in range(0, len(effect), SEGMENT):
         e = effect[s : s + SEGMENT]
         energy = float(np.sum(e**2))
-        if energy == 0 or energy < 2 * float(np.sum(music[at + s : at + s + len(e)] ** 2)):
+        if energy == 0 or energy < 2 * music_power * len(e):
             continue  # under the music, or its fade: too quiet to fit against it
         judged += 1
         g = float(np.sum(part[s : s + len(e)] * e)) / energy
@@ -198,7 +209,43 @@ def measure(recording, effects):
     return lines
 
 
+def self_test():
+    """The filters against the standard's own coefficients at 48 kHz, the
+    loudness of a known tone, and the copy finder on a made-up mix."""
+    failures = []
+    (b1, a1), (b2, a2) = k_weighting(48000)
+    table = ([1.53512485958697, -2.69169618940638, 1.19839281085285], [1.0, -1.69065929318241, 0.73248077421585],
+             [1.0, -2.0, 1.0], [1.0, -1.99004745483398, 0.99007225036621])
+    if max(abs(x - y) for got, want in zip((b1, a1, b2, a2), table) for x, y in zip(got, want)) > 1e-8:
+        failures.append("K-weighting at 48 kHz differs from the standard's coefficients")
+    t = np.arange(RATE) / RATE
+    tone = np.sin(2 * np.pi * 997 * t)
+    both = lufs(window_power(weighted(np.stack([tone, tone], axis=1)), RATE // 2))
+    if abs(both) > 0.1:  # a full-scale 997 Hz sine on both channels reads 0 LUFS
+        failures.append("a full-scale tone on both channels reads %.2f LUFS" % both)
+    rng = np.random.default_rng(1)
+    music = rng.normal(0, 0.01, (3 * RATE, 2))
+    click = np.zeros((2000, 2))
+    click[:, 0] = click[:, 1] = np.sin(2 * np.pi * 1900 * np.arange(2000) / RATE) * np.exp(-np.arange(2000) / 300)
+    swish = rng.normal(0, 0.1, (8000, 2)) * np.hanning(8000)[:, None]
+    mix = music.copy()
+    for at, e in ((10000, click), (10000, click), (40000, swish), (90000, swish)):
+        mix[at : at + len(e)] += e
+    mix[90000 + 5000 : 90000 + 8000] -= swish[5000:]  # the last copy is cut off after 5000 frames
+    copies, rest = find_copies(mix, {"click": click, "swish": swish})
+    found = [(name, at) for name, at, _ in copies]
+    if found != [("click", 10000), ("click", 10000), ("swish", 40000), ("swish", 90000)]:
+        failures.append("the copies found are %s" % found)
+    elif [whole(rest, {"click": click, "swish": swish}[n], at) for n, at in found] != [True, True, True, False]:
+        failures.append("a copy cut short reads as whole, or a whole one as cut")
+    for f in failures:
+        print("self-test: " + f)
+    return 1 if failures else 0
+
+
 def main(argv):
+    if argv[1:] == ["--self-test"]:
+        return self_test()
     if len(argv) < 3:
         sys.stderr.write(__doc__)
         return 2

@@ -392,6 +392,8 @@ TEST(Sound, EffectsAreHeardWholeAndStandFourToEightDbOverTheMusic) {
   if (!shipped.present) GTEST_SKIP() << "no resource.dat beside the game";
   const std::string python = PythonWithScipy();
   if (python.empty()) GTEST_SKIP() << "no python3 with scipy (apt-get install python3-scipy) to measure loudness";
+  ASSERT_EQ(std::system((python + " " + ZMX_LOUDNESS_SCRIPT + " --self-test").c_str()), 0)
+      << "the measurement itself is off: its filters, a tone's loudness or the copy finder";
   const std::map<std::string, PcmWave> effects = shipped.Effects();
   ASSERT_EQ(effects.size(), 5u);
 
