@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev zlib1g-dev libenet-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  openmpt123 xvfb xauth libgl1-mesa-dri libegl-mesa0 desktop-file-utils appstream dpkg-dev)
+  openmpt123 python3-scipy xvfb xauth libgl1-mesa-dri libegl-mesa0 desktop-file-utils appstream dpkg-dev)
 if [[ "${ZMX_WITH_CLANG:-0}" == 1 ]]; then packages+=(clang-14 libclang-rt-14-dev); fi
 
 missing=()

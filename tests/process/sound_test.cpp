@@ -12,8 +12,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -304,6 +308,124 @@ TEST(Sound, ThreeEffectsAtOnceOverTheLoudestMusicStayInRange) {
   const int loudest = 3 * peaks[0];  // the same effect three times at once is the worst
   std::printf("  three effects at once: %6.1f dBFS at the worst\n", Dbfs(loudest));
   EXPECT_LE(loudest + song.peak, int(kHighest));
+}
+
+
+// What scripts/loudness.py finds in a recording: every effect copy, and
+// what is heard at each attack against the music.
+struct EarReport {
+  struct Copy {
+    std::string name;
+    double at = 0;
+    bool whole = false;
+  };
+  struct Heard {
+    std::string names;  // "scenemov+stuk": copies that start together
+    double at = 0, effect = 0, music = 0, over = 0;
+  };
+  std::vector<Copy> copies;
+  std::vector<Heard> heard;
+  double music = 0;
+  std::string text;
+};
+
+// A python3 that has scipy (the measurement's filters), or "".
+std::string PythonWithScipy() {
+  for (const char* python : {"python3", "/usr/bin/python3"})
+    if (std::system((std::string(python) + " -c 'import numpy, scipy.signal' >/dev/null 2>&1").c_str()) == 0)
+      return python;
+  return "";
+}
+
+void WriteRaw(const std::string& path, const std::vector<int16_t>& values) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(values.data()), std::streamsize(values.size() * sizeof(int16_t)));
+}
+
+EarReport Listen(const std::string& python, const test::TempFolder& folder, const std::string& name,
+                 const Recording& r, const std::map<std::string, PcmWave>& effects) {
+  EarReport report;
+  std::string command = python + " " + ZMX_LOUDNESS_SCRIPT + " " + folder.File(name + ".raw");
+  WriteRaw(folder.File(name + ".raw"), r.values);
+  for (const auto& [effect, wave] : effects) {
+    WriteRaw(folder.File("effect_" + effect + ".raw"), wave.values);
+    command += " " + effect + "=" + folder.File("effect_" + effect + ".raw");
+  }
+  FILE* out = ::popen(command.c_str(), "r");
+  if (!out) return report;
+  char line[512];
+  while (std::fgets(line, sizeof line, out)) {
+    report.text += line;
+    std::istringstream words(line);
+    std::string kind, names, atWord, gainWord, wholeWord, yes, effectWord, musicWord, overWord;
+    words >> kind;
+    if (kind == "copy") {
+      EarReport::Copy c;
+      double gain = 0;
+      words >> c.name >> atWord >> c.at >> gainWord >> gain >> wholeWord >> yes;
+      c.whole = yes == "yes";
+      report.copies.push_back(c);
+    } else if (kind == "heard") {
+      EarReport::Heard h;
+      words >> h.names >> atWord >> h.at >> effectWord >> h.effect >> musicWord >> h.music >> overWord >> h.over;
+      if (words) report.heard.push_back(h);
+    } else if (kind == "music") {
+      words >> report.music;
+    }
+  }
+  const int status = ::pclose(out);
+  if (status != 0) report.text += "loudness.py ended with status " + std::to_string(status) + "\n";
+  return report;
+}
+
+// What the ear hears, in the running game at the default volumes, over
+// whatever music plays: the menu's tune (moves, the choices, a password
+// refused and one taken) and a world's (a blast and the player's death).
+// Every effect copy the game starts is heard to its end, the choice that
+// starts play among them, and every sound stands 4 to 8 dB over the music
+// as momentary loudness (BS.1770, 400 ms from its attack, against the
+// music around it, or against the music's level where the music rests in
+// a quiet passage). A lone click is half of the menu's double click and
+// sits 6 dB lower.
+TEST(Sound, EffectsAreHeardWholeAndStandFourToEightDbOverTheMusic) {
+  ShippedArchive shipped;
+  if (!shipped.present) GTEST_SKIP() << "no resource.dat beside the game";
+  const std::string python = PythonWithScipy();
+  if (python.empty()) GTEST_SKIP() << "no python3 with scipy (apt-get install python3-scipy) to measure loudness";
+  ASSERT_EQ(std::system((python + " " + ZMX_LOUDNESS_SCRIPT + " --self-test").c_str()), 0)
+      << "the measurement itself is off: its filters, a tone's loudness or the copy finder";
+  const std::map<std::string, PcmWave> effects = shipped.Effects();
+  ASSERT_EQ(effects.size(), 5u);
+
+  std::set<std::string> heardEffects;
+  for (const std::string script : {"password_sounds", "blast_and_death"}) {
+    SCOPED_TRACE(script);
+    const Recording r = RecordScript(shipped.folder, script);
+    ASSERT_EQ(r.status, 0) << shipped.folder.Read("stderr.txt");
+    const EarReport ear = Listen(python, shipped.folder, script, r, effects);
+    std::printf("  %s:\n%s", script.c_str(), ear.text.c_str());
+    ASSERT_FALSE(ear.heard.empty()) << ear.text;
+    EXPECT_LT(ear.music, -20.0) << "no music under the effects";
+    EXPECT_GT(ear.music, -45.0) << "no music under the effects";
+    for (const EarReport::Copy& c : ear.copies) {
+      EXPECT_TRUE(c.whole) << c.name << " at " << c.at << " s was cut short";
+      heardEffects.insert(c.name);
+    }
+    for (const EarReport::Heard& h : ear.heard) {
+      const double shift = h.names == "stuk" ? -6.0 : 0.0;
+      EXPECT_GE(h.over, 4.0 + shift) << h.names << " at " << h.at << " s is lost in the music";
+      EXPECT_LE(h.over, 8.0 + shift) << h.names << " at " << h.at << " s covers the music";
+    }
+    if (script == "blast_and_death") {
+      // Two choices (the story page, then one player, which starts play),
+      // each its click with its sound.
+      ASSERT_EQ(std::count_if(ear.heard.begin(), ear.heard.end(),
+                              [](const EarReport::Heard& h) { return h.names == "scenemov+stuk"; }),
+                2)
+          << "the choice that starts play was not heard";
+    }
+  }
+  EXPECT_EQ(heardEffects.size(), 5u) << "every effect is measured";
 }
 
 }  // namespace

@@ -103,6 +103,31 @@ Script BlastAndDeath(const ISoundDevice&) {
   return s;
 }
 
+// The password screen over the menu music: a code that is refused (the
+// death sound), then one that is taken (the bonus sound).
+Script PasswordSounds(const ISoundDevice&) {
+  Script s{Wait(1500)};
+  for (int k = 0; k < 3; ++k) {
+    Tap(s, vk::Down);  // to PASSWORD
+    s.push_back(Wait(150));
+  }
+  Tap(s, vk::Return);
+  s.push_back(Until("the password screen", [] { return ScreenMode == ScreenModes::Password; }, 5000));
+  s.push_back(Wait(1500));
+  Tap(s, vk::KeyA + ('X' - 'A'));
+  s.push_back(Wait(100));
+  Tap(s, vk::Return);  // refused
+  s.push_back(Wait(1800));
+  for (char c : std::string("FAXXDDRHLQ")) {  // story stage 3
+    Tap(s, vk::KeyA + (c - 'A'), 40);
+    s.push_back(Wait(40));
+  }
+  Tap(s, vk::Return);  // taken
+  s.push_back(Wait(1500));
+  s.push_back(Close());
+  return s;
+}
+
 // The keyboard and the window events of the SDL platform, with the
 // script's key presses added; the script runs at each pump of the message
 // loop, on the game's thread.
@@ -186,10 +211,12 @@ class ScriptedKeyboard final : public IEventSource, public IInputDevices {
 
 int main(int argc, char** argv) {
   const std::map<std::string, std::function<zmx::Script(const zmx::ISoundDevice&)>> scripts = {
-      {"menu_clicks", zmx::MenuClicks}, {"blast_and_death", zmx::BlastAndDeath}};
+      {"menu_clicks", zmx::MenuClicks},
+      {"blast_and_death", zmx::BlastAndDeath},
+      {"password_sounds", zmx::PasswordSounds}};
   const auto found = argc == 2 ? scripts.find(argv[1]) : scripts.end();
   if (found == scripts.end()) {
-    std::fprintf(stderr, "usage: zmx_scripted_game menu_clicks|blast_and_death\n");
+    std::fprintf(stderr, "usage: zmx_scripted_game menu_clicks|blast_and_death|password_sounds\n");
     return 2;
   }
   zmx::SdlPlatform sdl;

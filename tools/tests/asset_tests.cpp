@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "archive.h"
 #include "game_names.h"
@@ -324,13 +325,53 @@ TEST_F(GeneratedArchive, SoundsAreCleanPcm) {
     const uint8_t* s = w.data() + 44;
     int peak = 0;
     for (size_t i = 0; i < info->frames; ++i) peak = std::max(peak, std::abs(int(int16_t(GetU16(s + 2 * i)))));
-    // -12 dBFS (8231) leaves the headroom for effects that sound at once;
-    // much below it an effect is lost under the music.
+    // -12 dBFS (8231) leaves the headroom for effects that sound at once.
+    // How loud each one is against the music is measured by ear, in the
+    // running game (Sound.* in the process tests).
     EXPECT_LE(peak, 8231) << name << " leaves too little headroom";
-    EXPECT_GT(peak, 6500) << name << " is too quiet";
+    EXPECT_GT(peak, 1000) << name << " is all but silent";
     EXPECT_LT(std::abs(int(int16_t(GetU16(s)))), 150) << name << " starts with a click";
     EXPECT_LT(std::abs(int(int16_t(GetU16(s + 2 * (info->frames - 1))))), 150) << name << " ends with a click";
   }
+}
+
+// The blast is short and leaves the low end to the music: its tail is over
+// in 0.6 to 0.8 s, less than a fifth of its energy lies under 100 Hz
+// (the music's bass and kick), and it is loudest at its start.
+TEST_F(GeneratedArchive, TheBlastIsShortAndLeavesTheBassToTheMusic) {
+  Bytes w = Entry("explosion");
+  auto info = InspectWav(w);
+  ASSERT_TRUE(info) << info.error();
+  const double seconds = double(info->frames) / info->rate;
+  EXPECT_GE(seconds, 0.6);
+  EXPECT_LE(seconds, 0.8);
+  std::vector<double> x(info->frames);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = int16_t(GetU16(w.data() + 44 + 2 * i));
+  double total = 0;
+  for (double v : x) total += v * v;
+  // Parseval: the energy of the DFT bins under 100 Hz against the whole.
+  const size_t n = x.size(), bins = size_t(100.0 * double(n) / info->rate);
+  double low = 0;
+  for (size_t k = 0; k <= bins; ++k) {
+    double re = 0, im = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const double a = 2 * M_PI * double(k) * double(i) / double(n);
+      re += x[i] * std::cos(a);
+      im -= x[i] * std::sin(a);
+    }
+    low += (k == 0 ? 1 : 2) * (re * re + im * im) / double(n);
+  }
+  EXPECT_LT(low / total, 0.2) << "the blast covers the music's bass";
+  // Punch: the loudest 10 ms lie in its first 50 ms.
+  const size_t ten = size_t(info->rate / 100);
+  size_t loudestAt = 0;
+  double loudest = 0;
+  for (size_t at = 0; at + ten <= n; at += ten) {
+    double e = 0;
+    for (size_t i = at; i < at + ten; ++i) e += x[i] * x[i];
+    if (e > loudest) loudest = e, loudestAt = at;
+  }
+  EXPECT_LT(loudestAt, 5 * ten);
 }
 
 // Checks a module's structure: header, instruments, every pattern's 64

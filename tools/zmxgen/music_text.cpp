@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,6 +16,17 @@ namespace zmx::gen {
 namespace {
 
 constexpr int kRows = 64;
+
+// Synthesising an instrument takes far longer than reading a whole tune,
+// and the same sound line (kind, seed, length, pitch) always gives the
+// same samples: the last few made are kept for the tunes that follow
+// (kits are much alike) and for a text read again.
+Instrument Synthesised(const std::string& key, const std::function<Instrument()>& make) {
+  static std::map<std::string, Instrument> made;
+  if (const auto found = made.find(key); found != made.end()) return found->second;
+  if (made.size() >= 32) made.clear();  // a bound, not a policy: a build needs a few dozen at most
+  return made[key] = make();
+}
 constexpr int kBarSteps = 16;
 constexpr int kQuarter = 4;
 constexpr int kEffectB = 2, kEffectD = 4, kEffectG = 7, kEffectH = 8, kEffectK = 11, kEffectQ = 17, kEffectS = 19,
@@ -259,17 +271,21 @@ bool Compiler::Header(const std::vector<std::string>& w) {
     Instrument ins;
     Sound s;
     if (const auto tone = ToneNamed(w[2])) {
-      ins = MakeTone(*tone, w[1], seed);
+      ins = Synthesised("tone " + std::to_string(int(*tone)) + " " + std::to_string(seed),
+                        [&] { return MakeTone(*tone, w[1], seed); });
     } else if (const auto drum = DrumNamed(w[2])) {
       const double seconds = o.count("length") && Number(o.at("length")) ? *Number(o.at("length")) / 1000.0 : 0.3;
       // The game reads a sample's length as 16 bits: 65535 frames at most.
       if (seconds * 44100 > 65535) return Fail("sound " + w[1] + ": at most 1486 ms");
       const double pitch = o.count("pitch") && Number(o.at("pitch")) ? *Number(o.at("pitch")) / 100.0 : 1.0;
-      ins = MakeDrum(*drum, w[1], seconds, pitch);
+      ins = Synthesised("drum " + std::to_string(int(*drum)) + " " + std::to_string(seconds) + " " +
+                            std::to_string(pitch),
+                        [&] { return MakeDrum(*drum, w[1], seconds, pitch); });
       s.drum = true;
     } else {
       return Fail("unknown sound " + w[2]);
     }
+    ins.sample.name = w[1];
     out_->song.samples.push_back(ins.sample);
     s.instrument = int(out_->song.samples.size());
     s.refMidi = ins.refMidi;

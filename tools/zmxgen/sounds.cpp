@@ -32,17 +32,65 @@ struct Svf {
   }
 };
 
-// Every effect peaks at -12 dBFS. The sound device adds up the copies that
+// The effects are balanced against the music by what the ear hears: the
+// momentary loudness (ITU-R BS.1770: K-weighted, over 400 ms) from each
+// effect's attack. The music plays at about -30 LUFS momentary at its
+// default volume; an effect sits 6 dB over it, the middle of the 4 to 8 dB
+// that keeps it clear without covering the music (scripts/loudness.py
+// measures both in the running game, the sound process test holds them
+// there).
+constexpr double kOverTheMusic = -24.0;  // LUFS, both channels
+// No effect peaks over -12 dBFS. The sound device adds up the copies that
 // play at once and the music and limits the sum to 16 bits: with this much
 // headroom three effects at the same instant (a double menu click and the
-// choice sound, two blasts and a death) stay within range over the music at
-// its default volume, and the music, itself far below full scale, is not
-// drowned by them.
+// choice sound, two blasts and a death) stay within range over the music.
 constexpr double kEffectPeak = 0.2512;  // -12 dBFS
 
-// Scales to the effects' peak, with 3 ms fades at both ends so the sound
-// starts and stops without a click.
-std::vector<int16_t> Master(std::vector<double> s) {
+// One biquad, direct form I.
+struct Biquad {
+  double b0, b1, b2, a1, a2;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  double Step(double x) {
+    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
+// The two K-weighting filters at 44.1 kHz, from their analog prototypes: a
+// high shelf of +4 dB above about 1.7 kHz and a high pass at about 38 Hz.
+std::vector<Biquad> KWeighting() {
+  double k = std::tan(M_PI * 1681.974450955533 / kRate), q = 0.7071752369554196;
+  const double vh = std::pow(10.0, 3.999843853973347 / 20), vb = std::pow(vh, 0.4996667741545416);
+  double a0 = 1 + k / q + k * k;
+  Biquad shelf{(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+               2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+  k = std::tan(M_PI * 38.13547087602444 / kRate);
+  q = 0.5003270373238773;
+  a0 = 1 + k / q + k * k;
+  Biquad highPass{1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+  return {shelf, highPass};
+}
+
+// Momentary loudness of the first 400 ms of a mono effect played on both
+// channels, in LUFS (full scale 1.0).
+double AttackLoudness(const std::vector<double>& s) {
+  std::vector<Biquad> k = KWeighting();
+  const size_t window = size_t(kRate * 0.4);
+  double sum = 0;
+  for (size_t i = 0; i < window; ++i) {
+    const double y = k[1].Step(k[0].Step(i < s.size() ? s[i] : 0.0));
+    sum += y * y;
+  }
+  return -0.691 + 10 * std::log10(std::max(2 * sum / double(window), 1e-12));
+}
+
+// Scales an effect to its attack loudness (never over the peak limit),
+// with 3 ms fades at both ends so it starts and stops without a click.
+std::vector<int16_t> Master(std::vector<double> s, double loudness = kOverTheMusic) {
   size_t fade = size_t(kRate * 0.003);
   for (size_t i = 0; i < fade && i < s.size(); ++i) {
     double g = double(i) / double(fade);
@@ -51,27 +99,39 @@ std::vector<int16_t> Master(std::vector<double> s) {
   }
   double peak = 1e-9;
   for (double v : s) peak = std::max(peak, std::fabs(v));
-  double gain = kEffectPeak / peak;
+  const double gain = std::min(kEffectPeak / peak, std::pow(10.0, (loudness - AttackLoudness(s)) / 20));
   std::vector<int16_t> out(s.size());
   for (size_t i = 0; i < s.size(); ++i) out[i] = int16_t(std::lround(std::clamp(s[i] * gain, -1.0, 1.0) * 32767));
   return out;
 }
 
+// A blast: a crack of bright noise, a short thump that falls from 150 to
+// 55 Hz and is gone within a tenth of a second, and a rumble of noise
+// that darkens as it dies away, held above 100 Hz so that the music's bass
+// and kick go on under it. The tail is over in 0.7 s.
 std::vector<int16_t> Explosion() {
-  const size_t n = size_t(kRate * 1.3);
+  const double length = 0.7;
+  const size_t n = size_t(kRate * length);
   std::vector<double> s(n);
   NoiseGen noise{12345};
-  Svf lp;
+  Svf body, crack, lowCut;
   double phase = 0;
   for (size_t i = 0; i < n; ++i) {
     double t = double(i) / kRate;
-    double env = std::exp(-t * 3.2) * std::min(1.0, t / 0.004);
-    double cutoff = 200 + 3800 * std::exp(-t * 6);
-    lp.Step(noise.Next(), cutoff, 0.9);
-    double freq = 32 + 70 * std::exp(-t * 9);
+    const double attack = std::min(1.0, t / 0.003);
+    // The rumble ends in a half cosine over its last 0.25 s.
+    const double end = std::min(1.0, (length - t) / 0.25);
+    const double fade = 0.5 - 0.5 * std::cos(M_PI * std::max(0.0, end));
+    const double white = noise.Next();
+    body.Step(white, 500 + 4500 * std::exp(-t * 9), 0.8);
+    lowCut.Step(body.low, 110, 1.0);  // what the rumble keeps over about 110 Hz
+    const double rumble = (body.low - lowCut.low) * std::exp(-t * 5.5) * attack * fade;
+    crack.Step(white, 3500, 0.7);
+    const double bright = (white - crack.low) * std::exp(-t * 60) * attack;
+    double freq = 55 + 95 * std::exp(-t * 30);
     phase += kTau * freq / kRate;
-    double thump = std::sin(phase) * std::exp(-t * 5.5);
-    s[i] = std::tanh(1.6 * (lp.low * 1.4 * env + thump * 0.9));
+    double thump = std::sin(phase) * std::exp(-t * 22) * attack;
+    s[i] = std::tanh(1.8 * (1.5 * rumble + 0.6 * bright + 0.8 * thump)) * fade;
   }
   return Master(std::move(s));
 }
@@ -90,7 +150,9 @@ std::vector<int16_t> Bonus() {
       s[i] += env * (std::sin(kTau * f * t) + 0.35 * std::sin(kTau * 2 * f * t) + 0.12 * std::sin(kTau * 3.01 * f * t));
     }
   }
-  return Master(std::move(s));
+  // A decibel under the others: on the password screen it answers
+  // the key's click, and the two sound together.
+  return Master(std::move(s), kOverTheMusic - 1);
 }
 
 std::vector<int16_t> Dead() {
@@ -117,19 +179,24 @@ std::vector<int16_t> Dead() {
       s.push_back(lp.low * env);
     }
   }
-  return Master(std::move(s));
+  // A decibel under the others: on the password screen it answers
+  // the key's click, and the two sound together.
+  return Master(std::move(s), kOverTheMusic - 1);
 }
 
+// The menu's click: a short knock of wood, its tone ringing for a few tens
+// of milliseconds. A move of the menu pointer plays it twice at the same
+// instant (6 dB louder), so one click sits 6 dB under the other effects.
 std::vector<int16_t> Stuk() {
-  const size_t n = size_t(kRate * 0.03);
+  const size_t n = size_t(kRate * 0.08);
   std::vector<double> s(n);
   NoiseGen noise{777};
   for (size_t i = 0; i < n; ++i) {
     double t = double(i) / kRate;
-    s[i] = std::sin(kTau * 1900 * t) * std::exp(-t * 260) + 0.4 * noise.Next() * std::exp(-t * 900) +
-           0.5 * std::sin(kTau * 650 * t) * std::exp(-t * 160);
+    s[i] = std::sin(kTau * 1900 * t) * std::exp(-t * 85) + 0.4 * noise.Next() * std::exp(-t * 900) +
+           0.6 * std::sin(kTau * 650 * t) * std::exp(-t * 55);
   }
-  return Master(std::move(s));
+  return Master(std::move(s), kOverTheMusic - 5.5);
 }
 
 std::vector<int16_t> SceneMov() {
@@ -144,7 +211,9 @@ std::vector<int16_t> SceneMov() {
     double env = std::sin(M_PI * std::pow(t, 0.7));
     s[i] = bp.band * env * env;
   }
-  return Master(std::move(s));
+  // The choice's sound: a click starts with it, and the two together stand
+  // where the other effects do.
+  return Master(std::move(s), kOverTheMusic - 1);
 }
 
 }  // namespace
