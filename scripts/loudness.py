@@ -19,9 +19,12 @@ For each copy found the script prints one line:
   (1.0: played at the level of its wave; two copies at one instant are
   found one after the other, the first with a fit of about 2);
 - whole: every 50 ms of the effect that stands out of the music (twice
-  the music's power of the 400 ms before the copy) is in
-  the recording at full level (a copy cut short, or dropped with the
-  device, is "no");
+  the music's power of the 400 ms before the copy) is in the recording
+  at 0.5 to 1.5 times its level (a copy cut short, or dropped with the
+  device, leaves about 0 there and is "no"; the music under a piece moves
+  the fit by as much as the music's amplitude against the piece's where
+  its notes match the effect's, up to 0.7 at twice the power, though far
+  less as a rule);
 - effect: the momentary loudness of the copy alone over the 400 ms from
   its attack, ITU-R BS.1770 K-weighted;
 - music: the momentary loudness of the music alone around the attack
@@ -142,7 +145,7 @@ def find_copies(recording, effects, max_copies=200):
 
 def whole(music, effect, at):
     """Every 50 ms of the effect that stands out of the music (twice its
-    power) is heard at full level. The copy is taken away from
+    power) is heard at about its level. The copy is taken away from
     `music` already: add it back and fit each piece."""
     if at + len(effect) > len(music):
         return False  # the recording ends before the effect does
@@ -162,7 +165,7 @@ def whole(music, effect, at):
             continue  # under the music, or its fade: too quiet to fit against it
         judged += 1
         g = float(np.sum(part[s : s + len(e)] * e)) / energy
-        if not 0.75 <= g <= 1.25:
+        if not 0.5 <= g <= 1.5:
             return False
     return judged > 0
 

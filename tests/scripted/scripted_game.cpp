@@ -63,6 +63,24 @@ void Tap(Script& s, int key, int holdMs = 80) {
   s.push_back(MakeStep(Step::Kind::Release, 0, key));
 }
 
+// True while any effect copy is still being mixed (copies are numbered
+// from 0 as they are made). Waiting on it rather than on the clock keeps a
+// busy machine, whose sound thread runs late, from closing the game over
+// the end of a sound.
+bool AnyEffectPlaying(const ISoundDevice& sound) {
+  for (int copy = 0; copy < 1024; ++copy)
+    if (sound.EffectCopyPlaying(copy)) return true;
+  return false;
+}
+
+// The script's end: the sounds started have played out, the device has
+// passed them on, and the game closes.
+void EndWhenQuiet(Script& s, const ISoundDevice& sound) {
+  s.push_back(Until("every effect played out", [&sound] { return !AnyEffectPlaying(sound); }, 8000));
+  s.push_back(Wait(400));
+  s.push_back(Close());
+}
+
 // Two seconds of menu music; a 300 ms stall of the game thread at the worst
 // moment, when the device holds the least music it is ever left with; more
 // music; then four moves of the menu pointer (each plays its click twice at
@@ -83,7 +101,7 @@ Script MenuClicks(const ISoundDevice& sound) {
 
 // A story game for one player, who lays a bomb on the start cell and stands
 // on it: the blast and the player's death sound together over the music.
-Script BlastAndDeath(const ISoundDevice&) {
+Script BlastAndDeath(const ISoundDevice& sound) {
   Script s{Wait(1500)};
   Tap(s, vk::Return);  // story game
   s.push_back(Wait(500));
@@ -99,13 +117,13 @@ Script BlastAndDeath(const ISoundDevice&) {
   Tap(s, vk::Space, 100);
   s.push_back(Until("death of player 1", [] { return PlayerAlive[1] == 0; }, 5000));
   s.push_back(Wait(1500));  // the death sound follows the death
-  s.push_back(Close());
+  EndWhenQuiet(s, sound);
   return s;
 }
 
 // The password screen over the menu music: a code that is refused (the
 // death sound), then one that is taken (the bonus sound).
-Script PasswordSounds(const ISoundDevice&) {
+Script PasswordSounds(const ISoundDevice& sound) {
   Script s{Wait(1500)};
   for (int k = 0; k < 3; ++k) {
     Tap(s, vk::Down);  // to PASSWORD
@@ -124,7 +142,7 @@ Script PasswordSounds(const ISoundDevice&) {
   }
   Tap(s, vk::Return);  // taken
   s.push_back(Wait(1500));
-  s.push_back(Close());
+  EndWhenQuiet(s, sound);
   return s;
 }
 
