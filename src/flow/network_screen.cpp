@@ -201,7 +201,7 @@ void OpenNetworkHost(uint16_t port) {
     }
     if (datagrams) {
       auto link = net::LobbyLink::Host(std::move(datagrams), *at);
-      link->refuseDirect = RefuseDirectPaths();
+      if (RefuseDirectPaths()) link->RefuseDirect();
       // The code goes to standard output as soon as it is given.
       link->onRoomCode = [](const net::RoomCode& code) {
         std::printf("room %s\n", net::RoomCodeText(code).c_str());
@@ -531,17 +531,27 @@ void DrawNetworkPage(Surface& t) {
       std::string row = "Machine " + std::to_string(m.machine + 1) + (m.machine == 0 ? " (host)" : "") + "  " +
                         std::to_string(m.players) + (m.players == 1 ? " player" : " players") + "  ";
       if (m.machine != 0) row += std::to_string(m.roundTripMs) + " ms  ";
-      // The path of the machine's packets, when met by room code.
-      if (net::LobbyLink* link = Link(); link && m.machine != 0) {
-        const net::PeerId peer = session.GetRole() == net::Role::Host ? session.PeerOfMachine(m.machine) : 0;
-        if (session.GetRole() == net::Role::Host && peer) row += link->PathOf(peer) + "  ";
-        if (session.GetRole() == net::Role::Joiner && m.machine == session.LocalMachine())
-          row += link->OwnPath() + "  ";
-      }
       row += m.ready ? "ready" : "not ready";
       if (m.machine == session.LocalMachine()) row += "  <- you";
       Line(t, y, row, m.ready ? green : white);
       y += 26;
+    }
+    // Met by room code: the path each machine's packets take to the host.
+    if (net::LobbyLink* link = Link()) {
+      std::string paths;
+      for (const net::LobbyMachine& m : lobby.machines) {
+        std::string path;
+        if (session.GetRole() == net::Role::Host && m.machine != 0) {
+          if (const net::PeerId peer = session.PeerOfMachine(m.machine)) path = link->PathOf(peer);
+        } else if (session.GetRole() == net::Role::Joiner && m.machine == session.LocalMachine()) {
+          path = link->OwnPath();
+        }
+        if (!path.empty()) paths += (paths.empty() ? "" : ", ") + ("machine " + std::to_string(m.machine + 1) + " ") + path;
+      }
+      if (!paths.empty()) {
+        Line(t, y, "Path to the host: " + paths, grey);
+        y += 26;
+      }
     }
     if (lobby.computers > 0) {
       Line(t, y, std::to_string(lobby.computers) + (lobby.computers == 1 ? " computer player, " : " computer players, ") +

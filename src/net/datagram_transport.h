@@ -5,6 +5,7 @@
 // numbers (the address the lobby saw, or a relay's port).
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -27,9 +28,9 @@ class IDatagramTransport : public ITransport {
   virtual void Forget(PeerId peer) = 0;
   // The endpoint a peer's packets come from.
   virtual Endpoint PeerEndpoint(PeerId peer) const = 0;
-  // Takes nothing at all from this endpoint any more (a direct path that a
-  // test refuses).
-  virtual void Ignore(const Endpoint& from) = 0;
+  // Takes game packets from these endpoints only (a test that refuses every
+  // direct path: only the relays' ports are let in); nothing: from all.
+  virtual void AcceptOnly(std::optional<std::set<Endpoint>> from) = 0;
 };
 
 // Finds a lobby server's endpoint from "ADDRESS[:PORT]" (a name is looked

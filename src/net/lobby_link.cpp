@@ -37,6 +37,7 @@ LobbyLink::LobbyLink(std::unique_ptr<IDatagramTransport> inner, Endpoint lobby, 
     : inner_(std::move(inner)), lobby_(lobby), host_(host), wanted_(code), clock_(clock ? clock : Clock(SteadyMs)) {
   ToLobby(LobbyHello{});
   lastAsk_ = Now();
+  lastKeepAlive_ = lastAsk_;
   asks_ = 1;
 }
 
@@ -116,10 +117,7 @@ void LobbyLink::Handle(const Endpoint& from, const std::string& bytes, uint32_t 
   if (const auto* i = std::get_if<Introduce>(&*m)) {
     const Endpoint other{i->ip, i->port};
     if (host_) {
-      if (refuseDirect) {
-        inner_->Ignore(other);
-        return;
-      }
+      if (refuseDirect) return;
       for (uint32_t k = 0; k < 5; ++k) Later(now + k * 500, other, Punch{i->joiner});
       return;
     }
@@ -139,6 +137,7 @@ void LobbyLink::Handle(const Endpoint& from, const std::string& bytes, uint32_t 
     for (uint32_t k = 0; k < 5; ++k) Later(now + k * 1000, relay, RelayHello{r->token});
     if (host_) {
       relays_.insert(relay);
+      if (refuseDirect) inner_->AcceptOnly(relays_);
       return;
     }
     if (stage_ != Stage::AskingRelay || r->joiner != joinerId_) return;

@@ -63,8 +63,12 @@ class LobbyLink final : public ITransport {
   std::string OwnPath() const { return connectedPeer_ ? PathOf(connectedPeer_) : ""; }
   // A host's own: called once with the code when the lobby gives it.
   std::function<void(const RoomCode&)> onRoomCode;
-  // For tests: a host that takes nothing from a joiner's own address, as a
-  // router that lets no direct path through, so that the relay is used.
+  // For tests: a host that takes game packets from the lobby's relays only,
+  // as a router that lets no direct path through.
+  void RefuseDirect() {
+    refuseDirect = true;
+    inner_->AcceptOnly(relays_);
+  }
   bool refuseDirect = false;
 
  private:

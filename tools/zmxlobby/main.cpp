@@ -1,6 +1,6 @@
 // zmxlobby: the lobby and relay server for network play by room code.
 //
-//   zmxlobby [--port P] [--relay-ports FIRST-LAST]
+//   zmxlobby [--port P] [--relay-ports FIRST-LAST] [--relay-rate BYTES]
 //
 // Listens on UDP port P (24681 by default), IPv4. Keeps rooms in memory
 // only, reads and writes no files, and says once a minute on standard
@@ -8,6 +8,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -31,7 +32,7 @@ uint32_t NowMs() {
 
 int Usage(const char* problem) {
   if (problem) std::fprintf(stderr, "zmxlobby: %s\n", problem);
-  std::fprintf(stderr, "usage: zmxlobby [--port P] [--relay-ports FIRST-LAST]\n");
+  std::fprintf(stderr, "usage: zmxlobby [--port P] [--relay-ports FIRST-LAST] [--relay-rate BYTES]\n");
   return 2;
 }
 
@@ -43,6 +44,7 @@ constexpr size_t kMaxRelayedBytes = 4096;
 int main(int argc, char** argv) {
   uint16_t port = zmx::net::kDefaultLobbyPort;
   uint16_t firstRelay = 0, lastRelay = 0;
+  zmx::net::LobbyLimits limits;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") return Usage(nullptr), 0;
@@ -58,6 +60,15 @@ int main(int argc, char** argv) {
       if (!first || !last || *last < *first) return Usage("--relay-ports takes FIRST-LAST, two port numbers");
       firstRelay = *first;
       lastRelay = *last;
+    } else if (a == "--relay-rate" && i + 1 < argc) {
+      // Bytes a second one address may send through the relays; a room
+      // may pass twice as much.
+      char* end = nullptr;
+      const unsigned long rate = std::strtoul(argv[++i], &end, 10);
+      if (!end || *end || rate < 1024 || rate > 100000000)
+        return Usage("--relay-rate takes bytes a second, 1024 to 100000000");
+      limits.relayBytesPerSecondAddress = uint32_t(rate);
+      limits.relayBytesPerSecondRoom = uint32_t(2 * rate);
     } else {
       return Usage(("unknown option " + a).c_str());
     }
@@ -90,7 +101,7 @@ int main(int argc, char** argv) {
   std::random_device entropy;
   const uint64_t seed = (uint64_t(entropy()) << 32) ^ entropy();
   // The server's ids are the socket set's; the lobby's own port is 0 to it.
-  zmx::net::LobbyServer lobby({}, seed, {openRelay, [&](int id) { sockets.Close(id); }});
+  zmx::net::LobbyServer lobby(limits, seed, {openRelay, [&](int id) { sockets.Close(id); }});
 
   std::printf("zmxlobby: listening on UDP port %u\n", unsigned(sockets.Port(main)));
   std::fflush(stdout);

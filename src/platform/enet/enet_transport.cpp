@@ -84,17 +84,16 @@ struct EnetTransport::Impl {
   std::map<net::PeerId, ENetPeer*> peers;
   net::PeerId nextId = 1;
   std::deque<std::pair<net::Endpoint, std::string>> datagrams;
-  std::set<net::Endpoint> ignored;
+  std::optional<std::set<net::Endpoint>> acceptOnly;
 
   // Sees every datagram before ENet does: the lobby's are kept apart, and
-  // whatever comes from an ignored endpoint is dropped.
+  // game packets from an endpoint not let in are dropped.
   static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
     Impl* self = static_cast<Impl*>(Owners()[host]);
     if (!self) return 0;
     const net::Endpoint from = ToEndpoint(host->receivedAddress);
-    if (self->ignored.count(from)) return 1;
     const std::string_view bytes(reinterpret_cast<const char*>(host->receivedData), host->receivedDataLength);
-    if (!net::LooksLikeLobby(bytes)) return 0;
+    if (!net::LooksLikeLobby(bytes)) return self->acceptOnly && !self->acceptOnly->count(from) ? 1 : 0;
     if (self->datagrams.size() < kMaxWaitingDatagrams && bytes.size() <= net::kMaxLobbyBytes)
       self->datagrams.emplace_back(from, std::string(bytes));
     return 1;
@@ -291,6 +290,6 @@ net::Endpoint EnetTransport::PeerEndpoint(net::PeerId id) const {
   return peer ? ToEndpoint(peer->address) : net::Endpoint{};
 }
 
-void EnetTransport::Ignore(const net::Endpoint& from) { impl_->ignored.insert(from); }
+void EnetTransport::AcceptOnly(std::optional<std::set<net::Endpoint>> from) { impl_->acceptOnly = std::move(from); }
 
 }  // namespace zmx

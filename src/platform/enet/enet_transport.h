@@ -41,7 +41,7 @@ class EnetTransport final : public net::IDatagramTransport {
   net::PeerId ConnectTo(const net::Endpoint& to) override;
   void Forget(net::PeerId peer) override;
   net::Endpoint PeerEndpoint(net::PeerId peer) const override;
-  void Ignore(const net::Endpoint& from) override;
+  void AcceptOnly(std::optional<std::set<net::Endpoint>> from) override;
 
  private:
   struct Impl;
