@@ -546,10 +546,12 @@ void DrawNetworkPage(Surface& t) {
         } else if (session.GetRole() == net::Role::Joiner && m.machine == session.LocalMachine()) {
           path = link->OwnPath();
         }
-        if (!path.empty()) paths += (paths.empty() ? "" : ", ") + ("machine " + std::to_string(m.machine + 1) + " ") + path;
+        if (path.empty()) continue;
+        if (session.GetRole() == net::Role::Host) path = "machine " + std::to_string(m.machine + 1) + " " + path;
+        paths += (paths.empty() ? "" : ", ") + path;
       }
       if (!paths.empty()) {
-        Line(t, y, "Path to the host: " + paths, grey);
+        Line(t, y, (session.GetRole() == net::Role::Host ? "Paths here: " : "Path to the host: ") + paths, grey);
         y += 26;
       }
     }
