@@ -494,16 +494,20 @@ void DrawNetworkPage(Surface& t) {
     Line(t, y, "Enter joins - Backspace takes back - Ctrl+V pastes - Esc leaves", grey);
     return;
   }
-  if (!s.what.empty()) Line(t, y, s.what, white);
+  // A host met by room code: the code leads its line, in gold, once given.
+  net::LobbyLink* hostLink =
+      Link() && ActiveNetMatch()->Session().GetRole() == net::Role::Host ? Link() : nullptr;
+  if (hostLink && hostLink->RoomCodeGiven())
+    Line(t, y, "Room code " + net::RoomCodeText(*hostLink->RoomCodeGiven()) + " - " + s.what, gold);
+  else if (!s.what.empty())
+    Line(t, y, s.what, white);
   y += 20;
-  if (!s.hostAddresses.empty()) Line(t, y, "This computer: " + s.hostAddresses, grey);
+  if (hostLink && !hostLink->RoomCodeGiven())
+    Line(t, y, hostLink->Problem().empty() ? "Asking the lobby server for a room code..." : "No room code: " + hostLink->Problem(),
+         hostLink->Problem().empty() ? grey : red);
+  else if (!s.hostAddresses.empty())
+    Line(t, y, "This computer: " + s.hostAddresses, grey);
   y += 20;
-  if (net::LobbyLink* link = Link(); link && ActiveNetMatch()->Session().GetRole() == net::Role::Host) {
-    if (const auto code = link->RoomCodeGiven()) Line(t, y, "Room code: " + net::RoomCodeText(*code), gold, 16);
-    else if (!link->Problem().empty()) Line(t, y, "No room code: " + link->Problem(), red);
-    else Line(t, y, "Asking the lobby server for a room code...", grey);
-    y += 28;
-  }
   const std::string problem =
       !s.problem.empty() ? s.problem
       : (ActiveNetMatch() && !ActiveNetMatch()->Playing() &&
@@ -531,29 +535,18 @@ void DrawNetworkPage(Surface& t) {
       std::string row = "Machine " + std::to_string(m.machine + 1) + (m.machine == 0 ? " (host)" : "") + "  " +
                         std::to_string(m.players) + (m.players == 1 ? " player" : " players") + "  ";
       if (m.machine != 0) row += std::to_string(m.roundTripMs) + " ms  ";
+      // Met by room code, the host sees the path each machine's packets take.
+      if (net::LobbyLink* link = Link(); link && m.machine != 0 && session.GetRole() == net::Role::Host)
+        if (const net::PeerId peer = session.PeerOfMachine(m.machine)) row += link->PathOf(peer) + "  ";
       row += m.ready ? "ready" : "not ready";
       if (m.machine == session.LocalMachine()) row += "  <- you";
       Line(t, y, row, m.ready ? green : white);
       y += 26;
     }
-    // Met by room code: the path each machine's packets take to the host.
-    if (net::LobbyLink* link = Link()) {
-      std::string paths;
-      for (const net::LobbyMachine& m : lobby.machines) {
-        std::string path;
-        if (session.GetRole() == net::Role::Host && m.machine != 0) {
-          if (const net::PeerId peer = session.PeerOfMachine(m.machine)) path = link->PathOf(peer);
-        } else if (session.GetRole() == net::Role::Joiner && m.machine == session.LocalMachine()) {
-          path = link->OwnPath();
-        }
-        if (path.empty()) continue;
-        if (session.GetRole() == net::Role::Host) path = "machine " + std::to_string(m.machine + 1) + " " + path;
-        paths += (paths.empty() ? "" : ", ") + path;
-      }
-      if (!paths.empty()) {
-        Line(t, y, (session.GetRole() == net::Role::Host ? "Paths here: " : "Path to the host: ") + paths, grey);
-        y += 26;
-      }
+    // Met by room code, a joiner sees the path its packets take to the host.
+    if (net::LobbyLink* link = Link(); link && session.GetRole() == net::Role::Joiner && !link->OwnPath().empty()) {
+      Line(t, y, "Path to the host: " + link->OwnPath(), grey);
+      y += 26;
     }
     if (lobby.computers > 0) {
       Line(t, y, std::to_string(lobby.computers) + (lobby.computers == 1 ? " computer player, " : " computer players, ") +
