@@ -477,7 +477,7 @@ void DrawNetworkPage(Surface& t) {
     option(0, y + 30, KnownLobby().empty() ? host : host + " with a room code");
     option(1, y + 70, join);
     option(2, y + 110, "Join a game by its room code");
-    if (KnownLobby().empty()) Line(t, y + 150, "(room codes need a lobby server: --lobby or lobby= in config.ini)", grey);
+    if (KnownLobby().empty()) Line(t, y + 150, "(needs a lobby server: --lobby ADDRESS)", grey);
     const bool pad = AnyPad();
     Line(t, 420, pad ? "Up and down (or a stick) choose - fire or pad A carries out" : "Up and down choose - fire carries out",
          grey);
