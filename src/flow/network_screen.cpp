@@ -292,6 +292,9 @@ void OpenNetworkRoom(std::string code) {
   s.what = "Joining room " + net::RoomCodeText(*room) + " through " + lobby;
 }
 
+const std::string& NetworkScreenTyped() { return Screen().address; }
+const std::string& NetworkScreenProblem() { return Screen().problem; }
+
 void SetCommandLineLobby(std::string address) { commandLineLobby = std::move(address); }
 
 bool RefuseDirectPaths() {

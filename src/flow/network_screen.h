@@ -20,6 +20,10 @@ void OpenNetworkJoin(std::string address);
 // else config.ini's), or asks for the code (code empty). Without a lobby
 // server known the screen says so.
 void OpenNetworkRoom(std::string code);
+// What is typed (or was joined) on the network screen: an address or a
+// room code; and why hosting or joining failed ("" when nothing did).
+const std::string& NetworkScreenTyped();
+const std::string& NetworkScreenProblem();
 // The lobby server given on the command line (it goes before config.ini's).
 void SetCommandLineLobby(std::string address);
 // For tests and developers (ZMX_REFUSE_DIRECT=1): a host met by room code
