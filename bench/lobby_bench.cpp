@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
         "matches=%d ready=%d relays=%zu sent=%llu delivered=%llu delivered_share=%.4f late_ticks=%d seconds=%.2f "
         "relayed_bytes_per_s=%.0f rss_kb_per_room=%.1f dropped_bytes=%llu\n",
         matches, ready, stats.relays, static_cast<unsigned long long>(sent), static_cast<unsigned long long>(received),
-        sent ? double(received) / double(sent) : 0.0, lateTicks, seconds, double(stats.relayedBytes) / kSeconds,
+        sent ? double(received) / double(sent) : 0.0, lateTicks, seconds, double(stats.relayedBytes) / seconds,
         double(rssAfter - rssBefore) / matches, static_cast<unsigned long long>(stats.droppedBytes));
     std::fflush(stdout);
     close(epoll);
