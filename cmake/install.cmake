@@ -35,6 +35,11 @@ set(ZMX_DESKTOP_FILE ${CMAKE_SOURCE_DIR}/dist/linux/${ZMX_APP_ID}.desktop)
 
 install(TARGETS zmx RUNTIME DESTINATION ${ZMX_GAME_INSTALL_DIR})
 install(PROGRAMS ${ZMX_DIST_DIR}/zumbrix DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The lobby server and a systemd unit for it (not enabled by the package).
+install(TARGETS zmxlobby RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(ZMX_LOBBY_EXEC /usr/${CMAKE_INSTALL_BINDIR}/zmxlobby CACHE STRING "Where the systemd unit finds zmxlobby (the package's place)")
+configure_file(dist/linux/zmxlobby.service.in ${ZMX_DIST_DIR}/zmxlobby.service @ONLY)
+install(FILES ${ZMX_DIST_DIR}/zmxlobby.service DESTINATION lib/systemd/system)
 install(FILES ${ZMX_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZMX_DIST_DIR}/${ZMX_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 

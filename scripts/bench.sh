@@ -13,7 +13,7 @@ seconds="${BENCH_IDLE_SECONDS:-10}"
 pin=(taskset -c "$core")
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZMX_BUILD_BENCH=ON -DZMX_BUILD_TESTS=OFF
-cmake --build "$build" -j2 --target zmx zmxgen zmxpack zmxarena zmx_bench zmx_gl_bench zmx_memory_bench zmx_net_bench
+cmake --build "$build" -j2 --target zmx zmxgen zmxpack zmxarena zmx_bench zmx_gl_bench zmx_memory_bench zmx_net_bench zmx_lobby_bench
 results="$build/bench-results"
 rm -rf "$results"
 mkdir -p "$results"
@@ -90,6 +90,13 @@ echo "== network play: bytes a second per machine, the input delay and the waits
 # Paced in real time (about 110 s); the figures are copied into docs/performance.md
 # by hand (section "Network play").
 "${pin[@]}" "$build/bench/zmx_net_bench" | tee "$results/net.txt"
+
+echo "== the lobby's relay: relayed four-machine matches at 60 steps a second, the lobby on one core, the load on the other"
+# Two cores: the lobby's thread on BENCH_CORE, the load generator on the
+# next one (about 40 s). The figures are copied into docs/performance.md by
+# hand (section "The lobby's relay").
+other=$(( (core + 1) % $(nproc) ))
+"$build/bench/zmx_lobby_bench" "$core" "$other" | tee "$results/lobby.txt"
 
 echo "== table"
 python3 bench/report.py "$results" docs/performance.md

@@ -321,6 +321,37 @@ TEST_F(NetworkLobbyTest, EscAfterAFailedJoinGoesBackToTheAddress) {
   EXPECT_EQ(GameSession().GetPhase(), net::Phase::Lobby);
 }
 
+// A room code is typed like a password: code letters only (made capital),
+// six at most, pasted or typed; without a lobby server the page says so,
+// and Esc goes back to the code.
+TEST_F(NetworkLobbyTest, ARoomCodeIsTypedOrPastedAndWithoutALobbyThePageSaysSo) {
+  lobby_address.clear();
+  SetCommandLineLobby("");
+  OpenNetworkRoom("");
+  Run(40);
+  ASSERT_EQ(ScreenMode, ScreenModes::Network);
+  Tap('Q');
+  Tap('1');  // no code letter
+  Tap('I');  // nor this
+  game->hp.input.clipboard = " w-e r\ntyu";
+  game->hp.input.Press(vk::Control);
+  Tap('V');
+  game->hp.input.Release(vk::Control);
+  EXPECT_EQ(NetworkScreenTyped(), "QWERTY");
+  Tap(vk::Back);
+  Tap('Z');
+  EXPECT_EQ(NetworkScreenTyped(), "QWERTZ");
+  Tap(vk::Return);
+  EXPECT_EQ(ActiveNetMatch(), nullptr);
+  EXPECT_EQ(NetworkScreenProblem(),
+            "No lobby server is known: start with --lobby ADDRESS, or set lobby= in config.ini.");
+  Tap(vk::Escape);
+  Run(60);
+  EXPECT_EQ(ScreenMode, ScreenModes::Network);
+  EXPECT_EQ(NetworkScreenProblem(), "");
+  EXPECT_EQ(NetworkScreenTyped(), "QWERTZ");
+}
+
 // The network page and the notices over play in the 3D presentation, drawn
 // by the software quad device with the game's own pictures: the text is
 // drawn after the quads, so that it shows over them.

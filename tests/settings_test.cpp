@@ -191,6 +191,21 @@ TEST_F(SettingsTest, MarksAndContinueCodeAreWrittenOnlyWhenSet) {
   EXPECT_EQ(continue_code, "CBYCZCGABQ");
 }
 
+TEST_F(SettingsTest, TheLobbyServerIsKeptAndWrittenOnlyWhenSet) {
+  SetDefaultSettings();
+  const std::string plain = SettingsText(false);
+  EXPECT_EQ(plain.find("lobby"), std::string::npos);
+  // Only what an address can hold is taken.
+  folder.Write("config.ini", "lobby = Games.Example.LAN:24681 \r\n");
+  LoadSaveSettings(SettingsMode::StartUpLoad);
+  EXPECT_EQ(lobby_address, "games.example.lan:24681");
+  ASSERT_TRUE(LoadSaveSettings(SettingsMode::Save));
+  EXPECT_EQ(folder.Read("config.ini"), plain + "lobby=games.example.lan:24681\n");
+  folder.Write("config.ini", "lobby=<a b>\r\n");
+  LoadSaveSettings(SettingsMode::StartUpLoad);
+  EXPECT_EQ(lobby_address, "ab");
+}
+
 TEST_F(SettingsTest, LaterLinesWinAndFpsMaxDerivesInterval) {
   folder.Write("config.ini", "music=7\r\nfps_max=50\r\nmusic=9\r\nfps_max=0\r\n");
   LoadSaveSettings(SettingsMode::StartUpLoad);

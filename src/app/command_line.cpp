@@ -1,12 +1,34 @@
 #include "app/command_line.h"
 
 #include "net/address.h"
+#include "net/lobby_messages.h"
 #include "net/messages.h"
 
 namespace zmx {
 
-std::optional<StartAction> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+std::optional<StartAction> ParseCommandLine(const std::vector<std::string>& given, std::string& error) {
   StartAction a;
+  // --lobby and --room may stand anywhere; the rest is read as before.
+  std::vector<std::string> args;
+  for (size_t i = 0; i < given.size(); ++i) {
+    if (given[i] == "--lobby") {
+      if (i + 1 >= given.size() || !a.lobby.empty()) return error = "--lobby takes one address", std::nullopt;
+      a.lobby = given[++i];
+      if (!net::ParseHostAddress(a.lobby, net::kDefaultLobbyPort, error)) return std::nullopt;
+    } else if (given[i] == "--room") {
+      if (i + 1 >= given.size() || !a.room.empty()) return error = "--room takes one room code", std::nullopt;
+      const auto code = net::ParseRoomCode(given[++i]);
+      if (!code) return error = "a room code is six letters from A to Z without I, L and O", std::nullopt;
+      a.room = net::RoomCodeText(*code);
+    } else {
+      args.push_back(given[i]);
+    }
+  }
+  if (!a.room.empty()) {
+    if (!args.empty()) return error = "--room cannot go with " + args[0], std::nullopt;
+    a.kind = StartAction::Kind::Room;
+    return a;
+  }
   if (args.empty()) return a;
   if (args[0] == "--host") {
     a.kind = StartAction::Kind::Host;

@@ -298,7 +298,9 @@ int RunGame(Platform& platform, const StartAction& action) {
   const std::unique_ptr<ReplayRecorder> recorder = RecorderFromEnvironment(platform);
   TMainForm form(recorder ? recorder->Wrapped() : platform);
   form.FormCreate();
+  SetCommandLineLobby(action.lobby);
   if (!form.Closed() && action.kind == StartAction::Kind::Host) OpenNetworkHost(action.port);
+  if (!form.Closed() && action.kind == StartAction::Kind::Room) OpenNetworkRoom(action.room);
   if (!form.Closed() && action.kind == StartAction::Kind::Join) OpenNetworkJoin(action.address);
   if (!form.Closed() && action.kind == StartAction::Kind::WatchMatch) {
     std::string error;

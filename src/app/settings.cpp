@@ -11,6 +11,7 @@
 
 #include "app/game_state.h"
 #include "app/pad_settings.h"
+#include "net/address.h"
 #include "platform/file_util.h"
 
 namespace zmx {
@@ -37,6 +38,7 @@ bool SettingsFileKept;
 std::array<PlaceKind, 5> PlaceKinds;
 int32_t marks;
 std::string continue_code;
+std::string lobby_address;
 
 namespace {
 
@@ -50,7 +52,7 @@ constexpr int32_t kDefaultKeys[4][6] = {
 // Setting names in the order they are tried; the first prefix match wins.
 enum class Key { Keys, Music, Sound, Mono, Fullscreen, BegLevel, NoSync, FpsMax, FpsShow,
                  MoveCnt, WaitVBlank, Mode3d, NumOfWins, Difficulty, Player, Scale, Marks,
-                 ContinueCode };
+                 ContinueCode, Lobby };
 struct NamedKey {
   const char* name;
   Key key;
@@ -62,6 +64,7 @@ constexpr NamedKey kNames[] = {
     {"move_cnt", Key::MoveCnt},  {"wait_vblank", Key::WaitVBlank}, {"mode3d", Key::Mode3d},
     {"num_of_wins", Key::NumOfWins}, {"difficulty", Key::Difficulty}, {"player", Key::Player},
     {"scale", Key::Scale},       {"marks", Key::Marks},       {"continue_code", Key::ContinueCode},
+    {"lobby", Key::Lobby},
 };
 
 constexpr const char* kPlaceKindWords[] = {"keys", "easy", "normal", "hard"};
@@ -190,6 +193,7 @@ void SetDefaultSettings() {
   difficulty = 1;
   marks = 0;
   continue_code.clear();
+  lobby_address.clear();
 }
 
 void ApplySettingsLine(std::string_view rawLine, bool readWins) {
@@ -282,6 +286,10 @@ void ApplySettingsLine(std::string_view rawLine, bool readWins) {
       continue_code = code;
       break;
     }
+    case Key::Lobby:
+      // ADDRESS[:PORT] of a lobby server; only what an address can hold.
+      lobby_address = net::AddressCharacters(value, kMaxLobbyAddress);
+      break;
   }
 }
 
@@ -311,6 +319,7 @@ std::string SettingsText(bool invert3d) {
   WritePadSettings(out);
   if (marks != 0) out << "marks=1\n";
   if (!continue_code.empty()) out << "continue_code=" << continue_code << '\n';
+  if (!lobby_address.empty()) out << "lobby=" << lobby_address << '\n';
   return out.str();
 }
 

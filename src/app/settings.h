@@ -47,6 +47,10 @@ extern int32_t marks;
 // The password of the furthest story stage reached (ten letters A to Z),
 // offered on the password screen; empty before any.
 extern std::string continue_code;
+// The lobby server met by room code ("ADDRESS[:PORT]", config.ini lobby);
+// empty: none.
+extern std::string lobby_address;
+inline constexpr size_t kMaxLobbyAddress = 100;
 
 inline constexpr const char* kSettingsFileName = "config.ini";
 

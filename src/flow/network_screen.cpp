@@ -1,6 +1,8 @@
 #include "flow/network_screen.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "assets/archive.h"
 #include "flow/controls.h"
 #include "net/address.h"
+#include "net/datagram_transport.h"
+#include "net/lobby_link.h"
 #include "net/messages.h"
 #include "platform/game_display.h"
 #include "platform/input_state_set.h"
@@ -32,17 +36,21 @@ struct Notice {
 
 struct NetworkScreenState {
   bool choosing = false;       // host or join is still to be chosen
-  int choice = 0;              // while choosing: 0 host, 1 join
+  int choice = 0;              // while choosing: 0 host, 1 join, 2 join by room code
   // Fire keys still held from the menu that opened the screen: their
   // auto-repeat must not carry out a choice.
   std::vector<uint16_t> heldFire;
-  bool typing = false;         // the address is being typed
-  std::string address;
+  bool typing = false;         // the address (or the room code) is being typed
+  bool byCode = false;         // a room code is typed, or was joined
+  std::string address;         // or the room code
   std::string problem;         // why hosting or joining failed
   std::string what;            // "Hosting on port 24680" / "Joining ..."
   bool story = false;          // host: the game to start
   uint8_t computerSkill = uint8_t(PlaceKind::Normal);  // host: the lobby's computer players
   std::string hostAddresses;   // host: this computer's addresses, to tell the others
+  // The lobby link of the match `linkOf` (it owns it), when met by room code.
+  net::LobbyLink* link = nullptr;
+  const NetMatch* linkOf = nullptr;
   uint32_t leaveAskedAt = 0;   // in a match: when Esc asked whether to leave (0: not asked)
   std::deque<Notice> notices;
 };
@@ -57,6 +65,16 @@ constexpr uint32_t kNoticeMs = 4000;
 constexpr uint32_t kLeaveAskMs = 3000;
 const char* const kSkillNames[] = {"", "easy", "normal", "hard"};
 constexpr size_t kMaxAddressLength = 60;
+// The lobby server given on the command line, before config.ini's.
+std::string commandLineLobby;
+
+std::string KnownLobby() { return !commandLineLobby.empty() ? commandLineLobby : lobby_address; }
+
+// The active match's lobby link, while it is the one the screen opened.
+net::LobbyLink* Link() {
+  const NetworkScreenState& s = Screen();
+  return s.link && ActiveNetMatch() && ActiveNetMatch() == s.linkOf ? s.link : nullptr;
+}
 constexpr uint16_t kFireKeys[] = {vk::Return, vk::Space, 'Z', 'X'};
 // Game-controller buttons as binding numbers (platform/input_state_set.h).
 constexpr int kBindingA = 1, kBindingX = 3, kBindingY = 4, kBindingStart = 7, kBindingLeftShoulder = 10,
@@ -178,14 +196,41 @@ void OpenNetworkHost(uint16_t port) {
     return;
   }
   std::string error;
-  std::unique_ptr<net::ITransport> transport = Network->Listen(port, error);
+  std::unique_ptr<net::ITransport> transport;
+  net::LobbyLink* lobbyLink = nullptr;
+  std::string lobbyProblem;
+  if (const std::string lobby = KnownLobby(); !lobby.empty()) {
+    // Hosting directly on the port as ever, and through the lobby's room.
+    const auto at = Network->Resolve(lobby, net::kDefaultLobbyPort, error);
+    if (!at) lobbyProblem = "the lobby server: " + error;
+    auto datagrams = at ? Network->OpenDatagrams(port, net::kListenConnections, error) : nullptr;
+    if (at && !datagrams) {
+      s.problem = "Cannot host: " + error + ".";
+      return;
+    }
+    if (datagrams) {
+      auto link = net::LobbyLink::Host(std::move(datagrams), *at);
+      if (RefuseDirectPaths()) link->RefuseDirect();
+      // The code goes to standard output as soon as it is given.
+      link->onRoomCode = [](const net::RoomCode& code) {
+        std::printf("room %s\n", net::RoomCodeText(code).c_str());
+        std::fflush(stdout);
+      };
+      lobbyLink = link.get();
+      transport = std::move(link);
+    }
+  }
+  if (!transport) transport = Network->Listen(port, error);
   if (!transport) {
     s.problem = "Cannot host: " + error + ".";
     return;
   }
   net::ITransport& link = *transport;
   SetActiveNetMatch(std::make_unique<NetMatch>(std::move(transport), net::Session::Host(link, 1, ThisGameIdentity())));
+  s.link = lobbyLink;
+  s.linkOf = ActiveNetMatch();
   s.what = "Hosting on UDP port " + std::to_string(port);
+  if (!lobbyProblem.empty()) s.hostAddresses = "no room code: " + lobbyProblem;
   for (const std::string& a : Network->LocalAddresses())
     s.hostAddresses += (s.hostAddresses.empty() ? "" : ", ") + a;
 }
@@ -214,6 +259,58 @@ void OpenNetworkJoin(std::string address) {
   s.what = "Joining " + address;
 }
 
+void OpenNetworkRoom(std::string code) {
+  NetworkScreenState& s = Screen();
+  s = NetworkScreenState{};
+  s.byCode = true;
+  Show();
+  if (code.empty()) {
+    s.typing = true;
+    return;
+  }
+  s.address = code;
+  const auto room = net::ParseRoomCode(code);
+  if (!room) {
+    s.problem = "A room code is six letters from A to Z without I, L and O.";
+    return;
+  }
+  if (!Network) {
+    s.problem = "This build has no network play.";
+    return;
+  }
+  const std::string lobby = KnownLobby();
+  if (lobby.empty()) {
+    s.problem = "No lobby server is known: start with --lobby ADDRESS, or set lobby= in config.ini.";
+    std::fprintf(stderr, "zmx: no lobby server is known for room %s: give --lobby ADDRESS or lobby= in config.ini\n",
+                 code.c_str());
+    return;
+  }
+  std::string error;
+  const auto at = Network->Resolve(lobby, net::kDefaultLobbyPort, error);
+  auto datagrams = at ? Network->OpenDatagrams(0, 1, error) : nullptr;
+  if (!datagrams) {
+    s.problem = "Cannot reach the lobby server " + lobby + ": " + error + ".";
+    return;
+  }
+  auto transport = net::LobbyLink::Join(std::move(datagrams), *at, *room);
+  net::LobbyLink* lobbyLink = transport.get();
+  net::ITransport& link = *transport;
+  SetActiveNetMatch(std::make_unique<NetMatch>(std::move(transport), net::Session::Join(link, 1, ThisGameIdentity())));
+  s.link = lobbyLink;
+  s.linkOf = ActiveNetMatch();
+  s.what = "Joining room " + net::RoomCodeText(*room) + " through " + lobby;
+}
+
+const std::string& NetworkScreenTyped() { return Screen().address; }
+const std::string& NetworkScreenProblem() { return Screen().problem; }
+
+void SetCommandLineLobby(std::string address) { commandLineLobby = std::move(address); }
+
+bool RefuseDirectPaths() {
+  const char* v = std::getenv("ZMX_REFUSE_DIRECT");
+  return v && *v && std::string(v) != "0";
+}
+
 void OpenNetworkChoice() {
   NetworkScreenState& s = Screen();
   s = NetworkScreenState{};
@@ -228,12 +325,13 @@ namespace {
 // Up and down (or K and J, as in the menus) move between the two
 // choices; fire carries the chosen one out.
 void ChoiceKey(NetworkScreenState& s, uint16_t key) {
-  if (key == vk::Up || key == 'K') s.choice = 0;
-  if (key == vk::Down || key == 'J') s.choice = 1;
+  if (key == vk::Up || key == 'K') s.choice = std::max(0, s.choice - 1);
+  if (key == vk::Down || key == 'J') s.choice = std::min(2, s.choice + 1);
   if (std::find(std::begin(kFireKeys), std::end(kFireKeys), key) == std::end(kFireKeys)) return;
   if (std::find(s.heldFire.begin(), s.heldFire.end(), key) != s.heldFire.end()) return;
   if (s.choice == 0) OpenNetworkHost(net::kDefaultPort);
-  else OpenNetworkJoin("");
+  else if (s.choice == 1) OpenNetworkJoin("");
+  else OpenNetworkRoom("");
 }
 
 }  // namespace
@@ -258,10 +356,12 @@ bool NetworkScreenKey(uint16_t key) {
                                                     net->Session().GetEndReason() != net::EndReason::Left &&
                                                     !net->Playing()));
     const std::string address = s.address;
+    const bool byCode = s.byCode;
     if (net) EndNetworkGame();
     s = NetworkScreenState{};
     if (joinFailed) {
       s.typing = true;
+      s.byCode = byCode;
       s.address = address;
       Show();
       return true;
@@ -277,11 +377,22 @@ bool NetworkScreenKey(uint16_t key) {
   if (s.typing) {
     // Ctrl+V or Shift+Insert pastes.
     const bool paste = (key == 'V' && KeyHeld(vk::Control)) || (key == vk::Insert && KeyHeld(vk::Shift));
+    const size_t most = s.byCode ? net::kRoomCodeLetters : kMaxAddressLength;
     if (paste) {
-      if (MainForm) s.address += net::AddressCharacters(MainForm->P.input.ClipboardText(), kMaxAddressLength - s.address.size());
+      if (MainForm) {
+        const std::string pasted = MainForm->P.input.ClipboardText();
+        s.address += s.byCode ? net::RoomCodeCharacters(pasted, most - s.address.size())
+                              : net::AddressCharacters(pasted, most - s.address.size());
+      }
     } else if (key == vk::Back && !s.address.empty()) s.address.pop_back();
-    else if (key == vk::Return && !s.address.empty()) OpenNetworkJoin(s.address);
-    else if (const char c = TypedCharacter(key); c && s.address.size() < kMaxAddressLength) s.address += c;
+    else if (key == vk::Return && !s.address.empty()) {
+      if (s.byCode) OpenNetworkRoom(s.address);
+      else OpenNetworkJoin(s.address);
+    } else if (char c = TypedCharacter(key); c && s.address.size() < most) {
+      if (!s.byCode) s.address += c;
+      else if (const std::string letter = net::RoomCodeCharacters(std::string(1, c), 1); !letter.empty())
+        s.address += letter;
+    }
     return true;
   }
   NetMatch* net = ActiveNetMatch();
@@ -337,6 +448,11 @@ void NetworkScreenTick() {
   if (net && net->Session().GetPhase() == net::Phase::Lobby && net->Session().GetRole() == net::Role::Joiner &&
       net->Session().LocalReady() && !LocalKeysComplete(net->Session()))
     net->Session().SetReady(false);
+  // A joiner the lobby could not help is told why, not that no game answered.
+  if (net::LobbyLink* link = Link(); link && !link->Problem().empty() && s.problem.empty() &&
+                                     net->Session().GetRole() == net::Role::Joiner &&
+                                     net->Session().GetPhase() == net::Phase::Ended && !net->Playing())
+    s.problem = link->Problem();
   if (ScreenMode == ScreenModes::Network && net && !net->Playing() && net->Session().GetPhase() == net::Phase::Ended &&
       s.problem.empty())
     s.problem = net->Session().EndMessage();
@@ -370,8 +486,10 @@ void DrawNetworkPage(Surface& t) {
       // The chosen one in gold and marked like the menus' pointer.
       Line(t, at, (chosen ? "- " : "") + text + (chosen ? " -" : ""), chosen ? gold : grey, 16);
     };
-    option(0, y + 40, host);
-    option(1, y + 90, join);
+    option(0, y + 30, KnownLobby().empty() ? host : host + " with a room code");
+    option(1, y + 70, join);
+    option(2, y + 110, "Join a game by its room code");
+    if (KnownLobby().empty()) Line(t, y + 150, "(needs a lobby server: --lobby ADDRESS)", grey);
     const bool pad = AnyPad();
     Line(t, 420, pad ? "Up and down (or a stick) choose - fire or pad A carries out" : "Up and down choose - fire carries out",
          grey);
@@ -379,7 +497,8 @@ void DrawNetworkPage(Surface& t) {
     return;
   }
   if (s.typing) {
-    Line(t, y, "Type the host's address (and :port if not 24680)", white);
+    Line(t, y, s.byCode ? "Type the room code (six letters)" : "Type the host's address (and :port if not 24680)",
+         white);
     y += 40;
     const bool blink = (TickClock / 400) % 2 == 0;
     Line(t, y, s.address + (blink ? "_" : " "), gold, 16);
@@ -387,9 +506,19 @@ void DrawNetworkPage(Surface& t) {
     Line(t, y, "Enter joins - Backspace takes back - Ctrl+V pastes - Esc leaves", grey);
     return;
   }
-  if (!s.what.empty()) Line(t, y, s.what, white);
+  // A host met by room code: the code leads its line, in gold, once given.
+  net::LobbyLink* hostLink =
+      Link() && ActiveNetMatch()->Session().GetRole() == net::Role::Host ? Link() : nullptr;
+  if (hostLink && hostLink->RoomCodeGiven())
+    Line(t, y, "Room code " + net::RoomCodeText(*hostLink->RoomCodeGiven()) + " - " + s.what, gold);
+  else if (!s.what.empty())
+    Line(t, y, s.what, white);
   y += 20;
-  if (!s.hostAddresses.empty()) Line(t, y, "This computer: " + s.hostAddresses, grey);
+  if (hostLink && !hostLink->RoomCodeGiven())
+    Line(t, y, hostLink->Problem().empty() ? "Asking the lobby server for a room code..." : "No room code: " + hostLink->Problem(),
+         hostLink->Problem().empty() ? grey : red);
+  else if (!s.hostAddresses.empty())
+    Line(t, y, "This computer: " + s.hostAddresses, grey);
   y += 20;
   const std::string problem =
       !s.problem.empty() ? s.problem
@@ -400,7 +529,8 @@ void DrawNetworkPage(Surface& t) {
   if (!problem.empty()) {
     y = WrappedLines(t, y + 10, problem, red, 16);
     const bool retry = !s.address.empty();
-    Line(t, 440, retry ? (AnyPad() ? "Esc or pad Back: type the address again" : "Esc: type the address again")
+    const std::string again = s.byCode ? "the code" : "the address";
+    Line(t, 440, retry ? (AnyPad() ? "Esc or pad Back: type " + again + " again" : "Esc: type " + again + " again")
                        : (AnyPad() ? "Esc or pad Back leaves" : "Esc leaves"),
          grey);
     return;
@@ -417,9 +547,17 @@ void DrawNetworkPage(Surface& t) {
       std::string row = "Machine " + std::to_string(m.machine + 1) + (m.machine == 0 ? " (host)" : "") + "  " +
                         std::to_string(m.players) + (m.players == 1 ? " player" : " players") + "  ";
       if (m.machine != 0) row += std::to_string(m.roundTripMs) + " ms  ";
+      // Met by room code, the host sees the path each machine's packets take.
+      if (net::LobbyLink* link = Link(); link && m.machine != 0 && session.GetRole() == net::Role::Host)
+        if (const net::PeerId peer = session.PeerOfMachine(m.machine)) row += link->PathOf(peer) + "  ";
       row += m.ready ? "ready" : "not ready";
       if (m.machine == session.LocalMachine()) row += "  <- you";
       Line(t, y, row, m.ready ? green : white);
+      y += 26;
+    }
+    // Met by room code, a joiner sees the path its packets take to the host.
+    if (net::LobbyLink* link = Link(); link && session.GetRole() == net::Role::Joiner && !link->OwnPath().empty()) {
+      Line(t, y, "Path to the host: " + link->OwnPath(), grey);
       y += 26;
     }
     if (lobby.computers > 0) {

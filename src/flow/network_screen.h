@@ -20,6 +20,20 @@ void OpenNetworkHost(uint16_t port);
 // every machine of a match must share.
 net::GameIdentity ThisGameIdentity();
 void OpenNetworkJoin(std::string address);
+// Joins the room of a code through the lobby server (the command line's,
+// else config.ini's), or asks for the code (code empty). Without a lobby
+// server known the screen says so.
+void OpenNetworkRoom(std::string code);
+// What is typed (or was joined) on the network screen: an address or a
+// room code; and why hosting or joining failed ("" when nothing did).
+const std::string& NetworkScreenTyped();
+const std::string& NetworkScreenProblem();
+// The lobby server given on the command line (it goes before config.ini's).
+void SetCommandLineLobby(std::string address);
+// For tests and developers (ZMX_REFUSE_DIRECT=1): a host met by room code
+// takes nothing from its joiners' own addresses, so that only the lobby's
+// relay reaches it.
+bool RefuseDirectPaths();
 // Opens the screen at the choice between hosting on the default port and
 // joining (the address is then typed).
 void OpenNetworkChoice();

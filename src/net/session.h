@@ -120,6 +120,11 @@ class Session {
   // What ended the session, as a player reads it.
   std::string EndMessage() const;
   uint8_t LocalMachine() const { return local_; }
+  // The host's connection to a machine in the lobby or match (0: none).
+  PeerId PeerOfMachine(int machine) const {
+    return machine > 0 && machine < kMaxMachines && machines_[size_t(machine)].present ? machines_[size_t(machine)].peer
+                                                                                       : 0;
+  }
 
   // Lobby.
   const LobbyState& Lobby() const { return lobby_; }

@@ -57,9 +57,14 @@ class ITransport {
 }  // namespace zmx::net
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "net/endpoint.h"
+
 namespace zmx::net {
+
+class IDatagramTransport;
 
 // Makes transports: a listening one for the host, a connecting one for a
 // joining machine. Nothing, with `error`, when that cannot be done.
@@ -71,6 +76,13 @@ class INetwork {
   // This computer's own network addresses (IPv4, loopback left out), for a
   // host to tell the others; empty where they cannot be had.
   virtual std::vector<std::string> LocalAddresses() const { return {}; }
+  // A transport that also carries the lobby's datagrams (see
+  // net/datagram_transport.h), listening on `port` (0: any free one) for up
+  // to `maxPeers` connections; nothing where this network has none.
+  // (By default none: net/datagram_transport.cpp.)
+  virtual std::unique_ptr<IDatagramTransport> OpenDatagrams(uint16_t port, int maxPeers, std::string& error);
+  // A lobby server's endpoint from "ADDRESS[:PORT]" (a name is looked up).
+  virtual std::optional<Endpoint> Resolve(const std::string& text, uint16_t defaultPort, std::string& error);
 };
 
 }  // namespace zmx::net

@@ -34,10 +34,12 @@ dpkg-deb -f "$deb" Package Version Architecture Section Depends
 echo "== dpkg-deb -c"
 dpkg-deb -c "$deb" | awk '{print $1, $NF}' | tee "$work/contents"
 expected=(./usr/bin/zumbrix ./usr/libexec/zumbrix/zmx ./usr/share/zumbrix/resource.dat
-  "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml")
+  "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml"
+  ./usr/bin/zmxlobby ./usr/lib/systemd/system/zmxlobby.service)
 for size in 16 22 24 32 48 64 128 256; do expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/$id.png"); done
 for f in "${expected[@]}"; do grep -q " $f\$" "$work/contents" || fail "the package lacks $f"; done
 grep -q '^-rwxr-xr-x \./usr/bin/zumbrix$' "$work/contents" || fail "the launcher is not executable"
+grep -q '^-rwxr-xr-x \./usr/bin/zmxlobby$' "$work/contents" || fail "zmxlobby is not executable"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2-2.0-0 zlib1g libc6 libstdc++6; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"

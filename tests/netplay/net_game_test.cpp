@@ -8,6 +8,7 @@
 // machine's record.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,6 +34,7 @@
 #include "net_lossy_relay.h"
 #include "platform/enet/enet_network.h"
 #include "platform/enet/enet_transport.h"
+#include "net/lobby_link.h"
 #include "match_run.h"
 #include "replay_run.h"
 #include "test_support.h"
@@ -95,6 +97,12 @@ struct MachinePlan {
   uint32_t giveUpAfterMs = 240000;  // real time before a machine stops waiting
   std::string reportFolder;
   int index = 0;
+  // Met through a lobby server at this port of loopback (0: the host's
+  // address is given): the host's room code goes into the report folder,
+  // where the joiners read it.
+  uint16_t lobbyPort = 0;
+  bool refuseDirect = false;       // the host refuses the direct path
+  std::string wrongCode;           // the joiners ask for this code instead
 };
 
 // One machine, in a child process: plays, then writes what it saw.
@@ -142,8 +150,40 @@ struct MachinePlan {
   }
   EnetNetwork network;
   std::string error;
-  auto transport = plan.host ? network.Listen(plan.port, error)
-                             : network.Connect("127.0.0.1:" + std::to_string(plan.port), error);
+  std::unique_ptr<net::ITransport> transport;
+  net::LobbyLink* lobbyLink = nullptr;
+  const std::string codeFile = plan.reportFolder + "/room";
+  if (plan.lobbyPort) {
+    const net::Endpoint lobby{0x7F000001, plan.lobbyPort};
+    if (plan.host) {
+      auto link = net::LobbyLink::Host(network.OpenDatagrams(plan.port, net::kListenConnections, error), lobby);
+      if (plan.refuseDirect) link->RefuseDirect();
+      link->onRoomCode = [&](const net::RoomCode& code) {
+        std::ofstream(codeFile + ".part") << net::RoomCodeText(code);
+        std::filesystem::rename(codeFile + ".part", codeFile);
+      };
+      lobbyLink = link.get();
+      transport = std::move(link);
+    } else {
+      const uint32_t wait = RealMs() + 20000;
+      while (!std::filesystem::exists(codeFile) && int32_t(RealMs() - wait) < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::string text;
+      std::ifstream(codeFile) >> text;
+      if (!plan.wrongCode.empty()) text = plan.wrongCode;
+      const auto code = net::ParseRoomCode(text);
+      if (code) {
+        auto link = net::LobbyLink::Join(network.OpenDatagrams(0, 1, error), lobby, *code);
+        lobbyLink = link.get();
+        transport = std::move(link);
+      } else {
+        error = "no room code came";
+      }
+    }
+  } else {
+    transport = plan.host ? network.Listen(plan.port, error)
+                          : network.Connect("127.0.0.1:" + std::to_string(plan.port), error);
+  }
   if (!transport) {
     report << "error " << error << "\n";
     finish(1);
@@ -191,6 +231,7 @@ struct MachinePlan {
   std::optional<uint64_t> presentsAtStart;  // the frames presented before the match
   const uint32_t deadline = RealMs() + plan.giveUpAfterMs;
   bool started = false;
+  std::string hostPaths;  // the path of each other machine when play began
   while (int32_t(RealMs() - deadline) < 0) {
     hp.clock.now = std::max(hp.clock.now, fastNow());
     const uint32_t stepsBefore = net.StepsPlayed();
@@ -209,6 +250,9 @@ struct MachinePlan {
         started = s.Start(base, 20261216, std::vector<uint8_t>(size_t(plan.computers), 2));
       }
     }
+    if (lobbyLink && plan.host && net.Playing() && hostPaths.empty())
+      for (int m = 1; m < plan.machines; ++m)
+        if (const net::PeerId peer = s.PeerOfMachine(m)) hostPaths += lobbyLink->PathOf(peer) + " ";
     if (net.Finished() || s.GetPhase() == net::Phase::Ended) break;
     if (plan.stopAfterSteps && net.StepsPlayed() >= plan.stopAfterSteps) break;
     if (plan.stopAtStage && net.Playing() && StageNumber >= plan.stopAtStage) break;
@@ -222,6 +266,14 @@ struct MachinePlan {
   // The tick after the end notes it (and writes a record) in the game.
   net.Poll(hp.clock.now);
   report << "steps " << net.StepsPlayed() << "\n";
+  if (lobbyLink) {
+    report << "lobby " << lobbyLink->Problem() << "\n";
+    if (plan.host) {
+      report << "path " << hostPaths << "\n";
+    } else {
+      report << "path " << lobbyLink->OwnPath() << "\n";
+    }
+  }
   report << "presentation " << (hp.display.lastOptions.mode3d ? "3d" : "flat") << "\n";
   report << "presents " << hp.display.presents - presentsAtStart.value_or(hp.display.presents) << "\n";
   report << "leaving";
@@ -368,6 +420,74 @@ TEST_F(NetGame, AJoinerWithAnotherArchiveIsRefusedAtOnce) {
   ASSERT_EQ(machines.size(), 2u);
   EXPECT_EQ(machines[1]["ended"], "The host plays another resource.dat.");
   EXPECT_EQ(machines[0]["steps"], "0") << "no match was started";
+}
+
+// zmxlobby on loopback for one test.
+class LobbyProcess {
+ public:
+  explicit LobbyProcess(uint16_t port) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      const std::string p = std::to_string(port);
+      // Play runs forty times faster than time here: so may the relay.
+      execl(ZMX_LOBBY_BINARY, "zmxlobby", "--port", p.c_str(), "--relay-rate", "4000000", static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  ~LobbyProcess() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+// Two machines meet by room code through zmxlobby and play a battle to its
+// results: directly, and with the direct path refused, through its relay.
+TEST_F(NetGame, TwoMachinesMeetByRoomCodeAndPlayABattleDirectlyOrThroughTheRelay) {
+  for (const bool relay : {false, true}) {
+    SCOPED_TRACE(relay ? "through the relay" : "directly");
+    MachinePlan plan;
+    plan.port = FreeUdpPort();
+    plan.lobbyPort = FreeUdpPort();
+    plan.refuseDirect = relay;
+    plan.machines = 2;
+    LobbyProcess lobby(plan.lobbyPort);
+    const auto machines = PlayMachines(plan);
+    ExpectSameMatch(machines, true);
+    const char* path = relay ? "relay" : "direct";
+    EXPECT_EQ(machines[0]["path"], std::string(path) + " ");
+    EXPECT_EQ(machines[1]["path"], path);
+    EXPECT_EQ(machines[0]["lobby"], "");
+    EXPECT_EQ(machines[1]["lobby"], "");
+  }
+}
+
+// A wrong code: the joiner is told so, in words, and plays nothing.
+TEST_F(NetGame, AWrongRoomCodeIsToldInWords) {
+  MachinePlan plan;
+  plan.port = FreeUdpPort();
+  plan.lobbyPort = FreeUdpPort();
+  plan.machines = 2;
+  plan.wrongCode = "ZZZZZZ";
+  plan.stopAfterSteps = 1;
+  LobbyProcess lobby(plan.lobbyPort);
+  test::TempFolder reports;
+  plan.reportFolder = reports.Path();
+  plan.index = 1;
+  std::ofstream(reports.File("room")) << "ZZZZZZ";
+  std::ofstream(reports.File("machine0")) << "not played\n";  // the joiner waits for no host report
+  const pid_t pid = fork();
+  if (pid == 0) RunMachine(plan);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const Report joiner = ReadReport(reports.File("machine1"));
+  EXPECT_EQ(joiner["lobby"], "No room has the code ZZZZZZ.");
+  EXPECT_EQ(joiner["steps"], "0");
+  EXPECT_NE(joiner["ended"], "");
 }
 
 TEST_F(NetGame, FourMachinesPlayABattleToItsResultsInStep) {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <netdb.h>
 #include <netinet/in.h>
 
 #include <algorithm>
@@ -24,6 +25,26 @@ std::unique_ptr<net::ITransport> EnetNetwork::Connect(const std::string& text, s
   const auto address = net::ParseHostAddress(text, net::kDefaultPort, error);
   if (!address) return nullptr;
   return EnetTransport::Connect(*address, error);
+}
+
+std::unique_ptr<net::IDatagramTransport> EnetNetwork::OpenDatagrams(uint16_t port, int maxPeers, std::string& error) {
+  return EnetTransport::Listen(port, maxPeers, error);
+}
+
+std::optional<net::Endpoint> EnetNetwork::Resolve(const std::string& text, uint16_t defaultPort, std::string& error) {
+  const auto address = net::ParseHostAddress(text, defaultPort, error);
+  if (!address) return std::nullopt;
+  if (address->ipv6) return error = "this build reaches servers by IPv4 only", std::nullopt;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(address->host.c_str(), nullptr, &hints, &found) != 0 || !found)
+    return error = "the address " + address->host + " could not be found", std::nullopt;
+  const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+  const net::Endpoint e{ntohl(in->sin_addr.s_addr), address->port};
+  freeaddrinfo(found);
+  return e;
 }
 
 // Every IPv4 address of an interface that is up, loopback left out, in

@@ -10,6 +10,8 @@ class EnetNetwork final : public net::INetwork {
   std::unique_ptr<net::ITransport> Listen(uint16_t port, std::string& error) override;
   std::unique_ptr<net::ITransport> Connect(const std::string& address, std::string& error) override;
   std::vector<std::string> LocalAddresses() const override;
+  std::unique_ptr<net::IDatagramTransport> OpenDatagrams(uint16_t port, int maxPeers, std::string& error) override;
+  std::optional<net::Endpoint> Resolve(const std::string& text, uint16_t defaultPort, std::string& error) override;
 };
 
 }  // namespace zmx

@@ -2,8 +2,13 @@
 
 #include <enet/enet.h>
 
-#include <mutex>
+#include <arpa/inet.h>
 
+#include <deque>
+#include <mutex>
+#include <set>
+
+#include "net/lobby_messages.h"
 #include "net/messages.h"
 
 namespace zmx {
@@ -61,12 +66,47 @@ void KeepThrottleOpen(ENetPeer* peer) {
   peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
 }
 
+net::Endpoint ToEndpoint(const ENetAddress& a) { return {ntohl(a.host), a.port}; }
+ENetAddress ToAddress(const net::Endpoint& e) {
+  ENetAddress a{};
+  a.host = htonl(e.ip);
+  a.port = e.port;
+  return a;
+}
+
+// Lobby datagrams waiting to be taken, at most this many.
+constexpr size_t kMaxWaitingDatagrams = 64;
+
 }  // namespace
 
 struct EnetTransport::Impl {
   ENetHost* host = nullptr;
   std::map<net::PeerId, ENetPeer*> peers;
   net::PeerId nextId = 1;
+  std::deque<std::pair<net::Endpoint, std::string>> datagrams;
+  std::optional<std::set<net::Endpoint>> acceptOnly;
+
+  // Sees every datagram before ENet does: the lobby's are kept apart, and
+  // game packets from an endpoint not let in are dropped.
+  static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
+    Impl* self = static_cast<Impl*>(Owners()[host]);
+    if (!self) return 0;
+    const net::Endpoint from = ToEndpoint(host->receivedAddress);
+    const std::string_view bytes(reinterpret_cast<const char*>(host->receivedData), host->receivedDataLength);
+    if (!net::LooksLikeLobby(bytes)) return self->acceptOnly && !self->acceptOnly->count(from) ? 1 : 0;
+    if (self->datagrams.size() < kMaxWaitingDatagrams && bytes.size() <= net::kMaxLobbyBytes)
+      self->datagrams.emplace_back(from, std::string(bytes));
+    return 1;
+  }
+  // ENet's host has no room for the transport's own data.
+  static std::map<ENetHost*, void*>& Owners() {
+    static std::map<ENetHost*, void*> owners;
+    return owners;
+  }
+  void Watch() {
+    Owners()[host] = this;
+    host->intercept = &Intercept;
+  }
 
   ~Impl() {
     if (!host) return;
@@ -79,6 +119,7 @@ struct EnetTransport::Impl {
       if (e.type == ENET_EVENT_TYPE_DISCONNECT) peers.erase(net::PeerId(reinterpret_cast<uintptr_t>(e.peer->data)));
       if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
     }
+    Owners().erase(host);
     enet_host_destroy(host);
   }
   net::PeerId Register(ENetPeer* peer) {
@@ -106,6 +147,7 @@ std::unique_ptr<EnetTransport> EnetTransport::Listen(uint16_t port, int maxPeers
   impl->host = enet_host_create(&address, size_t(maxPeers), kChannels, 0, 0);
   if (!impl->host) return error = "port " + std::to_string(port) + " is taken or cannot be opened", nullptr;
   LimitPackets(impl->host);
+  impl->Watch();
   return std::unique_ptr<EnetTransport>(new EnetTransport(std::move(impl)));
 }
 
@@ -120,6 +162,7 @@ std::unique_ptr<EnetTransport> EnetTransport::Connect(const net::HostAddress& ta
   impl->host = enet_host_create(nullptr, 1, kChannels, 0, 0);
   if (!impl->host) return error = "the network could not be opened", nullptr;
   LimitPackets(impl->host);
+  impl->Watch();
   ENetPeer* peer = enet_host_connect(impl->host, &address, kChannels, 0);
   if (!peer) return error = "no connection could be started", nullptr;
   impl->Register(peer);
@@ -208,5 +251,45 @@ bool EnetTransport::HeardWithin(net::PeerId id, uint32_t ms) const {
 uint64_t EnetTransport::BytesSent() const { return impl_->host->totalSentData; }
 uint64_t EnetTransport::BytesReceived() const { return impl_->host->totalReceivedData; }
 uint16_t EnetTransport::Port() const { return impl_->host->address.port; }
+
+}  // namespace zmx
+
+namespace zmx {
+
+void EnetTransport::SendDatagram(const net::Endpoint& to, const std::string& bytes) {
+  const ENetAddress address = ToAddress(to);
+  ENetBuffer buffer;
+  buffer.data = const_cast<char*>(bytes.data());
+  buffer.dataLength = bytes.size();
+  enet_socket_send(impl_->host->socket, &address, &buffer, 1);
+}
+
+std::optional<std::pair<net::Endpoint, std::string>> EnetTransport::TakeDatagram() {
+  if (impl_->datagrams.empty()) return std::nullopt;
+  auto d = std::move(impl_->datagrams.front());
+  impl_->datagrams.pop_front();
+  return d;
+}
+
+net::PeerId EnetTransport::ConnectTo(const net::Endpoint& to) {
+  const ENetAddress address = ToAddress(to);
+  ENetPeer* peer = enet_host_connect(impl_->host, &address, kChannels, 0);
+  return peer ? impl_->Register(peer) : 0;
+}
+
+void EnetTransport::Forget(net::PeerId id) {
+  if (ENetPeer* peer = impl_->Find(id)) {
+    peer->data = nullptr;
+    enet_peer_reset(peer);
+    impl_->peers.erase(id);
+  }
+}
+
+net::Endpoint EnetTransport::PeerEndpoint(net::PeerId id) const {
+  const ENetPeer* peer = impl_->Find(id);
+  return peer ? ToEndpoint(peer->address) : net::Endpoint{};
+}
+
+void EnetTransport::AcceptOnly(std::optional<std::set<net::Endpoint>> from) { impl_->acceptOnly = std::move(from); }
 
 }  // namespace zmx

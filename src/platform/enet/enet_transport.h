@@ -8,11 +8,11 @@
 #include <string>
 
 #include "net/address.h"
-#include "net/transport.h"
+#include "net/datagram_transport.h"
 
 namespace zmx {
 
-class EnetTransport final : public net::ITransport {
+class EnetTransport final : public net::IDatagramTransport {
  public:
   // A host that takes up to `maxPeers` connections on `port` (0: any free
   // port, see Port()). Nothing, with `error`, when the port cannot be had.
@@ -35,6 +35,13 @@ class EnetTransport final : public net::ITransport {
   uint64_t BytesReceived() const override;
   // The UDP port this transport listens on.
   uint16_t Port() const;
+
+  void SendDatagram(const net::Endpoint& to, const std::string& bytes) override;
+  std::optional<std::pair<net::Endpoint, std::string>> TakeDatagram() override;
+  net::PeerId ConnectTo(const net::Endpoint& to) override;
+  void Forget(net::PeerId peer) override;
+  net::Endpoint PeerEndpoint(net::PeerId peer) const override;
+  void AcceptOnly(std::optional<std::set<net::Endpoint>> from) override;
 
  private:
   struct Impl;
