@@ -17,14 +17,14 @@ constexpr int kMaxVisits = 600;
 
 struct Course {
   // When given, each cell walked into gathers the chances of the ways through it.
-  std::array<double, kCells>* visits_ = nullptr;
+  std::array<double, kCells>* gathered = nullptr;
   const FieldView& view;
   const EnemyView& enemy;
   const CellSet& cells;
   int32_t from, to;
   int blocked;
   double cellMs;
-  int visits = 0;
+  int looked = 0;  // cells looked at so far
 
   bool Open(int col, int row) const {
     if (!OnField(col, row)) return false;
@@ -37,10 +37,10 @@ struct Course {
   // The chance of a hit for an enemy at the centre of `cell` at `at` ms,
   // walking (dx, dy).
   double From(int cell, int dx, int dy, double at, double weight) {
-    if (weight < kSmallest || ++visits > kMaxVisits) return 0;
+    if (weight < kSmallest || ++looked > kMaxVisits) return 0;
     const double half = cellMs / 2;
     if (at - half > to) return 0;
-    if (visits_) (*visits_)[size_t(cell)] += weight;
+    if (gathered) (*gathered)[size_t(cell)] += weight;
     if (cells[size_t(cell)] && at + half >= from) return 1;
     const int c = ColOf(cell), r = RowOf(cell);
     if (dx == 0 && dy == 0) {
