@@ -50,12 +50,14 @@ TEST(ComputerPlayersGame, PartnerClearsTheFirstStoryStage) {
 // (fleeing only what comes at it, and walking into the open exit at the
 // end): every enemy and brick is the partner's work, and the lives the two
 // share are not spent on its walks into enemies.
-// Not yet held: the partner alone clears stage 1-1 too slowly, and the
-// enemies that come when the time is up catch the idle person (seed 1:
-// game over on stage 1-1). Run it with --gtest_also_run_disabled_tests.
+// Not yet held: the partner alone still clears some stages too slowly
+// (with under 200 s left it hunts the enemies where they will walk), and
+// the enemies that come when the time is up catch the idle person. Every
+// seed of the table reaches stage 1-5; two of the four lose 2 lives. Run it
+// with --gtest_also_run_disabled_tests.
 TEST(ComputerPlayersGame, DISABLED_HardPartnerClearsTheFirstStagesForAnIdlePersonSparingTheLives) {
   if (!std::filesystem::exists(Archive())) GTEST_SKIP() << "the build has not made game/resource.dat";
-  for (const uint32_t seed : {1u, 2u}) {
+  for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
     replay::LiveGame game(Archive(), replay::DefaultSessionSettings() + "player2=hard\r\n");
     ASSERT_TRUE(game.Start());

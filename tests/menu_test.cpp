@@ -85,6 +85,9 @@ TEST_F(MenuTest, ControlSetUpShowsNoMenuItemsBelowItsTable) {
   DrawLog = &log;
   Run(100);
   DrawLog = nullptr;
+  // A backdrop and no item list. (This archive has no pictures, so the
+  // menu's backdrop stands in for the one without the item panel; the
+  // golden picture of the screen shows the real one.)
   bool backdrop = false;
   for (const DrawRecord& r : log) {
     EXPECT_EQ(r.name.rfind("menu_items", 0), std::string::npos) << r.name;

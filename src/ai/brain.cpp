@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/enemy_course.h"
 #include "app/game_state.h"
 #include "assets/object_codes.h"
 
@@ -48,6 +49,21 @@ constexpr int32_t kEarlyAnswerMs = 100;
 // Enemies are read as far ahead as this in a story game: every cell one
 // may walk into within it is kept off from the moment it could be there.
 constexpr int32_t kEnemyLookMs = 1000;
+// With less than this on a story stage's clock (s), the enemies are
+// hunted where they will be, lest the clock run out: bombs go where an
+// enemy is likely to walk into the flames, and the hunter walks towards
+// them. (Hunting so from the start, or once the bricks were nearly gone,
+// cleared stages far sooner but lost more lives: the hunters stood closer
+// to the enemies. From 230 s or 260 s on, a lone partner lost more too.)
+constexpr int kHurrySeconds = 200;
+// What standing next to an enemy's cell but one is worth then (less
+// further off), drawing the hunter on when no bomb spot is in reach.
+constexpr double kHurryPull = 6;
+// A bomb sure to catch an enemy is worth this (less as it is less sure).
+constexpr int kEnemyHitWorth = 16;
+// The way out of a new bomb keeps off the cells an enemy walks into with
+// at least this chance before the flames are out.
+constexpr double kLikelyEnemy = 0.2;
 // An enemy that may be in the player's cell this soon is fled from.
 constexpr int32_t kEnemyThreatMs = 450;
 
@@ -371,7 +387,7 @@ bool Brain::ConsiderDetonating(const FieldView& view, const Walker& w) {
   return go;
 }
 
-int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
+int Brain::BombWorth(const FieldView& view, int cell, bool deep, int32_t layAt) {
   const SeatView& me = view.seats[size_t(place_)];
   const BombView bomb = FreshBomb(me, place_, cell, view.now);
   std::array<int32_t, kCells> gone;
@@ -397,8 +413,22 @@ int Brain::BombWorth(const FieldView& view, int cell, bool deep) {
     if (view.gameKind != GameKinds::Battle && view.exitUncovered && c == CellOf(view.exitCol, view.exitRow)) return -1;
   }
   // Enemies in reach, or walking into it: the flames stand 300 ms.
+  CellSet cross;
+  for (int c : cells) cross.set(size_t(c));
   for (const EnemyView& e : view.enemies) {
     const int at = StandingCell(e.col, e.row);
+    if (view.gameKind != GameKinds::Battle && !e.boss && view.timeLeft < kHurrySeconds) {
+      // Late on a story stage's clock: where it will be when the bomb
+      // bursts, the bomb turning it back should it walk into it. Cells it
+      // cannot walk by then are not looked at.
+      const int32_t burst = layAt + kFuseMs;
+      constexpr double kPassMs = 16.6875;  // an enemy walks `speed` cells a pass
+      const int steps = e.speed > 0 ? int(double(burst + kFlameLifeMs) * e.speed / kPassMs) + 2 : 1;
+      if (Manhattan(at, cell) > me.flame + steps) continue;
+      const double chance = EnemyChanceIn(view, e, cross, burst, burst + kFlameLifeMs, cell);
+      worth += int(std::lround(kEnemyHitWorth * chance));
+      continue;
+    }
     const int ahead = OnField(ColOf(at) + e.dirX, RowOf(at) + e.dirY) ? CellOf(ColOf(at) + e.dirX, RowOf(at) + e.dirY) : at;
     const bool inReach = std::find(cells.begin(), cells.end(), at) != cells.end() ||
                          std::find(cells.begin(), cells.end(), ahead) != cells.end();
@@ -504,6 +534,11 @@ bool Brain::ConsiderBomb(const FieldView& view, const Walker& w, const CellSet& 
   const DangerMap after = ReadDanger(withBomb, bombs, options, &bursts);
   // A rival next to the way out could close it with a bomb of its own.
   CellSet open = avoid | RivalReach(view, place_);
+  // In a story game the way out ends nowhere an enemy is likely to come
+  // before the flames are out: fleeing it then, the player would have
+  // nowhere to go but back into them.
+  if (view.gameKind != GameKinds::Battle)
+    for (const EnemyView& e : view.enemies) AddLikelyCells(view, e, kFuseMs + kFlameMs, kLikelyEnemy, open, w.cell);
   open.reset(size_t(w.cell));
   Walker leaving = w;
   leaving.marginMs = w.marginMs + (onTheRun ? kOnTheRunMarginMs : 60);
@@ -611,7 +646,7 @@ void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& av
       // A hunter weighs the cells near a rival as it would where it stands:
       // a bomb there that leaves the rival no way out is what it walks to.
       const bool closeLook = hunting && d <= kTrapLookSteps && rivalNear[size_t(cell)];
-      const int b = BombWorth(view, cell, closeLook);
+      const int b = BombWorth(view, cell, closeLook, arrival);
       if (b > 0) worth += b;
     }
     if (view.gameKind == GameKinds::Battle) {
@@ -623,6 +658,16 @@ void Brain::ChooseGoal(const FieldView& view, const Walker& w, const CellSet& av
         if (Pressing(view)) worth += gap >= 1 ? 12.0 / (1 + gap) : 0;
         else if (gap >= 1 && gap <= 3) worth += 4 - gap;
       }
+    }
+    if (view.gameKind != GameKinds::Battle && view.timeLeft < kHurrySeconds && !view.exitOpen) {
+      // Hurrying: nearer the enemies, where bombs can catch them (how near
+      // it may stand, the enemies' reach decides).
+      double pull = 0;
+      for (const EnemyView& e : view.enemies) {
+        const int gap = Manhattan(cell, StandingCell(e.col, e.row));
+        if (gap >= 2) pull = std::max(pull, kHurryPull / (1 + gap));
+      }
+      worth += pull;
     }
     if (worth <= 0) continue;
     if (cell == w.cell) worth *= 0.5;  // it stands there already and did not bomb

@@ -50,8 +50,8 @@ class Brain {
   bool InDuel(const FieldView& view) const;
   void ChooseGoal(const FieldView& view, const Walker& w, const CellSet& avoid);
   void Wander(const Reach& reach);
-  // What a bomb laid on `cell` now would be worth; below 0: never.
-  int BombWorth(const FieldView& view, int cell, bool deep);
+  // What a bomb laid on `cell` in `layAt` ms would be worth; below 0: never.
+  int BombWorth(const FieldView& view, int cell, bool deep, int32_t layAt = 0);
   Controls Steer(const FieldView& view);
 
   int place_;

@@ -243,9 +243,9 @@ void TMainForm::DrawFrame() {
       DrawPasswordScreen(back);
       break;
     case ScreenModes::ControlSetup:
-      // The backdrop alone: the items of a menu page would show below the
-      // control table.
-      DrawPictureOpaque(back, "zast_mainmenu", 0, 0, 0);
+      // The backdrop without the menu's item panel, which would show below
+      // the control table (an archive without that picture: the menu's).
+      DrawPictureOpaque(back, ImageList.Find("zast_setup") ? "zast_setup" : "zast_mainmenu", 0, 0, 0);
       DrawControlSetup(back);
       break;
     case ScreenModes::Ending: DrawEnding(back); break;

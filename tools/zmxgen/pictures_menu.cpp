@@ -86,7 +86,8 @@ Canvas MenuBackdrop(const Art& a, float panelHeight = 246) {
     c.Fill(Circle(px, top - 1, 2.6f), a.ink);
     c.Fill(Circle(px, top - 1, 1.7f), a.amberTop);
   }
-  // The item panel.
+  // The item panel (none when its height is 0).
+  if (panelHeight <= 0) return c;
   const float h = panelHeight, bottom = 214 + h - 2;
   c.Fill(RoundRect(124, 218, 400, h, 14), Col{0, 0, 0, 0.4f});
   c.Fill(RoundRect(120, 214, 400, h, 14), Col{a.ink.r, a.ink.g, a.ink.b, 0.9f});
@@ -361,6 +362,9 @@ void DrawMenuPictures(AssetWriter& out, const Art& a) {
   Canvas back = MenuBackdrop(a);
   const std::initializer_list<std::string> menuScreens = {"pack_menu", "pack_password", "pack_keyboard"};
   out.Picture("zast_mainmenu", Finish(back.image(), Key::Opaque), Key::Opaque, 0, 0, menuScreens);
+  // The control set-up screen's backdrop: its table is taller than the
+  // item panel and narrower below, so the panel would show under it.
+  out.Picture("zast_setup", Finish(MenuBackdrop(a, 0).image(), Key::Opaque), Key::Opaque, 0, 0, {"pack_keyboard"});
   // The item list of each page (drawn opaque at (0, 192)) and the page
   // pictures drawn over it carry the same labels on the same backdrop, so
   // either one alone reads right.
