@@ -446,25 +446,26 @@ class LobbyProcess {
 };
 
 // Two machines meet by room code through zmxlobby and play a battle to its
-// results: directly, and with the direct path refused, through its relay.
-TEST_F(NetGame, TwoMachinesMeetByRoomCodeAndPlayABattleDirectlyOrThroughTheRelay) {
-  for (const bool relay : {false, true}) {
-    SCOPED_TRACE(relay ? "through the relay" : "directly");
-    MachinePlan plan;
-    plan.port = FreeUdpPort();
-    plan.lobbyPort = FreeUdpPort();
-    plan.refuseDirect = relay;
-    plan.machines = 2;
-    LobbyProcess lobby(plan.lobbyPort);
-    const auto machines = PlayMachines(plan);
-    ExpectSameMatch(machines, true);
-    const char* path = relay ? "relay" : "direct";
-    EXPECT_EQ(machines[0]["path"], std::string(path) + " ");
-    EXPECT_EQ(machines[1]["path"], path);
-    EXPECT_EQ(machines[0]["lobby"], "");
-    EXPECT_EQ(machines[1]["lobby"], "");
-  }
+// results: directly, or with the direct path refused, through its relay.
+void MeetByRoomCodeAndPlay(bool relay) {
+  MachinePlan plan;
+  plan.port = FreeUdpPort();
+  plan.lobbyPort = FreeUdpPort();
+  plan.refuseDirect = relay;
+  plan.machines = 2;
+  LobbyProcess lobby(plan.lobbyPort);
+  const auto machines = PlayMachines(plan);
+  ExpectSameMatch(machines, true);
+  const char* path = relay ? "relay" : "direct";
+  EXPECT_EQ(machines[0]["path"], std::string(path) + " ");
+  EXPECT_EQ(machines[1]["path"], path);
+  EXPECT_EQ(machines[0]["lobby"], "");
+  EXPECT_EQ(machines[1]["lobby"], "");
 }
+
+TEST_F(NetGame, TwoMachinesMeetByRoomCodeAndPlayABattleDirectly) { MeetByRoomCodeAndPlay(false); }
+
+TEST_F(NetGame, TwoMachinesMeetByRoomCodeAndPlayABattleThroughTheRelay) { MeetByRoomCodeAndPlay(true); }
 
 // A wrong code: the joiner is told so, in words, and plays nothing.
 TEST_F(NetGame, AWrongRoomCodeIsToldInWords) {
