@@ -98,7 +98,7 @@ class NetworkLobbyTest : public test::StartedGameTest {
   }
   // The test's machine joins the game's lobby.
   void JoinTheGame() {
-    other = std::make_unique<net::Session>(net::Session::Join(network.other, 1));
+    other = std::make_unique<net::Session>(net::Session::Join(network.other, 1, ThisGameIdentity()));
     network.hub.Connect(network.other, network.game);
     Run(100);
     ASSERT_EQ(other->GetPhase(), net::Phase::Lobby);
@@ -147,7 +147,7 @@ TEST_F(NetworkLobbyTest, AControllerAloneHostsAddsAPlayerStartsAStoryAndLeaves) 
 }
 
 TEST_F(NetworkLobbyTest, AControllerReadiesAJoiningMachineAndBLeavesTheLobby) {
-  net::Session host = net::Session::Host(network.other, 1);
+  net::Session host = net::Session::Host(network.other, 1, ThisGameIdentity());
   OpenNetworkJoin("host.example");  // as the command line would
   Pad() = {true, 0, 0, 0, 0};
   for (int i = 0; i < 5; ++i) {
@@ -174,7 +174,7 @@ TEST_F(NetworkLobbyTest, AControllerReadiesAJoiningMachineAndBLeavesTheLobby) {
 }
 
 TEST_F(NetworkLobbyTest, AJoiningMachineThatGainsAPlayerWithoutAllKeysIsNoLongerReady) {
-  net::Session host = net::Session::Host(network.other, 1);
+  net::Session host = net::Session::Host(network.other, 1, ThisGameIdentity());
   OpenNetworkJoin("host.example");
   auto poll = [&](int ticks) {
     for (int i = 0; i < ticks; ++i) {
@@ -293,7 +293,7 @@ TEST_F(NetworkLobbyTest, TheHostRemovesAMachineAndJoinersSeeWhatWillBePlayed) {
 }
 
 TEST_F(NetworkLobbyTest, EscAfterAFailedJoinGoesBackToTheAddress) {
-  net::Session host = net::Session::Host(network.other, 1);
+  net::Session host = net::Session::Host(network.other, 1, ThisGameIdentity());
   OpenNetworkJoin("host.example:3000");
   for (int i = 0; i < 5; ++i) {
     Run(20);
@@ -311,7 +311,7 @@ TEST_F(NetworkLobbyTest, EscAfterAFailedJoinGoesBackToTheAddress) {
   network.hub.Cut(network.game.Id(), network.other.Id());
   while (network.game.Poll().kind != net::TransportEvent::Kind::None) {}
   while (network.other.Poll().kind != net::TransportEvent::Kind::None) {}
-  net::Session again = net::Session::Host(network.other, 1);
+  net::Session again = net::Session::Host(network.other, 1, ThisGameIdentity());
   Tap(vk::Return);
   for (int i = 0; i < 5; ++i) {
     Run(20);
