@@ -47,9 +47,13 @@ inline constexpr uint32_t kHelloDeadlineMs = 2000;
 // Connections from one address (as the transport tells it) at a time,
 // machines in the lobby and connections not yet heard from together.
 inline constexpr int kMaxConnectionsPerAddress = 4;
-// A checkpoint's checksum may come this many steps after the host played
-// it; a machine that has sent none by then is out of step.
-inline constexpr uint32_t kChecksumGraceSteps = 2 * kChecksumEvery;
+// A checkpoint's checksum may come this many steps (about 21 s) after the
+// host played it; a machine that has sent none by then is out of step.
+// Checksums travel reliably, and on a lossy link a reliable packet lost
+// a few times over waits seconds for each new try while the steps, sent
+// unreliably, still get through: two checkpoints' grace took such a
+// machine for one out of step.
+inline constexpr uint32_t kChecksumGraceSteps = 20 * kChecksumEvery;
 // Lobby states sent because something changed: a few at once, then one
 // every kLobbyRefillMs at most (what changes in between goes with the next).
 inline constexpr int kLobbyBurst = 8;
