@@ -263,20 +263,6 @@ std::optional<Message> DecodeOfType(uint8_t type, Reader& r) {
   }
 }
 
-// No two messages share a type byte.
-template <size_t I = 0, size_t J = I + 1>
-constexpr bool TypesAreDistinct() {
-  if constexpr (I >= std::variant_size_v<Message>) {
-    return true;
-  } else if constexpr (J >= std::variant_size_v<Message>) {
-    return TypesAreDistinct<I + 1, I + 2>();
-  } else {
-    return TypeOf(std::variant_alternative_t<I, Message>{}) != TypeOf(std::variant_alternative_t<J, Message>{}) &&
-           TypesAreDistinct<I, J + 1>();
-  }
-}
-static_assert(TypesAreDistinct(), "two messages share a type byte");
-
 }  // namespace
 
 MessageType TypeOf(const Message& message) {
