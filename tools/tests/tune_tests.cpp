@@ -200,6 +200,17 @@ TEST(ZmxgenTune, FaultsInTheTextAreNamed) {
        "the k of drums at bar 1 step 1 still rings when the next hit comes"},
       {WithForm(Tune("| Am | F | C | G |", "| a4:16 | a4:16 | g4:16 | g4:16 |"), "form @a b"),
        "the form names no section b"},
+      // Drum lengths and pitches the synthesiser cannot make.
+      {[] {
+         std::string t = Tune("| Am | F | C | G |", "| a4:16 | a4:16 | g4:16 | g4:16 |");
+         return t.replace(t.find("length=200"), 10, "length=-5");
+       }(),
+       "sound kick: at least 10 ms"},
+      {[] {
+         std::string t = Tune("| Am | F | C | G |", "| a4:16 | a4:16 | g4:16 | g4:16 |");
+         return t.replace(t.find("length=200"), 10, "length=200 pitch=0");
+       }(),
+       "sound kick: a pitch from 25 to 400 percent"},
   };
   for (const Case& c : cases) {
     const TuneRun r = Compile(c.text);

@@ -277,7 +277,9 @@ bool Compiler::Header(const std::vector<std::string>& w) {
       const double seconds = o.count("length") && Number(o.at("length")) ? *Number(o.at("length")) / 1000.0 : 0.3;
       // The game reads a sample's length as 16 bits: 65535 frames at most.
       if (seconds * 44100 > 65535) return Fail("sound " + w[1] + ": at most 1486 ms");
+      if (seconds < 0.01) return Fail("sound " + w[1] + ": at least 10 ms");
       const double pitch = o.count("pitch") && Number(o.at("pitch")) ? *Number(o.at("pitch")) / 100.0 : 1.0;
+      if (pitch < 0.25 || pitch > 4.0) return Fail("sound " + w[1] + ": a pitch from 25 to 400 percent");
       ins = Synthesised("drum " + std::to_string(int(*drum)) + " " + std::to_string(seconds) + " " +
                             std::to_string(pitch),
                         [&] { return MakeDrum(*drum, w[1], seconds, pitch); });
